@@ -1,0 +1,48 @@
+# The commands a newcomer uses. Each installs what is missing first.
+JOBS      ?= $(shell nproc)
+BUILD     ?= build
+ASAN      ?= build-asan
+PURE      := script;engine3d;curves
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build test test-asan run bench fuzz install clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS)
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	$(MAKE) test-asan
+
+# The pure layers once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DGRAFIVO_SANITIZE=ON "-DGRAFIVO_LAYERS=$(PURE)"
+	cmake --build $(ASAN) -j$(JOBS)
+	cd $(ASAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j$(JOBS)
+
+run: build
+	@bash scripts/run.sh $(BUILD)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGRAFIVO_BENCH=ON
+	cmake --build build-bench -j$(JOBS)
+	@bash scripts/bench.sh build-bench
+
+fuzz: deps
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAFIVO_FUZZ=ON "-DGRAFIVO_LAYERS=$(PURE)"
+	cmake --build build-fuzz -j$(JOBS)
+	@bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD) $(ASAN) build-bench build-fuzz
