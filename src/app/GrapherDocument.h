@@ -1,0 +1,124 @@
+// The ".crb" Grapher document as bytes: reader for every version 0 to 7,
+// writer of version 7. Pure C++: the main dialog copies a GrapherDocument
+// into its curves, fields and views, and builds one from them to save.
+//
+// Layout (all integers signed 32-bit little-endian, doubles and floats IEEE
+// little-endian, no padding):
+//
+//   "CRB" version:i32 count:i32
+//   count records:   scriptLen:i32 script[scriptLen]            (v >= 1)
+//                    nameLen:i32 name[nameLen]                   (v >= 4)
+//                    colour:i32 (0x00BBGGRR)                     (v >= 1)
+//                    T max,min,step:3 doubles                    (v >= 2)
+//                    U max,min,step  V max,min,step:6 doubles    (v >= 6)
+//   trailer:         XMin XMax YMin YMax XPas YPas:6 doubles     (v >= 3)
+//                    MMin MMax MPas:3 doubles  family:i32        (v >= 5)
+//                    viewFlags:u8  rotZ rotY rotX offX offY offZ:6 floats (v >= 7)
+//
+// A file is read and checked whole before anything is delivered, so a
+// rejected file can never leave a half-loaded document behind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum
+{
+    DOC_OK = 0,
+    DOC_ERR_OPEN = 1,         // cannot open the file for reading
+    DOC_ERR_READ = 2,         // a read error
+    DOC_ERR_TOO_LARGE = 3,    // the file is larger than any document can be
+    DOC_ERR_MAGIC = 4,        // it does not start with "CRB"
+    DOC_ERR_TRUNCATED = 5,    // a field runs past the end of the file
+    DOC_ERR_BAD_COUNT = 6,    // negative curve count, or more curves than bytes allow
+    DOC_ERR_BAD_LENGTH = 7,   // negative text length, or one past the end of the file
+    DOC_ERR_CREATE = 8,       // cannot create the temporary file beside the target
+    DOC_ERR_WRITE = 9,        // a write failed (disk full, I/O error)
+    DOC_ERR_RENAME = 10,      // the finished file could not replace the target
+};
+
+// A short English reason for a DOC_ code, for the command-line tools.
+const char* GrapherDocumentErrorText(int code);
+
+constexpr int GRAPHER_DOCUMENT_VERSION = 7;
+
+// Larger files are refused outright: no document of curve scripts comes near
+// this, and it keeps a stray device or huge file from exhausting memory.
+constexpr std::size_t GRAPHER_DOCUMENT_MAX_BYTES = 64u * 1024u * 1024u;
+
+// View flag bits.
+enum
+{
+    DOC_VIEW_3D = 0x1,
+    DOC_VIEW_GRID = 0x2,
+    DOC_VIEW_AXES = 0x4,
+};
+
+// What a reader of a version below 7 assumes: 2D view with grid and axes.
+constexpr std::uint8_t DOC_VIEW_FLAGS_BEFORE_7 = DOC_VIEW_GRID | DOC_VIEW_AXES;
+
+struct GrapherCurveRecord
+{
+    std::string Source;       // one byte per character
+    std::string Name;         // one byte per character; made from the position before version 4
+    std::uint32_t Colour = 0x0000FF;
+    double TRange[3] = {10.0, 0.0, 1.0};    // max, min, step
+    double URange[3] = {10.0, 0.0, 1.0};
+    double VRange[3] = {10.0, 0.0, 1.0};
+};
+
+struct GrapherDocument
+{
+    std::int32_t Version = GRAPHER_DOCUMENT_VERSION;
+    std::vector<GrapherCurveRecord> Curves;
+
+    // Which parts the file held (the reader sets them from the version; the
+    // writer writes every part whatever they say).
+    bool HasCurveData = true;     // version >= 1
+    bool HasNames = true;         // version >= 4
+    bool HasTRange = true;        // version >= 2
+    bool HasUVRanges = true;      // version >= 6
+    bool HasBounds = true;        // version >= 3
+    bool HasFamily = true;        // version >= 5
+    bool HasView = true;          // version >= 7
+
+    double XMin = -5.0, XMax = 5.0, YMin = -5.0, YMax = 5.0, XPas = 1.0, YPas = 1.0;
+    double MMin = 0.0, MMax = 1.0, MPas = 1.0;
+    std::int32_t FamilySwitch = 0;
+    std::uint8_t ViewFlags = DOC_VIEW_FLAGS_BEFORE_7;
+    float RotZ = 0.0f, RotY = 0.0f, RotX = 0.0f;
+    float OffsetX = 0.0f, OffsetY = 0.0f, OffsetZ = 35.0f;
+};
+
+// Parses size bytes into out. On failure returns a DOC_ code and leaves out
+// exactly as it was.
+int ParseGrapherDocument(const unsigned char* data, std::size_t size, GrapherDocument& out);
+
+// The version-7 bytes of doc. XPas and YPas are written as absolute values.
+std::vector<unsigned char> SerializeGrapherDocument(const GrapherDocument& doc);
+
+// Reads the whole file (at most GRAPHER_DOCUMENT_MAX_BYTES) into bytes.
+int ReadGrapherDocumentBytes(const char* path, std::vector<unsigned char>& bytes);
+
+// Reads and parses path; out is untouched unless the result is DOC_OK.
+int ReadGrapherDocument(const char* path, GrapherDocument& out);
+
+// Writes bytes to a temporary file in the folder of path and renames it over
+// path only once every byte is on disk. On failure the old file at path is
+// as it was and no temporary file is left behind.
+int WriteFileReplacing(const char* path, const unsigned char* data, std::size_t size);
+
+// SerializeGrapherDocument then WriteFileReplacing.
+int WriteGrapherDocument(const char* path, const GrapherDocument& doc);
+
+// The part of a path after its last separator ('\\' or '/').
+std::string DocumentFileName(const std::string& path);
+
+// The folder of a path: the path without its last separator and what follows
+// it; the whole path when it has no separator.
+std::string DocumentFolder(const std::string& path);
+
+// The path with ".crb" appended when the whole path contains no '.'.
+std::string WithDocumentExtension(const std::string& path);

@@ -1,0 +1,523 @@
+// The ".crb" bytes: the reader of every version, the version-7 writer, the
+// rejection of hostile files and the replacing write.
+#include "GrapherDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using Bytes = std::vector<unsigned char>;
+
+// Builds files field by field, independently of the writer under test.
+struct CFileBuilder
+{
+    Bytes B;
+    CFileBuilder& Raw(const char* s, std::size_t n)
+    {
+        B.insert(B.end(), s, s + n);
+        return *this;
+    }
+    CFileBuilder& Int(std::int32_t v)
+    {
+        std::uint32_t u = std::uint32_t(v);
+        for (int i = 0; i < 4; ++i)
+            B.push_back((u >> (8 * i)) & 0xFF);
+        return *this;
+    }
+    CFileBuilder& Dbl(double d)
+    {
+        std::uint64_t u;
+        std::memcpy(&u, &d, 8);
+        for (int i = 0; i < 8; ++i)
+            B.push_back((u >> (8 * i)) & 0xFF);
+        return *this;
+    }
+    CFileBuilder& Flt(float f)
+    {
+        std::uint32_t u;
+        std::memcpy(&u, &f, 4);
+        for (int i = 0; i < 4; ++i)
+            B.push_back((u >> (8 * i)) & 0xFF);
+        return *this;
+    }
+    CFileBuilder& Text(const std::string& s)
+    {
+        Int(std::int32_t(s.size()));
+        return Raw(s.data(), s.size());
+    }
+    CFileBuilder& Byte(unsigned char c)
+    {
+        B.push_back(c);
+        return *this;
+    }
+};
+
+// The one-curve document: "y=x;" named 1 in red, default Bounds and ranges,
+// 2D view with grid and axes, 3D view at rest.
+const Bytes kExample201 = {
+    'C', 'R', 'B', 7, 0, 0, 0, 1, 0, 0, 0,                    // magic, version 7, one curve
+    4, 0, 0, 0, 'y', '=', 'x', ';',                          // script
+    1, 0, 0, 0, '1',                                         // name
+    0xFF, 0, 0, 0,                                           // colour red
+    0, 0, 0, 0, 0, 0, 0x24, 0x40,                            // T max 10
+    0, 0, 0, 0, 0, 0, 0, 0,                                  // T min 0
+    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // T step 1
+    0, 0, 0, 0, 0, 0, 0x24, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, // U
+    0, 0, 0, 0, 0, 0, 0x24, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, // V
+    0, 0, 0, 0, 0, 0, 0x14, 0xC0,                            // XMin -5
+    0, 0, 0, 0, 0, 0, 0x14, 0x40,                            // XMax 5
+    0, 0, 0, 0, 0, 0, 0x14, 0xC0,                            // YMin -5
+    0, 0, 0, 0, 0, 0, 0x14, 0x40,                            // YMax 5
+    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // XPas 1
+    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // YPas 1
+    0, 0, 0, 0, 0, 0, 0, 0,                                  // MMin 0
+    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // MMax 1
+    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // MPas 1
+    0, 0, 0, 0,                                              // family unchecked
+    6,                                                       // 2D, grid, axes
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                      // rotZ rotY rotX
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0C, 0x42,                // offsets 0 0 35
+};
+
+GrapherDocument ExampleDocument()
+{
+    GrapherDocument doc;
+    GrapherCurveRecord c;
+    c.Source = "y=x;";
+    c.Name = "1";
+    c.Colour = 0x0000FF;
+    doc.Curves.push_back(c);
+    return doc;
+}
+
+// A document unlike every file below, to see that a rejected parse leaves it alone.
+GrapherDocument Sentinel()
+{
+    GrapherDocument doc;
+    doc.Version = 99;
+    GrapherCurveRecord c;
+    c.Source = "y=sin(x);";
+    c.Name = "keep";
+    c.Colour = 0x123456;
+    doc.Curves.push_back(c);
+    doc.XMin = -42.0;
+    doc.OffsetZ = 77.0f;
+    doc.ViewFlags = 1;
+    return doc;
+}
+
+void ExpectSentinel(const GrapherDocument& d, const std::string& row)
+{
+    EXPECT_EQ(d.Version, 99) << row;
+    ASSERT_EQ(d.Curves.size(), 1u) << row;
+    EXPECT_EQ(d.Curves[0].Name, "keep") << row;
+    EXPECT_EQ(d.Curves[0].Source, "y=sin(x);") << row;
+    EXPECT_EQ(d.XMin, -42.0) << row;
+    EXPECT_EQ(d.OffsetZ, 77.0f) << row;
+    EXPECT_EQ(d.ViewFlags, 1) << row;
+}
+
+fs::path TempDir()
+{
+    fs::path p = fs::temp_directory_path() / ("grafivo-doc-" + std::to_string(::getpid()));
+    fs::create_directories(p);
+    return p;
+}
+
+Bytes ReadAll(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void WriteRaw(const fs::path& p, const Bytes& b)
+{
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+} // namespace
+
+TEST(DocumentWriter, OneCurveExampleIs201ExactBytes)
+{
+    Bytes got = SerializeGrapherDocument(ExampleDocument());
+    ASSERT_EQ(kExample201.size(), 201u);
+    ASSERT_EQ(got.size(), 201u);
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(int(got[i]), int(kExample201[i])) << "byte " << i;
+}
+
+TEST(DocumentWriter, GridStepsAreWrittenAsAbsoluteValues)
+{
+    GrapherDocument doc = ExampleDocument();
+    doc.XPas = -2.0;
+    doc.YPas = -0.5;
+    Bytes b = SerializeGrapherDocument(doc);
+    GrapherDocument back;
+    ASSERT_EQ(ParseGrapherDocument(b.data(), b.size(), back), DOC_OK);
+    EXPECT_EQ(back.XPas, 2.0);
+    EXPECT_EQ(back.YPas, 0.5);
+}
+
+TEST(DocumentWriter, EveryByteOfTextsAndEveryFieldSurvivesARoundTrip)
+{
+    GrapherDocument doc;
+    for (int i = 0; i < 3; ++i)
+    {
+        GrapherCurveRecord c;
+        c.Source = std::string("[body]\ny = x^") + char('1' + i) + ";\n";
+        c.Name = i == 1 ? std::string("\xE9t\xE9\0z", 5) : "c" + std::to_string(i);
+        c.Colour = 0x00ABCDEFu + i;
+        c.TRange[0] = 6.28 + i;
+        c.URange[1] = -1.5;
+        c.VRange[2] = 0.125;
+        doc.Curves.push_back(c);
+    }
+    doc.XMin = -1.25;
+    doc.YMax = 1e300;
+    doc.MPas = 0.1;
+    doc.FamilySwitch = 1;
+    doc.ViewFlags = DOC_VIEW_3D | DOC_VIEW_AXES;
+    doc.RotZ = 30.5f;
+    doc.RotX = -12.0f;
+    doc.OffsetY = 2.0f;
+    doc.OffsetZ = 50.0f;
+    Bytes b = SerializeGrapherDocument(doc);
+    GrapherDocument back;
+    ASSERT_EQ(ParseGrapherDocument(b.data(), b.size(), back), DOC_OK);
+    ASSERT_EQ(back.Curves.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(back.Curves[i].Source, doc.Curves[i].Source) << i;
+        EXPECT_EQ(back.Curves[i].Name, doc.Curves[i].Name) << i;
+        EXPECT_EQ(back.Curves[i].Colour, doc.Curves[i].Colour) << i;
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(back.Curves[i].TRange[k], doc.Curves[i].TRange[k]) << i;
+            EXPECT_EQ(back.Curves[i].URange[k], doc.Curves[i].URange[k]) << i;
+            EXPECT_EQ(back.Curves[i].VRange[k], doc.Curves[i].VRange[k]) << i;
+        }
+    }
+    EXPECT_EQ(back.XMin, -1.25);
+    EXPECT_EQ(back.YMax, 1e300);
+    EXPECT_EQ(back.MPas, 0.1);
+    EXPECT_EQ(back.FamilySwitch, 1);
+    EXPECT_EQ(back.ViewFlags, DOC_VIEW_3D | DOC_VIEW_AXES);
+    EXPECT_EQ(back.RotZ, 30.5f);
+    EXPECT_EQ(back.RotX, -12.0f);
+    EXPECT_EQ(back.OffsetY, 2.0f);
+    EXPECT_EQ(back.OffsetZ, 50.0f);
+    EXPECT_EQ(SerializeGrapherDocument(back), b);
+}
+
+TEST(DocumentReader, ReadsTheExampleBack)
+{
+    GrapherDocument d;
+    ASSERT_EQ(ParseGrapherDocument(kExample201.data(), kExample201.size(), d), DOC_OK);
+    EXPECT_EQ(d.Version, 7);
+    ASSERT_EQ(d.Curves.size(), 1u);
+    EXPECT_EQ(d.Curves[0].Source, "y=x;");
+    EXPECT_EQ(d.Curves[0].Name, "1");
+    EXPECT_EQ(d.Curves[0].Colour, 0xFFu);
+    EXPECT_EQ(d.ViewFlags, 6);
+    EXPECT_EQ(d.OffsetZ, 35.0f);
+    EXPECT_EQ(SerializeGrapherDocument(d), kExample201);
+}
+
+TEST(DocumentReader, VersionThreeNamesCurvesByPositionAndKeepsTheRest)
+{
+    CFileBuilder f;
+    f.Raw("CRB", 3).Int(3).Int(2);
+    f.Text("y=x;").Int(0x00FF00).Dbl(6.0).Dbl(-1.0).Dbl(0.5);
+    f.Text("r=2;").Int(0xFF0000).Dbl(3.0).Dbl(0.0).Dbl(0.25);
+    f.Dbl(-2).Dbl(2).Dbl(-3).Dbl(3).Dbl(0.5).Dbl(0.75);
+    GrapherDocument d;
+    ASSERT_EQ(ParseGrapherDocument(f.B.data(), f.B.size(), d), DOC_OK);
+    EXPECT_EQ(d.Version, 3);
+    ASSERT_EQ(d.Curves.size(), 2u);
+    EXPECT_EQ(d.Curves[0].Name, "1");
+    EXPECT_EQ(d.Curves[1].Name, "2");
+    EXPECT_EQ(d.Curves[0].Source, "y=x;");
+    EXPECT_EQ(d.Curves[1].Source, "r=2;");
+    EXPECT_EQ(d.Curves[0].Colour, 0x00FF00u);
+    EXPECT_EQ(d.Curves[1].TRange[0], 3.0);
+    EXPECT_EQ(d.Curves[1].TRange[2], 0.25);
+    EXPECT_EQ(d.Curves[0].TRange[1], -1.0);
+    EXPECT_EQ(d.XMin, -2.0);
+    EXPECT_EQ(d.YMax, 3.0);
+    EXPECT_EQ(d.XPas, 0.5);
+    EXPECT_EQ(d.YPas, 0.75);
+    EXPECT_TRUE(d.HasBounds);
+    EXPECT_FALSE(d.HasFamily);
+    EXPECT_FALSE(d.HasView);
+    EXPECT_FALSE(d.HasUVRanges);
+    EXPECT_EQ(d.ViewFlags, DOC_VIEW_FLAGS_BEFORE_7);
+}
+
+// One file per version with two curves, holding exactly the fields the
+// version has: each parses completely, and the parts it lacks are flagged.
+TEST(DocumentReader, EveryVersionReadsOnlyItsOwnParts)
+{
+    for (int v = 0; v <= 8; ++v)
+    {
+        CFileBuilder f;
+        f.Raw("CRB", 3).Int(v).Int(2);
+        for (int i = 0; i < 2 && v >= 1; ++i)
+        {
+            f.Text(i == 0 ? "y=1;" : "y=2;");
+            if (v >= 4)
+                f.Text(i == 0 ? "b" : "a");
+            f.Int(0x10 + i);
+            if (v >= 2)
+                f.Dbl(7).Dbl(1).Dbl(0.5);
+            if (v >= 6)
+                f.Dbl(8).Dbl(2).Dbl(0.25).Dbl(9).Dbl(3).Dbl(0.125);
+        }
+        if (v >= 3)
+            f.Dbl(-1).Dbl(1).Dbl(-2).Dbl(2).Dbl(0.5).Dbl(0.25);
+        if (v >= 5)
+            f.Dbl(-3).Dbl(3).Dbl(0.5).Int(1);
+        if (v >= 7)
+            f.Byte(DOC_VIEW_3D).Flt(10).Flt(20).Flt(30).Flt(1).Flt(2).Flt(-40);
+        std::string row = "version " + std::to_string(v);
+        GrapherDocument d;
+        ASSERT_EQ(ParseGrapherDocument(f.B.data(), f.B.size(), d), DOC_OK) << row;
+        EXPECT_EQ(d.Version, v) << row;
+        ASSERT_EQ(d.Curves.size(), v >= 1 ? 2u : 0u) << row;
+        if (v >= 1)
+        {
+            EXPECT_EQ(d.Curves[1].Source, "y=2;") << row;
+            EXPECT_EQ(d.Curves[1].Name, v >= 4 ? "a" : "2") << row;
+            EXPECT_EQ(d.Curves[1].Colour, 0x11u) << row;
+            EXPECT_EQ(d.Curves[1].TRange[0], v >= 2 ? 7.0 : 10.0) << row;
+            EXPECT_EQ(d.Curves[1].URange[2], v >= 6 ? 0.25 : 1.0) << row;
+            EXPECT_EQ(d.Curves[1].VRange[1], v >= 6 ? 3.0 : 0.0) << row;
+        }
+        EXPECT_EQ(d.HasNames, v >= 4) << row;
+        EXPECT_EQ(d.HasBounds, v >= 3) << row;
+        EXPECT_EQ(d.HasFamily, v >= 5) << row;
+        EXPECT_EQ(d.HasView, v >= 7) << row;
+        if (v >= 3)
+        {
+            EXPECT_EQ(d.YPas, 0.25) << row;
+        }
+        if (v >= 5)
+        {
+            EXPECT_EQ(d.MMax, 3.0) << row;
+            EXPECT_EQ(d.FamilySwitch, 1) << row;
+        }
+        EXPECT_EQ(int(d.ViewFlags), v >= 7 ? int(DOC_VIEW_3D) : int(DOC_VIEW_FLAGS_BEFORE_7)) << row;
+        if (v >= 7)
+        {
+            EXPECT_EQ(d.RotX, 30.0f) << row;
+            EXPECT_EQ(d.OffsetZ, -40.0f) << row; // the dialog takes its absolute value
+        }
+    }
+}
+
+TEST(DocumentReader, EveryTruncationOfTheExampleIsRejectedAndChangesNothing)
+{
+    for (std::size_t n = 0; n < kExample201.size(); ++n)
+    {
+        GrapherDocument d = Sentinel();
+        int err = ParseGrapherDocument(kExample201.data(), n, d);
+        std::string row = "first " + std::to_string(n) + " bytes";
+        EXPECT_NE(err, DOC_OK) << row;
+        ExpectSentinel(d, row);
+    }
+}
+
+TEST(DocumentReader, HostileFilesAreRejectedAndChangeNothing)
+{
+    auto header = [](std::int32_t version, std::int32_t count) {
+        CFileBuilder f;
+        f.Raw("CRB", 3).Int(version).Int(count);
+        return f;
+    };
+    struct Row
+    {
+        const char* name;
+        Bytes bytes;
+        int expected;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"empty file", {}, DOC_ERR_MAGIC});
+    rows.push_back({"no magic", CFileBuilder().Raw("CRA", 3).Int(7).Int(0).B, DOC_ERR_MAGIC});
+    rows.push_back({"lower-case magic", CFileBuilder().Raw("crb", 3).Int(7).Int(0).B, DOC_ERR_MAGIC});
+    rows.push_back({"count 2^31", header(7, std::int32_t(0x80000000u)).B, DOC_ERR_BAD_COUNT});
+    rows.push_back({"count -1", header(7, -1).B, DOC_ERR_BAD_COUNT});
+    rows.push_back({"count 2^31-1", header(7, 0x7FFFFFFF).B, DOC_ERR_BAD_COUNT});
+    rows.push_back({"count 2^31-1 version 1", header(1, 0x7FFFFFFF).Int(0).Int(0).B, DOC_ERR_BAD_COUNT});
+    // The length rows carry enough bytes after them for one whole record,
+    // so that the length itself is what gets refused.
+    const Bytes padding(300, 0);
+    auto padded = [&](CFileBuilder f) {
+        f.B.insert(f.B.end(), padding.begin(), padding.end());
+        return f.B;
+    };
+    rows.push_back({"script length 2^31-1", padded(header(7, 1).Int(0x7FFFFFFF)), DOC_ERR_BAD_LENGTH});
+    rows.push_back({"script length -1", padded(header(7, 1).Int(-1)), DOC_ERR_BAD_LENGTH});
+    rows.push_back({"script length 2^31", padded(header(2, 1).Int(std::int32_t(0x80000000u))), DOC_ERR_BAD_LENGTH});
+    rows.push_back({"script length one past the end", header(1, 1).Int(5).Raw("y=x;", 4).B, DOC_ERR_BAD_LENGTH});
+    rows.push_back({"name length beyond the file", padded(header(7, 1).Text("y=x;").Int(0x7FFFFFF0)),
+                    DOC_ERR_BAD_LENGTH});
+    rows.push_back({"name length -5", padded(header(7, 1).Text("y=x;").Int(-5)), DOC_ERR_BAD_LENGTH});
+    {
+        // Two curves announced, the bytes of one: the second record's name
+        // length is read from the high half of XMin, which is negative.
+        Bytes b = kExample201;
+        b[7] = 2;
+        rows.push_back({"more records than the file holds", b, DOC_ERR_BAD_LENGTH});
+    }
+    {
+        // A plausible count whose records would need more bytes than exist.
+        CFileBuilder f = header(7, 1000);
+        f.Text("y=x;");
+        rows.push_back({"count larger than the file", f.B, DOC_ERR_BAD_COUNT});
+    }
+    rows.push_back({"header only, cut in the count", CFileBuilder().Raw("CRB", 3).Int(7).Raw("\1\0", 2).B,
+                    DOC_ERR_TRUNCATED});
+    for (const Row& r : rows)
+    {
+        GrapherDocument d = Sentinel();
+        EXPECT_EQ(ParseGrapherDocument(r.bytes.data(), r.bytes.size(), d), r.expected) << r.name;
+        ExpectSentinel(d, r.name);
+    }
+}
+
+TEST(DocumentReader, BytesAfterTheTrailerAreIgnored)
+{
+    Bytes b = kExample201;
+    b.push_back(0xAA);
+    b.push_back(0x55);
+    GrapherDocument d;
+    ASSERT_EQ(ParseGrapherDocument(b.data(), b.size(), d), DOC_OK);
+    EXPECT_EQ(d.Curves.size(), 1u);
+}
+
+TEST(DocumentFile, ReadsWhatWasWritten)
+{
+    fs::path p = TempDir() / "one.crb";
+    ASSERT_EQ(WriteGrapherDocument(p.c_str(), ExampleDocument()), DOC_OK);
+    EXPECT_EQ(ReadAll(p), kExample201);
+    GrapherDocument d;
+    ASSERT_EQ(ReadGrapherDocument(p.c_str(), d), DOC_OK);
+    EXPECT_EQ(d.Curves.at(0).Source, "y=x;");
+    fs::remove(p);
+}
+
+TEST(DocumentFile, MissingFileAndFolderAreReportedAndChangeNothing)
+{
+    fs::path dir = TempDir();
+    GrapherDocument d = Sentinel();
+    EXPECT_EQ(ReadGrapherDocument((dir / "none.crb").c_str(), d), DOC_ERR_OPEN);
+    ExpectSentinel(d, "missing file");
+    EXPECT_EQ(ReadGrapherDocument(dir.c_str(), d), DOC_ERR_READ);
+    ExpectSentinel(d, "a folder");
+    EXPECT_EQ(WriteGrapherDocument((dir / "no-such-folder" / "x.crb").c_str(), ExampleDocument()), DOC_ERR_CREATE);
+}
+
+TEST(DocumentFile, ReplacingKeepsTheOldFileWhenTheNewOneCannotTakeItsPlace)
+{
+    fs::path dir = TempDir() / "replace";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "taken.crb" / "inside");
+    // A folder stands where the document should go: the rename must fail,
+    // and neither the folder nor a temporary file may be left changed.
+    EXPECT_EQ(WriteGrapherDocument((dir / "taken.crb").c_str(), ExampleDocument()), DOC_ERR_RENAME);
+    EXPECT_TRUE(fs::is_directory(dir / "taken.crb" / "inside"));
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir))
+    {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+    fs::remove_all(dir);
+}
+
+TEST(DocumentFile, AWriteThatFailsPartWayLeavesTheOldDocument)
+{
+    fs::path dir = TempDir() / "partial";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path p = dir / "doc.crb";
+    WriteRaw(p, kExample201);
+
+    // Limit the size of files this process may write, so the write of a
+    // large document fails half-way, as a full disk would make it.
+    GrapherDocument big = ExampleDocument();
+    big.Curves[0].Source.assign(100000, 'x');
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    int err = WriteGrapherDocument(p.c_str(), big);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(err, DOC_ERR_WRITE);
+    EXPECT_EQ(ReadAll(p), kExample201);
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir))
+    {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "the temporary file was left behind";
+    fs::remove_all(dir);
+}
+
+TEST(DocumentFile, ReplacingAFileKeepsItsPermissions)
+{
+    fs::path dir = TempDir();
+    fs::path p = dir / "perm.crb";
+    WriteRaw(p, {1, 2, 3});
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(WriteGrapherDocument(p.c_str(), ExampleDocument()), DOC_OK);
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(ReadAll(p), kExample201);
+    fs::remove(p);
+}
+
+TEST(DocumentPaths, NameFolderAndExtensionRules)
+{
+    struct Row
+    {
+        const char* path;
+        const char* name;
+        const char* folder;
+        const char* withExtension;
+    };
+    const Row rows[] = {
+        {"\\Docs\\a", "a", "\\Docs", "\\Docs\\a.crb"},
+        {"\\Docs\\a.crb", "a.crb", "\\Docs", "\\Docs\\a.crb"},
+        {"/home/me/sine", "sine", "/home/me", "/home/me/sine.crb"},
+        {"/home/me/v1.0/sine", "sine", "/home/me/v1.0", "/home/me/v1.0/sine"},
+        {"plain", "plain", "plain", "plain.crb"},
+        {"/top", "top", "", "/top.crb"},
+    };
+    for (const Row& r : rows)
+    {
+        EXPECT_EQ(DocumentFileName(r.path), r.name) << r.path;
+        EXPECT_EQ(DocumentFolder(r.path), r.folder) << r.path;
+        EXPECT_EQ(WithDocumentExtension(r.path), r.withExtension) << r.path;
+    }
+}
