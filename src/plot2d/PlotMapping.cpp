@@ -1,0 +1,56 @@
+#include "PlotMapping.h"
+
+#include <cmath>
+
+int PixelFromDouble(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= PixelLimit)
+        return PixelLimit;
+    if (v <= -PixelLimit)
+        return -PixelLimit;
+    return static_cast<int>(v);
+}
+
+CPlotMapping::CPlotMapping(double x0, double x1, double y0, double y1, int w, int h)
+    : xMin(x0), xMax(x1), yMin(y0), yMax(y1), width(w), height(h)
+{
+    sx = width / (xMax - xMin);
+    sy = height / (yMax - yMin);
+}
+
+int CPlotMapping::GridColumn(double x) const
+{
+    return PixelFromDouble((x - xMin) * sx + 0.5);
+}
+
+int CPlotMapping::GridRow(double y) const
+{
+    return height - PixelFromDouble((y - yMin) * sy + 0.5);
+}
+
+int CPlotMapping::CurveRow(double y) const
+{
+    return PixelFromDouble((yMax - y) * sy + 0.5);
+}
+
+double CPlotMapping::XOfColumn(int c) const
+{
+    return c * (1.0 / sx) + xMin;
+}
+
+double CPlotMapping::YOfRow(int r) const
+{
+    return (height - r) * (1.0 / sy) + yMin;
+}
+
+bool CPlotMapping::XScaleUsable() const
+{
+    return std::isfinite(sx) && sx != 0.0;
+}
+
+bool CPlotMapping::YScaleUsable() const
+{
+    return std::isfinite(sy) && sy != 0.0;
+}
