@@ -1,0 +1,206 @@
+#include "EngineMath.h"
+
+#include <cmath>
+
+Matrix4 Matrix4::Translation(float x, float y, float z)
+{
+    Matrix4 r;
+    r.m[12] = x;
+    r.m[13] = y;
+    r.m[14] = z;
+    return r;
+}
+
+Matrix4 Matrix4::Scaling(float x, float y, float z)
+{
+    Matrix4 r;
+    r.m[0] = x;
+    r.m[5] = y;
+    r.m[10] = z;
+    return r;
+}
+
+Quaternion QuaternionFromAxisAngle(float degrees, float x, float y, float z)
+{
+    const float pi = static_cast<float>(4.0 * std::atan(1.0));
+    const float h = degrees * pi / 360.0f;
+    const float s = static_cast<float>(std::sin(static_cast<double>(h)));
+    const float c = static_cast<float>(std::cos(static_cast<double>(h)));
+    return Quaternion{x * s, y * s, z * s, c};
+}
+
+Matrix4 Matrix4::FromQuaternion(const Quaternion& q)
+{
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    Matrix4 r;
+    r.m[0] = 1 - 2 * (y * y + z * z);
+    r.m[1] = 2 * (x * y - w * z);
+    r.m[2] = 2 * (x * z + w * y);
+    r.m[3] = 0;
+    r.m[4] = 2 * (x * y + w * z);
+    r.m[5] = 1 - 2 * (x * x + z * z);
+    r.m[6] = 2 * (y * z - w * x);
+    r.m[7] = 0;
+    r.m[8] = 2 * (x * z - w * y);
+    r.m[9] = 2 * (y * z + w * x);
+    r.m[10] = 1 - 2 * (x * x + y * y);
+    r.m[11] = 0;
+    r.m[12] = r.m[13] = r.m[14] = 0;
+    r.m[15] = 1;
+    return r;
+}
+
+Matrix4 Matrix4::Rotation(float degrees, float x, float y, float z)
+{
+    return FromQuaternion(QuaternionFromAxisAngle(degrees, x, y, z));
+}
+
+Matrix4 Multiply(const Matrix4& a, const Matrix4& b)
+{
+    Matrix4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[4 * i + j] = a.m[4 * i + 0] * b.m[0 + j] + a.m[4 * i + 1] * b.m[4 + j] +
+                             a.m[4 * i + 2] * b.m[8 + j] + a.m[4 * i + 3] * b.m[12 + j];
+    return r;
+}
+
+void ApplyToSlot(Matrix4& slot, const Matrix4& n)
+{
+    slot = Multiply(n, slot);
+}
+
+Vector3 TransformPoint(const Matrix4& m, const Vector3& v)
+{
+    const float* e = m.m;
+    float x = v.x * e[0] + v.y * e[4] + v.z * e[8] + e[12];
+    float y = v.x * e[1] + v.y * e[5] + v.z * e[9] + e[13];
+    float z = v.x * e[2] + v.y * e[6] + v.z * e[10] + e[14];
+    const float w = v.x * e[3] + v.y * e[7] + v.z * e[11] + e[15];
+    if (w != 0.0f) {
+        x /= w;
+        y /= w;
+        z /= w;
+    }
+    return Vector3{x, y, z};
+}
+
+Vector4 TransformVector(const Matrix4& m, const Vector4& v)
+{
+    const float* e = m.m;
+    return Vector4{v.x * e[0] + v.y * e[4] + v.z * e[8] + v.w * e[12],
+                   v.x * e[1] + v.y * e[5] + v.z * e[9] + v.w * e[13],
+                   v.x * e[2] + v.y * e[6] + v.z * e[10] + v.w * e[14],
+                   v.x * e[3] + v.y * e[7] + v.z * e[11] + v.w * e[15]};
+}
+
+Matrix4 Inverse(const Matrix4& mat)
+{
+    const float* m = mat.m;
+    float inv[16];
+    // Cofactors, already transposed: inv is the adjugate.
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
+             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
+              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
+             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
+             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+
+    const float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    // Also catches a NaN determinant, which no scaling could repair.
+    if (!(std::fabs(det) >= 0.000001))
+        return Matrix4::Identity();
+    const float k = 1.0f / det;
+    Matrix4 r;
+    for (int i = 0; i < 16; ++i)
+        r.m[i] = inv[i] * k;
+    return r;
+}
+
+bool BuildPerspective(Matrix4& out, float fov, float aspect, float zNear, float zFar)
+{
+    const float d = zFar - zNear;
+    if (std::fabs(d) < 0.01f || aspect == 0.0f)
+        return false;
+    const float c = 1.0f / static_cast<float>(std::tan(static_cast<double>(fov / 2)));
+    const float q = zFar / d;
+    Matrix4 r;
+    for (float& e : r.m)
+        e = 0;
+    r.m[0] = c / aspect;
+    r.m[5] = c;
+    r.m[10] = q;
+    r.m[11] = 1;
+    r.m[14] = -(q * zNear);
+    out = r;
+    return true;
+}
+
+ClipRange NearFarOfProjection(const Matrix4& p)
+{
+    ClipRange c;
+    c.zNear = p.m[14] * (-1.0f / p.m[10]);
+    if (p.m[15] == 0.0f)
+        c.zFar = -((c.zNear * p.m[10]) / (1.0f - p.m[10]));
+    else
+        c.zFar = 1.0f / p.m[10] + c.zNear;
+    c.invRange = 1.0f / (c.zFar - c.zNear);
+    return c;
+}
+
+float Dot(const Vector3& a, const Vector3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Vector3 Cross(const Vector3& a, const Vector3& b)
+{
+    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float LengthSquared(const Vector3& v)
+{
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+
+float Length(const Vector3& v)
+{
+    return static_cast<float>(std::sqrt(static_cast<double>(LengthSquared(v))));
+}
+
+float Normalize(Vector3& v)
+{
+    const float len = Length(v);
+    if (len != 0.0f) {
+        v.x /= len;
+        v.y /= len;
+        v.z /= len;
+    }
+    return len;
+}

@@ -1,0 +1,293 @@
+// Scan conversion: lines stepped along their major axis and triangles filled
+// row by row between the long edge and the two short edges. Positions along
+// edges and colours are 8.8 fixed point; only the depth value is a float.
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+#include "Pipeline.h"
+#include "PixelStage.h"
+#include "RenderContext.h"
+
+namespace stage {
+
+namespace {
+
+// One row of a triangle: m pixels from column x0 in direction dir (+1 or -1).
+// Colour channel c of pixel k is cs[c] + ((slope[c] * (x - xS)) >> 8), where
+// x - xS starts at off0 and moves by dir; the product is kept incrementally.
+struct Span {
+    size_t index;     // buffer index of the first pixel
+    int dir;
+    int m;
+    int cs[4];
+    int slope[4];
+    int off0;
+    float d0;
+    float dstep;
+};
+
+// A line: n pixels from (x, y), the major axis stepping by one, the minor
+// coordinate and the colours in 8.8 from the first end.
+struct LineRun {
+    int x, y;
+    bool xMajor;
+    int n;
+    int minorStep;
+    int c0[4];
+    int step[4];
+    float d0;
+    float dstep;
+};
+
+template <int Func, int Mode, bool Blend>
+void DrawSpan(const PixelTarget& t, const Span& s)
+{
+    size_t i = s.index;
+    const ptrdiff_t di = s.dir;
+    int accR = s.slope[0] * s.off0, accG = s.slope[1] * s.off0;
+    int accB = s.slope[2] * s.off0, accA = s.slope[3] * s.off0;
+    const int stR = s.slope[0] * s.dir, stG = s.slope[1] * s.dir;
+    const int stB = s.slope[2] * s.dir, stA = s.slope[3] * s.dir;
+    float dv = s.d0;
+    for (int k = 0; k < s.m; ++k) {
+        WritePixel<Func, Mode, Blend>(t, i, s.cs[0] + (accR >> 8), s.cs[1] + (accG >> 8), s.cs[2] + (accB >> 8),
+                                      s.cs[3] + (accA >> 8), dv);
+        dv += s.dstep;
+        accR += stR;
+        accG += stG;
+        accB += stB;
+        accA += stA;
+        i = static_cast<size_t>(static_cast<ptrdiff_t>(i) + di);
+    }
+}
+
+template <int Func, int Mode, bool Blend>
+void DrawLineRun(const PixelTarget& t, const LineRun& l)
+{
+    float dv = l.d0;
+    int minor = 0;
+    int acc[4] = {0, 0, 0, 0};
+    for (int k = 0; k < l.n; ++k) {
+        const int x = l.xMajor ? l.x + k : l.x + (minor >> 8);
+        const int y = l.xMajor ? l.y + (minor >> 8) : l.y + k;
+        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x);
+        WritePixel<Func, Mode, Blend>(t, i, l.c0[0] + (acc[0] >> 8), l.c0[1] + (acc[1] >> 8), l.c0[2] + (acc[2] >> 8),
+                                      l.c0[3] + (acc[3] >> 8), dv);
+        dv += l.dstep;
+        minor += l.minorStep;
+        for (int c = 0; c < 4; ++c)
+            acc[c] += l.step[c];
+    }
+}
+
+using SpanFn = void (*)(const PixelTarget&, const Span&);
+using LineFn = void (*)(const PixelTarget&, const LineRun&);
+
+struct Loops {
+    SpanFn span;
+    LineFn line;
+};
+
+// Index: compare function (0..7) * 4 + depth mode * 2 + blend.
+template <size_t... I>
+constexpr std::array<Loops, sizeof...(I)> MakeLoops(std::index_sequence<I...>)
+{
+    return {{Loops{&DrawSpan<static_cast<int>(I / 4), static_cast<int>((I / 2) % 2), (I % 2) != 0>,
+                   &DrawLineRun<static_cast<int>(I / 4), static_cast<int>((I / 2) % 2), (I % 2) != 0>}...}};
+}
+
+constexpr std::array<Loops, 32> kLoops = MakeLoops(std::make_index_sequence<32>{});
+
+const Loops& LoopsFor(const PixelTarget& t)
+{
+    const int func = t.depthTest && t.func >= 0 && t.func <= 7 ? t.func : CMP_ALWAYS;
+    const int mode = t.mode == DEPTH_LINEAR ? 1 : 0;
+    return kLoops[static_cast<size_t>(func * 4 + mode * 2 + (t.blend ? 1 : 0))];
+}
+
+inline int Channel(const PipelineVertex& v, int c)
+{
+    switch (c) {
+    case 0:
+        return v.r;
+    case 1:
+        return v.g;
+    case 2:
+        return v.b;
+    default:
+        return v.a;
+    }
+}
+
+inline void CopyColour(PipelineVertex& to, const PipelineVertex& from)
+{
+    to.r = from.r;
+    to.g = from.g;
+    to.b = from.b;
+    to.a = from.a;
+}
+
+} // namespace
+
+PixelTarget PixelTargetOf(const CRenderContext& ctx)
+{
+    PixelTarget t;
+    t.colorWrite = ctx.ColorWriteActive && ctx.Target.Pixels != nullptr;
+    t.depthTest = ctx.DepthTestActive && ctx.DepthBuffer != nullptr;
+    t.depthWrite = ctx.DepthWriteActive && ctx.DepthBuffer != nullptr;
+    t.color = t.colorWrite ? ctx.Target.Pixels : nullptr;
+    t.depth = ctx.DepthBuffer.get();
+    t.width = ctx.Width;
+    t.blend = ctx.BlendEnabled;
+    t.func = ctx.DepthFunc;
+    t.mode = ctx.DepthMode;
+    t.zNear = ctx.Near;
+    t.invRange = ctx.InvFarMinusNear;
+    t.invRangeFar = ctx.InvFarMinusNear * ctx.Far;
+    return t;
+}
+
+void ShadePixel(const CRenderContext& ctx, int r, int g, int b, int a, float dv, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= ctx.Width || y >= ctx.Height)
+        return;
+    const PixelTarget t = PixelTargetOf(ctx);
+    LineRun l{x, y, true, 1, 0, {r, g, b, a}, {0, 0, 0, 0}, dv, 0.0f};
+    LoopsFor(t).line(t, l);
+}
+
+void RasterizeLine(CRenderContext& ctx, const PipelineVertex& from, const PipelineVertex& to)
+{
+    PipelineVertex p = from, q = to;
+    if (ctx.ShadeMode == SHADE_FLAT)
+        CopyColour(q, p);
+    const int dx = q.sx - p.sx, dy = q.sy - p.sy;
+    LineRun l{};
+    int minorP, minorQ;
+    if (std::abs(dx) > std::abs(dy)) {
+        if (p.sx > q.sx)
+            std::swap(p, q);
+        l.xMajor = true;
+        l.n = std::abs(dx);
+        minorP = p.sy;
+        minorQ = q.sy;
+    } else {
+        if (p.sy > q.sy)
+            std::swap(p, q);
+        l.xMajor = false;
+        l.n = std::abs(dy);
+        if (l.n == 0)
+            l.n = 1;
+        minorP = p.sx;
+        minorQ = q.sx;
+    }
+    l.x = p.sx;
+    l.y = p.sy;
+    l.minorStep = (minorQ - minorP) * 256 / l.n;
+    for (int c = 0; c < 4; ++c) {
+        l.c0[c] = Channel(p, c);
+        l.step[c] = (Channel(q, c) - Channel(p, c)) * 256 / l.n;
+    }
+    l.d0 = p.dv;
+    l.dstep = (q.dv - p.dv) / static_cast<float>(l.n);
+    const PixelTarget t = PixelTargetOf(ctx);
+    LoopsFor(t).line(t, l);
+}
+
+void RasterizeTriangle(CRenderContext& ctx, const PipelineVertex& t0, const PipelineVertex& t1,
+                       const PipelineVertex& t2)
+{
+    PipelineVertex v0 = t0, v1 = t1, v2 = t2;
+    if (ctx.ShadeMode == SHADE_FLAT) {
+        CopyColour(v1, v0);
+        CopyColour(v2, v0);
+    }
+    if (v0.sy == v1.sy && v1.sy == v2.sy) {
+        const PipelineVertex* lo = &v0;
+        const PipelineVertex* hi = &v0;
+        for (const PipelineVertex* v : {&v1, &v2}) {
+            if (v->sx < lo->sx)
+                lo = v;
+            if (v->sx > hi->sx)
+                hi = v;
+        }
+        RasterizeLine(ctx, *lo, *hi);
+        return;
+    }
+    if (v1.sy < v0.sy)
+        std::swap(v0, v1);
+    if (v2.sy < v1.sy)
+        std::swap(v1, v2);
+    if (v1.sy < v0.sy)
+        std::swap(v0, v1);
+    const PipelineVertex& A = v0;
+    const PipelineVertex& B = v1;
+    const PipelineVertex& C = v2;
+    const int dxL = C.sx - A.sx, dyL = C.sy - A.sy;
+
+    const PixelTarget t = PixelTargetOf(ctx);
+    const Loops& loops = LoopsFor(t);
+    int cA[4], cC[4];
+    for (int c = 0; c < 4; ++c) {
+        cA[c] = Channel(A, c);
+        cC[c] = Channel(C, c);
+    }
+    const float dA = A.dv, dLdiff = C.dv - A.dv;
+
+    auto rows = [&](const PipelineVertex& E0, const PipelineVertex& E1, int yFirst, int yLast) {
+        const int dyS = E1.sy - E0.sy, dxS = E1.sx - E0.sx;
+        int c0[4], cd[4];
+        for (int c = 0; c < 4; ++c) {
+            c0[c] = Channel(E0, c);
+            cd[c] = Channel(E1, c) - c0[c];
+        }
+        const float dE0 = E0.dv, dSdiff = E1.dv - E0.dv;
+        for (int y = yFirst; y <= yLast; ++y) {
+            const int tS = (y - E0.sy) * 256 / dyS;
+            const int tL = (y - A.sy) * 256 / dyL;
+            const int xS = E0.sx + ((tS * dxS) >> 8);
+            const int xL = A.sx + ((tL * dxL) >> 8);
+            if (xS == xL)
+                continue;
+            Span s;
+            const int width = xL - xS;
+            s.m = std::abs(width);
+            for (int c = 0; c < 4; ++c) {
+                const int cS = c0[c] + ((tS * cd[c]) >> 8);
+                const int cL = cA[c] + ((tL * (cC[c] - cA[c])) >> 8);
+                s.cs[c] = cS;
+                s.slope[c] = (cL - cS) * 256 / width;
+            }
+            const float dS = dE0 + static_cast<float>(tS) * dSdiff * (1.0f / 256.0f);
+            const float dL = dA + static_cast<float>(tL) * dLdiff * (1.0f / 256.0f);
+            s.d0 = dS;
+            s.dstep = (dL - dS) / static_cast<float>(s.m);
+            const size_t rowBase = static_cast<size_t>(y) * static_cast<size_t>(t.width);
+            if (width > 0) {
+                s.dir = 1;
+                s.off0 = 0;
+                s.index = rowBase + static_cast<size_t>(xS);
+            } else {
+                s.dir = -1;
+                s.off0 = -1;
+                s.index = rowBase + static_cast<size_t>(xS - 1);
+            }
+            loops.span(t, s);
+        }
+    };
+
+    bool upper = false;
+    if (B.sy > A.sy) {
+        upper = true;
+        int yEnd = B.sy;
+        if (B.sy == C.sy && B.sy != ctx.ViewY1)
+            yEnd = B.sy - 1;
+        rows(A, B, A.sy, yEnd);
+    }
+    const int first = upper ? B.sy + 1 : B.sy;
+    if (first <= C.sy)
+        rows(B, C, first, C.sy);
+}
+
+} // namespace stage

@@ -1,0 +1,160 @@
+#include "RenderContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+#include "PixelFormat.h"
+
+CRenderContext::CRenderContext()
+    : VertexCache(new PipelineVertex[VERTEX_CACHE_SIZE])
+{
+}
+
+CRenderContext::~CRenderContext() = default;
+
+namespace {
+
+std::unique_ptr<uint16_t[]> AllocateDepth(int count)
+{
+    // A failed allocation leaves drawing without depth test and depth writes.
+    return std::unique_ptr<uint16_t[]>(new (std::nothrow) uint16_t[static_cast<size_t>(count)]);
+}
+
+bool ValidSlot(int slot)
+{
+    return slot >= 0 && slot < MATRIX_SLOTS;
+}
+
+} // namespace
+
+bool CRenderContext::SetRenderTarget(uint16_t* pixels, int width, int height)
+{
+    DepthBuffer.reset();
+    // A negative size, or one whose pixel count does not fit an int, is
+    // refused like an empty one.
+    if (pixels == nullptr || width <= 0 || height <= 0 ||
+        static_cast<int64_t>(width) * height > INT32_MAX)
+        return false;
+    Target.Pixels = pixels;
+    Target.Width = width;
+    Target.Height = height;
+    Target.Count = width * height;
+    if (DepthBufferEnabled)
+        DepthBuffer = AllocateDepth(Target.Count);
+    Width = width;
+    Height = height;
+    Count = Target.Count;
+    return true;
+}
+
+void CRenderContext::EnableDepthBuffer(bool on)
+{
+    if (on == DepthBufferEnabled)
+        return;
+    DepthBufferEnabled = on;
+    if (!on)
+        DepthBuffer.reset();
+    else if (Target.Pixels != nullptr && Count > 0)
+        DepthBuffer = AllocateDepth(Count);
+}
+
+void CRenderContext::SetViewport(unsigned x, unsigned y, unsigned w, unsigned h)
+{
+    const int64_t W = Width, H = Height;
+    const int64_t x0 = static_cast<int64_t>(x) < W ? static_cast<int64_t>(x) : W - 1;
+    const int64_t y0 = static_cast<int64_t>(y) < H ? static_cast<int64_t>(y) : H - 1;
+    int64_t ww = w, hh = h;
+    if (x0 + ww > W)
+        ww = W - x0;
+    if (y0 + hh > H)
+        hh = H - y0;
+    ViewX0 = static_cast<int>(x0);
+    ViewY0 = static_cast<int>(y0);
+    ViewX1 = static_cast<int>(x0 + ww - 1);
+    ViewY1 = static_cast<int>(y0 + hh - 1);
+}
+
+void CRenderContext::Clear(unsigned flags, uint32_t packedColor, float depth)
+{
+    // The viewport may predate a smaller target; never step outside the buffers.
+    const int x0 = std::max(ViewX0, 0), y0 = std::max(ViewY0, 0);
+    const int x1 = std::min(ViewX1, Width - 1), y1 = std::min(ViewY1, Height - 1);
+    if (x0 > x1 || y0 > y1)
+        return;
+    if (ColorWriteEnabled && Target.Pixels != nullptr && (flags & CLEAR_COLOR)) {
+        const uint16_t p = px::Pack565(px::PackedRed(packedColor), px::PackedGreen(packedColor),
+                                       px::PackedBlue(packedColor));
+        for (int y = y0; y <= y1; ++y)
+            std::fill_n(Target.Pixels + static_cast<size_t>(y) * Width + x0, x1 - x0 + 1, p);
+    }
+    if (DepthWriteEnabled && DepthBuffer && (flags & CLEAR_DEPTH)) {
+        float d = depth;
+        if (d < 0.0f)
+            d = 0.0f;
+        if (d > 1.0f)
+            d = 1.0f;
+        if (d != d) // NaN: farthest, as an unset depth
+            d = 1.0f;
+        const uint16_t v = static_cast<uint16_t>(d * 65535.0f);
+        for (int y = y0; y <= y1; ++y)
+            std::fill_n(DepthBuffer.get() + static_cast<size_t>(y) * Width + x0, x1 - x0 + 1, v);
+    }
+}
+
+void CRenderContext::LoadIdentity(int slot)
+{
+    if (ValidSlot(slot))
+        Matrices[slot] = Matrix4::Identity();
+}
+
+void CRenderContext::LoadMatrix(int slot, const Matrix4& m)
+{
+    if (ValidSlot(slot))
+        Matrices[slot] = m;
+}
+
+Matrix4 CRenderContext::GetMatrix(int slot) const
+{
+    return ValidSlot(slot) ? Matrices[slot] : Matrix4::Identity();
+}
+
+void CRenderContext::MultiplyMatrix(int slot, const Matrix4& n)
+{
+    if (ValidSlot(slot))
+        ApplyToSlot(Matrices[slot], n);
+}
+
+void CRenderContext::Translate(int slot, float x, float y, float z)
+{
+    MultiplyMatrix(slot, Matrix4::Translation(x, y, z));
+}
+
+void CRenderContext::Rotate(int slot, float degrees, float x, float y, float z)
+{
+    MultiplyMatrix(slot, Matrix4::Rotation(degrees, x, y, z));
+}
+
+void CRenderContext::SetLightRecord(unsigned index, const Light& light)
+{
+    if (index >= MAX_LIGHTS)
+        return;
+    Lights[index] = light;
+    const float ct = static_cast<float>(std::cos(static_cast<double>(light.Theta * 0.5f)));
+    const float cp = static_cast<float>(std::cos(static_cast<double>(light.Phi * 0.5f)));
+    LightCosHalfTheta[index] = ct;
+    LightCosHalfPhi[index] = cp;
+    LightInvConeDelta[index] = ct != cp ? 1.0f / (ct - cp) : 1.0f;
+}
+
+void CRenderContext::SetLightSpecular(unsigned index, const ColorF& c)
+{
+    if (index < MAX_LIGHTS)
+        Lights[index].Specular = c;
+}
+
+void CRenderContext::SetMaterialPower(float p)
+{
+    MaterialState.Power = p;
+}

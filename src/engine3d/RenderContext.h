@@ -1,0 +1,96 @@
+#pragma once
+// All state of the software renderer: render states, the three matrices,
+// eight lights, the material, the colour target, the depth buffer, and the
+// vertex cache and clipping scratch that every draw call works in. The
+// pipeline stages are free functions that take this context; nothing of the
+// engine lives in globals.
+#include <cstdint>
+#include <memory>
+
+#include "EngineMath.h"
+#include "EngineTypes.h"
+#include "Surface.h"
+
+class CRenderContext {
+public:
+    CRenderContext();
+    virtual ~CRenderContext();
+    CRenderContext(const CRenderContext&) = delete;
+    CRenderContext& operator=(const CRenderContext&) = delete;
+
+    // Attaches the caller's pixels. Releases the depth buffer first; with null
+    // pixels or a size that is not positive returns false and keeps the old
+    // target (now without a depth buffer). The viewport is not touched.
+    bool SetRenderTarget(uint16_t* pixels, int width, int height);
+    void EnableDepthBuffer(bool on);
+    // Clamped to the target: x1, y1 are the last column and row, inclusive.
+    void SetViewport(unsigned x, unsigned y, unsigned w, unsigned h);
+    // CLEAR_COLOR and/or CLEAR_DEPTH over the viewport; colour 0xAARRGGBB,
+    // depth 0..1 (clamped).
+    void Clear(unsigned flags, uint32_t packedColor, float depth);
+
+    void LoadIdentity(int slot);
+    void LoadMatrix(int slot, const Matrix4& m);
+    Matrix4 GetMatrix(int slot) const; // the identity for an unknown slot
+    void MultiplyMatrix(int slot, const Matrix4& n); // slot = n * slot
+    void Translate(int slot, float x, float y, float z);
+    void Rotate(int slot, float degrees, float x, float y, float z);
+
+    void SetLightRecord(unsigned index, const Light& light);
+    void SetLightSpecular(unsigned index, const ColorF& c);
+    void SetMaterialPower(float p);
+
+    // The one drawing entry. vertices may be written: renormalised normals
+    // replace the caller's.
+    void DrawPrimitive(unsigned type, unsigned flags, void* vertices, uint16_t count);
+
+    // Colour target and its size.
+    CSurface Target;
+    int Width = 0, Height = 0, Count = 0;
+    // Owned; Width * Height entries; null when disabled or not allocated.
+    std::unique_ptr<uint16_t[]> DepthBuffer;
+
+    // Viewport, last column and row included.
+    int ViewX0 = 0, ViewY0 = 0, ViewX1 = 0, ViewY1 = 0;
+
+    Matrix4 Matrices[MATRIX_SLOTS];
+
+    // Derived from the projection at each draw call.
+    float Near = 0, Far = 0, InvFarMinusNear = 0;
+
+    bool NormalizeNormals = false;
+    bool BlendEnabled = false;
+    bool CullEnabled = true;
+    int CullSide = 1;
+    bool DepthBufferEnabled = false;
+    bool DepthTestEnabled = true;
+    bool DepthWriteEnabled = true;
+    int DepthFunc = CMP_LESS;
+    int DepthMode = DEPTH_PERSPECTIVE;
+    bool ColorWriteEnabled = true;
+    bool LightingEnabled = false;
+    ColorF AmbientLight{0, 0, 0, 0};
+    int FillMode = FILL_SOLID;
+    int ShadeMode = SHADE_GOURAUD;
+
+    Material MaterialState;
+
+    Light Lights[MAX_LIGHTS];
+    bool LightEnabled[MAX_LIGHTS] = {};
+    float LightCosHalfTheta[MAX_LIGHTS] = {};
+    float LightCosHalfPhi[MAX_LIGHTS] = {};
+    float LightInvConeDelta[MAX_LIGHTS] = {};
+    // Recomputed at each lit draw call.
+    Vector3 LightObjectPosition[MAX_LIGHTS];
+    Vector3 LightObjectDirection[MAX_LIGHTS];
+
+    // VERTEX_CACHE_SIZE entries.
+    std::unique_ptr<PipelineVertex[]> VertexCache;
+    PipelineVertex ScratchA[CLIP_SCRATCH_SIZE];
+    PipelineVertex ScratchB[CLIP_SCRATCH_SIZE];
+
+    // Per-draw flags, set by DrawPrimitive.
+    bool DepthTestActive = false;
+    bool DepthWriteActive = false;
+    bool ColorWriteActive = false;
+};

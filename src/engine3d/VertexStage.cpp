@@ -1,0 +1,175 @@
+// Vertex stage: the caller's interleaved array becomes PipelineVertex records
+// in the vertex cache, then the primitives are walked and handed to assembly.
+#include <cstring>
+
+#include "Pipeline.h"
+#include "PixelFormat.h"
+#include "RenderContext.h"
+
+namespace {
+
+// Caller arrays are only required to hold 32-bit floats and words; read and
+// write through memcpy so that no alignment is assumed.
+inline float ReadFloat(const unsigned char* p)
+{
+    float f;
+    std::memcpy(&f, p, sizeof f);
+    return f;
+}
+
+inline Vector3 ReadVector(const unsigned char* p)
+{
+    Vector3 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+VertexStreams BuildStreams(unsigned flags, void* vertices)
+{
+    unsigned char* base = static_cast<unsigned char*>(vertices);
+    VertexStreams s;
+    unsigned offset = 0;
+    s.position = base;
+    if ((flags & VF_XYZ) && (flags & VF_NORMAL)) {
+        s.normal = base + 12;
+        offset = 24;
+    } else {
+        offset = 16;
+        if (flags & VF_COLOR) {
+            s.color = base + offset;
+            offset += 4;
+        }
+        if (flags & VF_COLOR2)
+            offset += 4;
+    }
+    const unsigned pairs = (flags & VF_TEXCOUNT_MASK) >> VF_TEXCOUNT_SHIFT;
+    if (pairs != 0)
+        s.texcoord = base + offset;
+    offset += 8 * pairs;
+    s.stride = offset;
+    return s;
+}
+
+unsigned VerticesUsed(unsigned type, unsigned count)
+{
+    switch (type) {
+    case PRIM_TRIANGLE_LIST:
+        return count >= 3 ? count - count % 3 : 0;
+    case PRIM_TRIANGLE_STRIP:
+    case PRIM_TRIANGLE_FAN:
+        return count >= 3 ? count : 0;
+    case PRIM_LINE_LIST:
+        return count >= 2 ? count & ~1u : 0;
+    case PRIM_LINE_STRIP:
+        return count >= 2 ? count : 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void CRenderContext::DrawPrimitive(unsigned type, unsigned flags, void* vertices, uint16_t count)
+{
+    if (count == 0 || vertices == nullptr || !(flags & (VF_XYZ | VF_SCREEN)))
+        return;
+    const unsigned kind = (flags & VF_XYZ) ? VF_XYZ : VF_SCREEN;
+    const VertexStreams streams = BuildStreams(kind == VF_XYZ ? flags : flags & ~VF_NORMAL, vertices);
+
+    const ClipRange range = NearFarOfProjection(Matrices[MATRIX_PROJECTION]);
+    Near = range.zNear;
+    Far = range.zFar;
+    InvFarMinusNear = range.invRange;
+
+    const Matrix4 eye = Multiply(Matrices[MATRIX_VIEW], Matrices[MATRIX_WORLD]);
+    const bool lit = LightingEnabled && streams.normal != nullptr;
+    stage::ColorBytes base{};
+    if (lit) {
+        stage::PrepareLights(*this);
+    } else {
+        const ColorF& e = MaterialState.Emissive;
+        base = stage::ColorBytes{px::FloatToByte(e.r), px::FloatToByte(e.g), px::FloatToByte(e.b),
+                                 px::FloatToByte(e.a)};
+    }
+
+    const unsigned char* pos = streams.position;
+    unsigned char* nrm = streams.normal;
+    const unsigned char* col = streams.color;
+    for (unsigned i = 0; i < count; ++i) {
+        PipelineVertex& v = VertexCache[i];
+        stage::ColorBytes c = base;
+        if (lit) {
+            Vector3 n = ReadVector(nrm);
+            if (NormalizeNormals && LengthSquared(n) != 0.0f) {
+                Normalize(n);
+                std::memcpy(nrm, &n, sizeof n);
+            }
+            c = stage::LightVertex(*this, ReadVector(pos), n);
+        } else if (col != nullptr) {
+            uint32_t word;
+            std::memcpy(&word, col, sizeof word);
+            c = stage::ColorBytes{static_cast<uint8_t>(px::PackedRed(word)), static_cast<uint8_t>(px::PackedGreen(word)),
+                                  static_cast<uint8_t>(px::PackedBlue(word)), static_cast<uint8_t>(px::PackedAlpha(word))};
+        }
+        if (kind == VF_XYZ) {
+            const Vector3 e = TransformPoint(eye, ReadVector(pos));
+            v.ex = e.x;
+            v.ey = e.y;
+            v.ez = e.z;
+        } else {
+            v.sx = stage::TruncateToPixel(ReadFloat(pos));
+            v.sy = stage::TruncateToPixel(ReadFloat(pos + 4));
+            v.dv = ReadFloat(pos + 12);
+            v.ex = v.ey = v.ez = 0;
+        }
+        v.r = c.r;
+        v.g = c.g;
+        v.b = c.b;
+        v.a = c.a;
+        v.fromArray = 1;
+        pos += streams.stride;
+        if (nrm != nullptr)
+            nrm += streams.stride;
+        if (col != nullptr)
+            col += streams.stride;
+    }
+
+    DepthTestActive = DepthBuffer && DepthTestEnabled;
+    DepthWriteActive = DepthBuffer && DepthWriteEnabled;
+    ColorWriteActive = Target.Pixels != nullptr && ColorWriteEnabled;
+
+    const unsigned used = VerticesUsed(type, count);
+    PipelineVertex* cache = VertexCache.get();
+    switch (type) {
+    case PRIM_TRIANGLE_LIST:
+        for (unsigned i = 0; i + 2 < used; i += 3)
+            stage::AssembleTriangle(*this, cache[i], cache[i + 1], cache[i + 2], kind);
+        break;
+    case PRIM_TRIANGLE_STRIP: {
+        // Every other triangle of a strip winds the other way; flip the side
+        // so that all are tested with the winding of the first.
+        const int side = CullSide;
+        for (unsigned i = 0; i + 2 < used; ++i) {
+            if (i > 0)
+                CullSide ^= 1;
+            stage::AssembleTriangle(*this, cache[i], cache[i + 1], cache[i + 2], kind);
+        }
+        CullSide = side;
+        break;
+    }
+    case PRIM_TRIANGLE_FAN:
+        for (unsigned i = 0; i + 2 < used; ++i)
+            stage::AssembleTriangle(*this, cache[0], cache[i + 1], cache[i + 2], kind);
+        break;
+    case PRIM_LINE_LIST:
+        for (unsigned i = 0; i + 1 < used; i += 2)
+            stage::AssembleLine(*this, cache[i], cache[i + 1], kind);
+        break;
+    case PRIM_LINE_STRIP:
+        for (unsigned i = 0; i + 1 < used; ++i)
+            stage::AssembleLine(*this, cache[i], cache[i + 1], kind);
+        break;
+    default:
+        break;
+    }
+}
