@@ -1,0 +1,74 @@
+#include "MenuResource.h"
+
+#include "ResourceIds.h"
+
+namespace res {
+namespace {
+
+constexpr MenuItemDef kMenuItems[] = {
+    {ID_ADD_CURVE, "&Ajoute une courbe", false, false},
+    {ID_REMOVE_CURVE, "&Enlève une courbe", false, false},
+    {ID_REMOVE_ALL, "Enlève toues les courbes", false, true},
+    {ID_NEW, "Nouveau", false, false},
+    {ID_OPEN, "Ouvrir", false, false},
+    {ID_SAVE, "Enregistrer", false, false},
+    {ID_SAVE_AS, "Enregistrer sous", false, true},
+    {ID_QUIT, "&Quitter", false, false},
+};
+
+constexpr MenuItemDef kToolsItems[] = {
+    {ID_SHOW_BOUNDS, "&Min Max", true, false},
+    {ID_SHOW_SCRIPT, "&Script", true, true},
+    {ID_VIEW_2D, "&2D", true, false},
+    {ID_VIEW_3D, "3D", false, true},
+    {ID_GRID, "&Grille", true, false},
+    {ID_AXES, "Axes", true, true},
+    {ID_ORTHONORMAL, "Vue &Orthonormée", false, false},
+};
+
+constexpr MenuItemDef k2DItems[] = {
+    {ID_2D_ZOOM_SELECTION, "&Zoom en selection", false, false},
+    {ID_2D_ZOOM, "&Zoom", false, false},
+    {ID_2D_PAN, "&Déplacement", true, false},
+    {ID_2D_SWITCH, "Passer en &2D", false, false},
+};
+
+constexpr MenuItemDef k3DItems[] = {
+    {ID_3D_ROTATE, "Rotation", false, false},
+    {ID_3D_PAN, "Déplacement", false, false},
+    {ID_3D_ZOOM, "Zoom", false, false},
+    {ID_3D_SWITCH, "Passer en &3D", false, false},
+};
+
+constexpr MenuPopupDef kPopups[] = {
+    {ID_BUTTON_MENU, IDS_MENU, kMenuItems},
+    {ID_BUTTON_TOOLS, IDS_TOOLS, kToolsItems},
+    {ID_BUTTON_2D, IDS_2D, k2DItems},
+    {ID_BUTTON_3D, IDS_3D, k3DItems},
+};
+
+constexpr ToolButtonDef kToolButtons[] = {
+    {ID_RUN, 0, "Lancer ou arrêter les scripts"},
+    {0, -1, nullptr},
+    {ID_APP_ABOUT, 1, "A propos"},
+};
+
+}  // namespace
+
+std::span<const MenuPopupDef> MainMenu() { return kPopups; }
+
+const MenuItemDef* FindMenuItem(int id, int* popupIndex) {
+    for (std::size_t p = 0; p < std::size(kPopups); ++p) {
+        for (const MenuItemDef& item : kPopups[p].items) {
+            if (item.id == id) {
+                if (popupIndex) *popupIndex = static_cast<int>(p);
+                return &item;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::span<const ToolButtonDef> MainToolbar() { return kToolButtons; }
+
+}  // namespace res

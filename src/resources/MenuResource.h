@@ -1,0 +1,40 @@
+#pragma once
+// Menu 128 and toolbar 128 of the bottom menu bar, as data. The menu bar
+// builds its four drop-down buttons from these tables; the main dialog
+// answers their commands. Texts are UTF-8; "&" marks the mnemonic.
+
+#include <cstddef>
+#include <span>
+
+namespace res {
+
+struct MenuItemDef {
+    int id;              // command identifier
+    const char* text;
+    bool checked;        // initial check mark
+    bool separatorAfter; // a separator follows this item
+};
+
+struct MenuPopupDef {
+    int buttonId;        // command identifier of the drop-down button itself
+    int stringId;        // string that labels the button
+    std::span<const MenuItemDef> items;
+};
+
+// The four pop-ups of menu 128, left to right.
+std::span<const MenuPopupDef> MainMenu();
+
+// The item with this command identifier, or nullptr; popupIndex receives the
+// pop-up that holds it when given.
+const MenuItemDef* FindMenuItem(int id, int* popupIndex = nullptr);
+
+struct ToolButtonDef {
+    int id;         // 0 for a separator
+    int imageIndex; // 16 x 16 image of the toolbar bitmap, -1 for a separator
+    const char* tip;
+};
+
+// Toolbar 128: run or stop the scripts, a separator, About.
+std::span<const ToolButtonDef> MainToolbar();
+
+}  // namespace res
