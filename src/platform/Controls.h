@@ -1,0 +1,118 @@
+// The controls of a dialog on Qt widgets: edit fields (one-line and the
+// multi-line script field), the sorted drop-down combobox, check boxes,
+// statics and picture controls. Each is a CWindow: the dialog shows, hides,
+// moves and enables them like any window. Their change and click
+// notifications reach the parent's OnCommand(id, code).
+#pragma once
+
+#include "PixelImage.h"
+#include "Window.h"
+
+#include <vector>
+
+enum EditStyle : unsigned {
+    EDIT_MULTILINE = 0x0010,    // several lines, vertical scrolling
+    EDIT_WANT_RETURN = 0x0020,  // Return inserts a line break instead of going to the dialog
+    EDIT_AUTO_VSCROLL = 0x0040,
+    EDIT_READ_ONLY = 0x0080,
+};
+
+// An edit field. Texts of multi-line fields use "\r\n" as their line break,
+// and character positions count both characters (treat '\n' as the end of a
+// line); a lone '\r' or '\n' given to SetText becomes "\r\n".
+class CEditField : public CWindow {
+public:
+    bool Create(CWindow* parent, const Rect& rect, int id, unsigned style = STYLE_DEFAULT) override;
+
+    // Sets the whole text; the change handling (OnChange) runs before this
+    // returns, exactly as after typing.
+    void SetWindowText(const WideText& text) override;
+    using CWindow::SetWindowText;
+    WideText GetWindowText() const override;
+    int GetTextLength() const;
+
+    // Selection in character positions; start == end is the caret.
+    void SetSelection(int start, int end);
+    void GetSelection(int& start, int& end) const;
+    // Replaces the selection (inserts at the caret); runs OnChange.
+    void ReplaceSelection(const WideText& text);
+    void ScrollCaret();
+
+    // The change notification, after every change of the text. Default:
+    // OnCommand(id, NOTIFY_CHANGE) on the parent.
+    virtual void OnChange();
+
+    void OnPaint(CDeviceContext& dc) override;
+};
+
+// The drop-down combobox with an editable text and a sorted list: entries
+// added with AddString are kept in case-insensitive alphabetical order.
+// Choosing an entry in the list sends OnCommand(id, NOTIFY_SELCHANGE) to the
+// parent; SetCurSel by the program sends nothing.
+class CComboBox : public CWindow {
+public:
+    bool Create(CWindow* parent, const Rect& rect, int id, unsigned style = STYLE_DEFAULT) override;
+
+    int AddString(const WideText& text);                // sorted insertion; returns the index
+    int InsertString(int index, const WideText& text);  // at index (-1: at the end), unsorted; returns the index or -1
+    int DeleteString(int index);                        // returns the count left, or -1
+    void ResetContent();
+    int GetCount() const;
+    WideText GetItemText(int index) const;              // empty outside the list
+    // First entry after startAfter (-1: from the start, wrapping around)
+    // that begins with prefix, ignoring case; -1 when none.
+    int FindString(int startAfter, const WideText& prefix) const;
+    int SetCurSel(int index);                           // -1 clears; returns index or -1
+    int GetCurSel() const;
+    // The edit text (the combobox's window text).
+    void SetWindowText(const WideText& text) override;
+    using CWindow::SetWindowText;
+    WideText GetWindowText() const override;
+
+    void OnPaint(CDeviceContext& dc) override;
+};
+
+// An automatic check box: a click toggles it and sends
+// OnCommand(id, NOTIFY_CLICKED) to the parent. SetCheck sends nothing.
+class CCheckBox : public CWindow {
+public:
+    bool Create(CWindow* parent, const Rect& rect, int id, unsigned style = STYLE_DEFAULT) override;
+    void SetCheck(bool checked);
+    bool GetCheck() const;
+    void SetWindowText(const WideText& text) override;
+    using CWindow::SetWindowText;
+    WideText GetWindowText() const override;
+
+    void OnPaint(CDeviceContext& dc) override;
+};
+
+// A static control drawn by the platform into its backing image: the
+// dialog background with the text left-aligned at the top, grey when
+// disabled. Subclasses (the colour swatch, the credits view) paint
+// themselves. With STYLE_NOTIFY a pen-down sends OnCommand(id, NOTIFY_CLICKED)
+// to the parent.
+class CStaticControl : public CWindow {
+public:
+    bool Create(CWindow* parent, const Rect& rect, int id, unsigned style = STYLE_DEFAULT) override;
+    void SetWindowText(const WideText& text) override;   // repaints
+    using CWindow::SetWindowText;
+    WideText GetWindowText() const override;
+
+    void OnPaint(CDeviceContext& dc) override;
+    void OnPenDown(Point p, unsigned flags) override;
+
+private:
+    WideText m_text;
+};
+
+// A picture control: shows an image at its top-left corner, over the
+// dialog background. GetPicture gives the picture's own pixels.
+class CPictureControl : public CStaticControl {
+public:
+    void SetPicture(const CPixelImage& picture);   // repaints
+    const CPixelImage& GetPicture() const { return m_picture; }
+    void OnPaint(CDeviceContext& dc) override;
+
+private:
+    CPixelImage m_picture;
+};

@@ -1,0 +1,119 @@
+// CDeviceContext: drawing on a window's backing image (or a CPixelImage),
+// with the handheld's pixel rules, antialiasing off:
+//
+//   - LineTo draws from the current position up to, but not including, the
+//     end point, and makes the end point the current position.
+//   - Ellipse, Rectangle and FillRect cover left .. right-1 and top .. bottom-1.
+//   - Polygon fills the pixels whose centres lie inside (alternate rule) and
+//     outlines the closed figure with the pen.
+//   - In MIX_XOR each pixel of a figure is XORed with the pen (or brush)
+//     colour exactly once, so drawing the same figure twice restores the
+//     pixels. MIX_NOT inverts the pixels of the figure.
+//   - Text is drawn with the text colour, on a box of the background colour
+//     when the background mode is BK_OPAQUE.
+//
+// A context taken outside paint draws into the same pixels the paint uses
+// and shows them on the screen when it is released. Several contexts may be
+// open on one window at the same time (each keeps its own state).
+#pragma once
+
+#include "DrawObjects.h"
+#include "PlatformTypes.h"
+
+#include <memory>
+
+class CWindow;
+class CPixelImage;
+struct DcImpl;
+
+enum MixMode : int { MIX_COPY = 13, MIX_XOR = 7, MIX_NOT = 6 };
+enum BackgroundMode : int { BK_TRANSPARENT = 1, BK_OPAQUE = 2 };
+
+// Text format flags of DrawText.
+enum TextFormat : unsigned {
+    TEXT_LEFT = 0x0000,
+    TEXT_CENTER = 0x0001,       // horizontally centred in the rectangle
+    TEXT_RIGHT = 0x0002,
+    TEXT_SINGLE_LINE = 0x0020,  // line breaks are drawn as spaces
+    TEXT_NO_CLIP = 0x0100,      // otherwise clipped to the rectangle
+    TEXT_CALC_RECT = 0x0400,    // measure only: right and bottom are set from left and top
+    TEXT_NO_PREFIX = 0x0800,    // otherwise "&&" shows as "&" and a single "&" is dropped
+};
+
+class CDeviceContext {
+public:
+    // A context on a window's backing image outside paint; invalid when the
+    // window does not exist.
+    explicit CDeviceContext(CWindow& window);
+    // A context on an off-screen image.
+    explicit CDeviceContext(CPixelImage& image);
+    ~CDeviceContext();
+    CDeviceContext(const CDeviceContext&) = delete;
+    CDeviceContext& operator=(const CDeviceContext&) = delete;
+
+    bool IsValid() const;
+    // Drawing is clipped to this box: the image, and in paint the part
+    // being repainted.
+    Rect GetClipBox() const;
+    Size GetSize() const;   // size of the image
+
+    // Selection returns the previous value so that callers can restore it.
+    CPen SelectPen(const CPen& pen);
+    CBrush SelectBrush(const CBrush& brush);
+    CFont SelectFont(const CFont& font);
+    const CPen& GetPen() const;
+    const CBrush& GetBrush() const;
+    const CFont& GetFont() const;
+
+    COLORREF SetTextColor(COLORREF colour);
+    COLORREF SetBkColor(COLORREF colour);
+    int SetBkMode(int mode);        // BK_OPAQUE or BK_TRANSPARENT
+    int SetMixMode(int mode);       // MIX_COPY, MIX_XOR or MIX_NOT
+    COLORREF GetTextColor() const;
+    COLORREF GetBkColor() const;
+    int GetBkMode() const;
+    int GetMixMode() const;
+
+    // Lines with the selected pen (nothing with the null pen).
+    Point MoveTo(int x, int y);     // returns the previous position
+    void LineTo(int x, int y);
+    Point GetCurrentPosition() const;
+
+    // Outline with the pen, inside with the brush.
+    void Ellipse(int left, int top, int right, int bottom);
+    void Rectangle(int left, int top, int right, int bottom);
+    void Polygon(const Point* points, int count);   // nothing below 2 points
+
+    void SetPixel(int x, int y, COLORREF colour);   // obeys the mix mode
+    COLORREF GetPixel(int x, int y) const;          // COLOR_INVALID outside the image
+
+    void FillRect(const Rect& rect, const CBrush& brush);   // obeys the mix mode
+    void FillSolidRect(const Rect& rect, COLORREF colour);  // always copies
+    void FrameRect(const Rect& rect, COLORREF colour);      // one-pixel frame inside rect
+    // One-pixel frame with topLeft on the left and top edges and bottomRight
+    // on the right and bottom edges.
+    void Draw3dRect(const Rect& rect, COLORREF topLeft, COLORREF bottomRight);
+    void InvertRect(const Rect& rect);
+
+    // The drag rectangle of a rubber band: inverts the outline (border cx by
+    // cy pixels) of rect, after inverting that of last when given, so the
+    // previous outline disappears and the new one appears.
+    void DrawDragRect(const Rect& rect, Size border, const Rect* last, Size lastBorder);
+
+    // Text with the selected font. Returns the height of the text; with
+    // TEXT_CALC_RECT nothing is drawn and rect.right, rect.bottom receive the
+    // extent of the text (widest line, lines times line height).
+    int DrawText(const WideText& text, Rect& rect, unsigned format);
+    int DrawText(std::string_view latin1, Rect& rect, unsigned format) { return DrawText(WidenText(latin1), rect, format); }
+    // Draws one line with its top-left corner at (x, y).
+    void TextOut(int x, int y, const WideText& text);
+    Size GetTextExtent(const WideText& text) const;
+    int GetLineHeight() const;
+
+    DcImpl* Impl() const { return m_impl.get(); }
+
+private:
+    friend struct WindowImpl;
+    CDeviceContext();   // paint contexts, made by the window
+    std::unique_ptr<DcImpl> m_impl;
+};

@@ -1,0 +1,32 @@
+// Helpers for tests that drive windows headless: they build the same
+// events the desktop would deliver and send them through the whole path
+// (message filters, then the window's handler or control).
+#pragma once
+
+#include "Window.h"
+
+class CDialog;
+
+// A key press (down) or release (up). modifiers: PEN_FLAG_SHIFT and
+// PEN_FLAG_CTRL. The character is the text the key types (0: none; for
+// letters, digits and the usual symbols it is derived from the key).
+void TestKeyDown(CWindow& target, int virtualKey, bool repeat = false, unsigned modifiers = 0, char16_t character = 0);
+void TestKeyUp(CWindow& target, int virtualKey, unsigned modifiers = 0);
+// Types one character as a key press with that text (e.g. u'}').
+void TestTypeChar(CWindow& target, char16_t character);
+// Pen events at p in the target's client coordinates. flags: PenFlags
+// (PEN_FLAG_LEFT is implied by down and a move with the pen held).
+void TestPenDown(CWindow& target, Point p, unsigned flags = 0);
+void TestPenMove(CWindow& target, Point p, unsigned flags = 0);
+void TestPenUp(CWindow& target, Point p, unsigned flags = 0);
+// Clicks a check box or a static as the user would.
+void TestClick(CWindow& control);
+// Chooses combobox entry index in its list (notifies the parent).
+void TestChooseComboEntry(CWindow& combo, int index);
+// Resizes a top-level dialog's client area as the user would (OnSize follows).
+void TestResizeClient(CWindow& topLevel, int width, int height);
+// Runs the message loop for about that many milliseconds (timers, posted
+// messages, paints).
+void TestRunFor(uint32_t milliseconds);
+// Runs everything that is waiting now (posted messages and paints).
+void TestFlush();
