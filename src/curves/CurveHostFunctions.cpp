@@ -1,0 +1,248 @@
+// The host functions a curve's script can call, besides "Derivate", "dx"
+// and "Integral" (CurveCalculus.cpp), and the script timer.
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+#include "curves/Curve.h"
+
+namespace {
+
+// Truncation toward zero of a script value to an int, saturated: scripts
+// may pass NaN or 1e300 where an integer is wanted.
+int TruncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// The low byte of the value truncated toward zero, as a two's-complement
+// integer would give it: 256 gives 0, -1 gives 255. Values too large for a
+// 64-bit integer are multiples of 256 and give 0, as do NaN and infinities.
+int ColourByte(double value)
+{
+    if (!(std::fabs(value) < 9.2e18))
+        return 0;
+    return static_cast<int>(static_cast<long long>(value) & 0xFF);
+}
+
+// A colour component from 0 to 255 scaled to 0..1 (no upper limit).
+double Component(double value)
+{
+    constexpr double factor = 1.0 / 255.0; // 0.00392156862745098
+    const double scaled = value * factor;
+    return scaled > 0.0 ? scaled : 0.0;
+}
+
+} // namespace
+
+void CCurve::SetDrawingColour(double red, double green, double blue, double alpha)
+{
+    ColourRGBA.Alpha = alpha;
+    ColourRGBA.Red = Component(red);
+    ColourRGBA.Green = Component(green);
+    ColourRGBA.Blue = Component(blue);
+    DrawColour = static_cast<CurveColour>(ColourByte(red) | (ColourByte(green) << 8) |
+                                          (ColourByte(blue) << 16));
+
+    if (DrawingIn3D) {
+        if (Target3D != nullptr)
+            Target3D->SetMaterialColor(static_cast<float>(ColourRGBA.Red), static_cast<float>(ColourRGBA.Green),
+                                       static_cast<float>(ColourRGBA.Blue), static_cast<float>(ColourRGBA.Alpha));
+        return;
+    }
+    // Fractals and surfaces colour their cells and samples from DrawColour
+    // and ColourRGBA; only line drawings change the pen.
+    if (Kind & (KIND_FRACTAL | KIND_SURFACE_MASK))
+        return;
+    Pen.Made = true;
+    Pen.Colour = DrawColour;
+    Pen.Width = 1;
+    if (TargetDC != nullptr)
+        TargetDC->SelectSolidPen(DrawColour);
+}
+
+double CCurve::HostSetColor(double red, double green, double blue)
+{
+    SetDrawingColour(red, green, blue, 1.0);
+    return 1.0;
+}
+
+double CCurve::HostSetRGBA(double red, double green, double blue, double alpha)
+{
+    SetDrawingColour(red, green, blue, Component(alpha));
+    return 1.0;
+}
+
+double CCurve::HostFill3D(double on)
+{
+    Fill3DFlag = on != 0.0;
+    return on;
+}
+
+double CCurve::HostWireFrame(double on)
+{
+    WireFrameFlag = on != 0.0;
+    return on;
+}
+
+double CCurve::HostLighting(double on)
+{
+    LightingFlag = on != 0.0;
+    return on;
+}
+
+double CCurve::HostClear(double on)
+{
+    if (ICurveHost* host = CurveHost())
+        host->SetBackgroundFill(on != 0.0);
+    return on;
+}
+
+double CCurve::HostRedraw()
+{
+    ICurveHost* host = CurveHost();
+    if (!Running || host == nullptr)
+        return 0.0;
+    for (ECurveView view : {VIEW_2D, VIEW_3D}) {
+        if (host->ViewShown(view))
+            host->InvalidateView(view);
+    }
+    return 0.0;
+}
+
+// Print and Puts have nowhere to write on the handheld; they pass their
+// argument through so that scripts written for them still run.
+double CCurve::HostPrint(double value) { return value; }
+
+double CCurve::HostPuts(double value) { return value; }
+
+double CCurve::HostSetTimer(double interval)
+{
+    TimerInterval = TruncateToInt(interval);
+    return 0.0;
+}
+
+double CCurve::HostKillTimer()
+{
+    if (ICurveHost* host = CurveHost()) {
+        const int count = host->CurveCount();
+        for (int position = 1; position <= count; ++position) {
+            if (host->CurveAt(position) == this)
+                host->StopTimer(position);
+        }
+    }
+    TimerInterval = 0;
+    return 0.0;
+}
+
+double CCurve::HostGetTime()
+{
+    // Milliseconds since the machine started, wrapping at 32 bits like the
+    // handheld's tick count.
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    return static_cast<double>(static_cast<std::uint32_t>(ms));
+}
+
+double* CCurve::ReferenceCell(double reference) const
+{
+    // "&name" gives the slot number of name. Anything else (negative,
+    // fractional, NaN, past the name table) is not a variable of this
+    // script, and the script must not reach a cell through it.
+    if (!(reference >= 0.0) || reference >= static_cast<double>(NameCount()))
+        return nullptr;
+    if (reference != std::floor(reference))
+        return nullptr;
+    return SlotCell(static_cast<int>(reference));
+}
+
+double CCurve::HostModulus(double a, double b)
+{
+    const double* cellA = ReferenceCell(a);
+    const double* cellB = ReferenceCell(b);
+    if (cellA == nullptr || cellB == nullptr)
+        return 0.0;
+    return *cellA * *cellA + *cellB * *cellB;
+}
+
+double CCurve::HostComplexSqr(double re, double im)
+{
+    double* cellRe = ReferenceCell(re);
+    double* cellIm = ReferenceCell(im);
+    if (cellRe == nullptr || cellIm == nullptr)
+        return 0.0;
+    const double oldRe = *cellRe;
+    const double oldIm = *cellIm;
+    *cellRe = oldRe * oldRe - oldIm * oldIm;
+    *cellIm = 2.0 * oldRe * oldIm;
+    return oldRe * oldRe + oldIm * oldIm;
+}
+
+double CCurve::HostSnapShot(double, double) { return 1.0; }
+
+double CCurve::HostRotate(double a, double b, double c)
+{
+    constexpr double degreesPerRadian = 57.29577950749413;
+    if (ICurveHost* host = CurveHost())
+        host->SetViewRotation(static_cast<float>(a * degreesPerRadian), static_cast<float>(b * degreesPerRadian),
+                              static_cast<float>(c * degreesPerRadian));
+    return 1.0;
+}
+
+double CCurve::HostTranslate(double a, double b, double c)
+{
+    if (ICurveHost* host = CurveHost())
+        host->SetViewOffsets(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c));
+    return 1.0;
+}
+
+// --- script timer ------------------------------------------------------------
+
+void CCurve::StartScriptTimer()
+{
+    Running = true;
+    // Recompiling runs "[Init]" again, which may call SetTimer.
+    Setup(PrepareSourceText());
+    ICurveHost* host = CurveHost();
+    if (TimerInterval <= 0 || host == nullptr)
+        return;
+    const int count = host->CurveCount();
+    for (int position = 1; position <= count; ++position) {
+        if (host->CurveAt(position) == this)
+            host->StartTimer(position, TimerInterval);
+    }
+}
+
+void CCurve::StopScript()
+{
+    Running = false;
+    if (ICurveHost* host = CurveHost()) {
+        const int count = host->CurveCount();
+        for (int position = 1; position <= count; ++position) {
+            if (host->CurveAt(position) == this)
+                host->StopTimer(position);
+        }
+    }
+    TimerInterval = 0;
+    RequestStop();
+}
+
+void CCurve::OnScriptTimer()
+{
+    RunSection("[Timer]");
+    ICurveHost* host = CurveHost();
+    if (host == nullptr || !host->HasMainWindow())
+        return;
+    for (ECurveView view : {VIEW_2D, VIEW_3D}) {
+        if (host->ViewShown(view))
+            host->InvalidateView(view);
+    }
+}
