@@ -196,6 +196,11 @@ private:
     void SetDrawingColour(double red, double green, double blue, double alpha);
     // The cell a reference argument ("&name") designates, or nullptr.
     double* ReferenceCell(double reference) const;
+    // Evaluates the raw argument at position with x = x0 - h, then again
+    // with x = h + x0 (position ends after the argument). False on an error.
+    bool EvaluateAround(int& position, double x0, double h, double& below, double& above);
+    void StopOwnTimers();
+    void InvalidateShownViews();
 
     // Host functions (registered by Setup).
     double HostDerivate(int& position);

@@ -8,6 +8,19 @@
 // Both raw functions evaluate their argument at half a pixel either side of
 // the current x: h = 0.5 / ScaleX.
 
+bool CCurve::EvaluateAround(int& position, double x0, double h, double& below, double& above)
+{
+    const int argument = position;
+    x = x0 - h;
+    below = EvaluateExpression(position, T_CLOSE);
+    if (ErrorCode() != ERR_NONE)
+        return false;
+    x = h + x0;
+    position = argument;
+    above = EvaluateExpression(position, T_CLOSE);
+    return ErrorCode() == ERR_NONE;
+}
+
 double CCurve::HostDerivate(int& position)
 {
     if (RawDepth >= MaxRawDepth) {
@@ -22,18 +35,11 @@ double CCurve::HostDerivate(int& position)
         h = 1e-06;
     // ScaleX 0 (nothing drawn yet) gives h = infinity and a NaN result.
 
-    const int argument = position;
-    x = x0 - h;
-    const double f1 = EvaluateExpression(position, T_CLOSE);
-    double f2 = 0.0;
-    if (ErrorCode() == ERR_NONE) {
-        x = h + x0;
-        position = argument;
-        f2 = EvaluateExpression(position, T_CLOSE);
-    }
+    double f1 = 0.0, f2 = 0.0;
+    const bool ok = EvaluateAround(position, x0, h, f1, f2);
     x = x0;
     --RawDepth;
-    if (ErrorCode() != ERR_NONE)
+    if (!ok)
         return 0.0;
     return (f2 - f1) / (h * 2.0);
 }
@@ -50,19 +56,12 @@ double CCurve::HostIntegral(int& position)
     const int d = ++IntegralDepth;
     const double h = 0.5 / ScaleX;
 
-    const int argument = position;
-    x = x0 - h;
-    const double w = EvaluateExpression(position, T_CLOSE);
-    double upper = 0.0;
-    if (ErrorCode() == ERR_NONE) {
-        x = h + x0;
-        position = argument;
-        upper = EvaluateExpression(position, T_CLOSE);
-    }
+    double w = 0.0, upper = 0.0;
+    const bool ok = EvaluateAround(position, x0, h, w, upper);
     x = static_cast<double>(static_cast<float>(x0));
     IntegralDepth = d - 1;
     --RawDepth;
-    if (ErrorCode() != ERR_NONE)
+    if (!ok)
         return 0.0;
 
     IntegralSums[d] = (upper + w) * h + IntegralSums[d];

@@ -108,13 +108,8 @@ double CCurve::HostClear(double on)
 
 double CCurve::HostRedraw()
 {
-    ICurveHost* host = CurveHost();
-    if (!Running || host == nullptr)
-        return 0.0;
-    for (ECurveView view : {VIEW_2D, VIEW_3D}) {
-        if (host->ViewShown(view))
-            host->InvalidateView(view);
-    }
+    if (Running)
+        InvalidateShownViews();
     return 0.0;
 }
 
@@ -132,13 +127,7 @@ double CCurve::HostSetTimer(double interval)
 
 double CCurve::HostKillTimer()
 {
-    if (ICurveHost* host = CurveHost()) {
-        const int count = host->CurveCount();
-        for (int position = 1; position <= count; ++position) {
-            if (host->CurveAt(position) == this)
-                host->StopTimer(position);
-        }
-    }
+    StopOwnTimers();
     TimerInterval = 0;
     return 0.0;
 }
@@ -206,6 +195,31 @@ double CCurve::HostTranslate(double a, double b, double c)
 
 // --- script timer ------------------------------------------------------------
 
+// A curve's timer identifier is its 1-based position in the curve list; a
+// curve listed twice has two.
+void CCurve::StopOwnTimers()
+{
+    ICurveHost* host = CurveHost();
+    if (host == nullptr)
+        return;
+    const int count = host->CurveCount();
+    for (int position = 1; position <= count; ++position) {
+        if (host->CurveAt(position) == this)
+            host->StopTimer(position);
+    }
+}
+
+void CCurve::InvalidateShownViews()
+{
+    ICurveHost* host = CurveHost();
+    if (host == nullptr)
+        return;
+    for (ECurveView view : {VIEW_2D, VIEW_3D}) {
+        if (host->ViewShown(view))
+            host->InvalidateView(view);
+    }
+}
+
 void CCurve::StartScriptTimer()
 {
     Running = true;
@@ -224,13 +238,7 @@ void CCurve::StartScriptTimer()
 void CCurve::StopScript()
 {
     Running = false;
-    if (ICurveHost* host = CurveHost()) {
-        const int count = host->CurveCount();
-        for (int position = 1; position <= count; ++position) {
-            if (host->CurveAt(position) == this)
-                host->StopTimer(position);
-        }
-    }
+    StopOwnTimers();
     TimerInterval = 0;
     RequestStop();
 }
@@ -241,8 +249,5 @@ void CCurve::OnScriptTimer()
     ICurveHost* host = CurveHost();
     if (host == nullptr || !host->HasMainWindow())
         return;
-    for (ECurveView view : {VIEW_2D, VIEW_3D}) {
-        if (host->ViewShown(view))
-            host->InvalidateView(view);
-    }
+    InvalidateShownViews();
 }
