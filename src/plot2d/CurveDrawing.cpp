@@ -1,0 +1,326 @@
+#include "CurveDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "curves/Curve.h"
+#include "curves/SurfaceSampling.h"
+#include "plot2d/PlotMapping.h"
+
+namespace {
+
+// The engine's colour factor 1/255 as the single-precision constant.
+constexpr float ColourUnit = 0.003921569f;
+
+// A parameter step as the loops use it: the absolute value, 0 (or no
+// number) meaning that nothing can be sampled.
+double LoopStep(double step)
+{
+    double s = std::fabs(step);
+    return std::isfinite(s) ? s : 0.0;
+}
+
+// The number of samples a loop from lo to hi by step can store, or 0 when it
+// stores none (an inverted or infinite range, a step of 0, no number).
+int SampleCapacity(double lo, double hi, double step)
+{
+    if (!(step > 0.0) || !std::isfinite(lo) || !std::isfinite(hi))
+        return 0;
+    double n = (hi - lo) / step + 0.5;
+    if (!(n >= 0.0))
+        return 0;
+    if (n >= MaxCurveSamples - 1)
+        return MaxCurveSamples;
+    return static_cast<int>(n) + 1;
+}
+
+struct SampleBuffer {
+    std::unique_ptr<CurvePoint[]> points;
+    int capacity = 0;
+    int count = 0;
+
+    explicit SampleBuffer(int n)
+    {
+        if (n > 0) {
+            points.reset(new (std::nothrow) CurvePoint[n]());
+            if (points)
+                capacity = n;
+        }
+    }
+    bool Full() const { return count >= capacity; }
+    void Store(double x, double y, double z)
+    {
+        CurvePoint& p = points[count++];
+        p.x = static_cast<float>(x);
+        p.y = static_cast<float>(y);
+        p.z = -static_cast<float>(z);
+        p.nx = p.ny = p.nz = 0.0f;
+    }
+};
+
+// Loop over a parameter (t or @) from the curve's TRange; polar kinds turn
+// r and @ into x and y after each run.
+void SampleParameter(CCurve& curve, double& parameter, bool polar, SampleBuffer& buf)
+{
+    double step = LoopStep(curve.TRange.Step);
+    double hi = curve.TRange.Max;
+    parameter = curve.TRange.Min;
+    while (parameter <= hi && !AbortDrawing && !buf.Full()) {
+        curve.EvaluatePoint();
+        if (polar) {
+            curve.x = curve.r * std::cos(curve.angle);
+            curve.y = curve.r * std::sin(curve.angle);
+        }
+        buf.Store(curve.x, curve.y, curve.z);
+        parameter = parameter + step;
+    }
+}
+
+void SetCellPixel(CCurve& curve, IPlotCanvas& canvas, double x, double y)
+{
+    const CurveBoundsCopy& b = curve.CurveBounds;
+    canvas.SetPixel(PixelFromDouble((x - b.XMin) * curve.ScaleX + 0.5),
+                    PixelFromDouble((b.YMax - y) * curve.ScaleY + 0.5), curve.DrawColour);
+}
+
+// A fractal pixel field: the script is run once per cell and says in Fractal
+// how many pixels the cell covers. Cells below one pixel (and values that are
+// no number) advance by one pixel, so the sweep always moves forward; the
+// column and row counts are held to the rectangle's size plus a margin for
+// rounding, whatever the script does to x and y.
+int SampleFractal(CCurve& curve, const CurveRect& rect, IPlotCanvas& canvas, double dx)
+{
+    const CurveBoundsCopy& b = curve.CurveBounds;
+    int width = rect.Right - rect.Left;
+    int height = rect.Bottom - rect.Top;
+    double dy = (b.YMax - b.YMin) / height;
+    if (dx == 0.0 || dy == 0.0 || !std::isfinite(dx) || !std::isfinite(dy))
+        return 0;
+    const int maxColumns = std::max(width, 0) + 2;
+    const int maxRows = std::max(height, 0) + 2;
+    int cells = 0;
+    double f = 1.0;
+    int column = 0;
+    for (curve.x = b.XMin; curve.x <= b.XMax && !AbortDrawing && column < maxColumns; ++column) {
+        int row = 0;
+        for (curve.y = b.YMin; curve.y <= b.YMax && !AbortDrawing && row < maxRows; ++row) {
+            curve.EvaluatePoint();
+            ++cells;
+            f = curve.fractal;
+            double x = curve.x, y = curve.y;
+            if (!(f > 1.0)) {
+                SetCellPixel(curve, canvas, x, y);
+                f = 1.0;
+            } else if (f < 3.0) {
+                for (int i = 0; i < f && !AbortDrawing; ++i)
+                    for (int j = 0; j < f && !AbortDrawing; ++j)
+                        SetCellPixel(curve, canvas, x + i * dx, y + j * dy);
+            } else {
+                canvas.FillSolidRect(PixelFromDouble((x - b.XMin) * curve.ScaleX + 0.5),
+                                     PixelFromDouble((b.YMax - y) * curve.ScaleY + 0.5),
+                                     PixelFromDouble(f + (x - b.XMin) * curve.ScaleX + 0.5),
+                                     PixelFromDouble(f + (b.YMax - y) * curve.ScaleY + 0.5),
+                                     curve.DrawColour);
+            }
+            curve.y = curve.y + f * dy;
+        }
+        curve.x = curve.x + f * dx;
+    }
+    return cells;
+}
+
+void SetOutputColour(CCurve& curve, IPlotCanvas* canvas, ICurve3DSink* sink, CurveColour c)
+{
+    if (canvas != nullptr) {
+        canvas->SelectSolidPen(c);
+    } else if (sink != nullptr) {
+        sink->SetMaterialColor(CurveRed(c) * ColourUnit, CurveGreen(c) * ColourUnit,
+                               CurveBlue(c) * ColourUnit, static_cast<float>(curve.ColourRGBA.Alpha));
+    }
+}
+
+void DrawWithTargets(CCurve& curve, IPlotCanvas* canvas, ICurve3DSink* sink)
+{
+    if (canvas == nullptr && (curve.Kind & KIND_FRACTAL)) {
+        DrawCurve3D(curve, *sink);
+        return;
+    }
+
+    ICurveHost* host = CurveHost();
+    CurveRect rect;
+    if (canvas != nullptr)
+        rect = canvas->ClientRect();
+    else if (host != nullptr)
+        rect = host->ViewClientRect(VIEW_3D);
+
+    CurveBoundsCopy& b = curve.CurveBounds;
+    if (host != nullptr) {
+        CurveBoundsValues v = host->Bounds();
+        b.XMin = v.XMin;
+        b.XMax = v.XMax;
+        b.XPas = v.XPas == 0.0 ? 1.0 : v.XPas;
+        b.YMin = v.YMin;
+        b.YMax = v.YMax;
+        b.YPas = v.YPas == 0.0 ? 1.0 : v.YPas;
+        b.MMin = v.MMin;
+        b.MMax = v.MMax;
+        b.MPas = v.MPas;
+    }
+    curve.ScaleX = (rect.Right - rect.Left) / (b.XMax - b.XMin);
+    curve.ScaleY = (rect.Bottom - rect.Top) / (b.YMax - b.YMin);
+
+    bool family = host != nullptr && host->FamilyChecked() && (curve.Kind & KIND_USES_M);
+    if (!family) {
+        if (canvas != nullptr)
+            canvas->PushPen();
+        SetOutputColour(curve, canvas, sink, curve.BaseColour);
+        SampleCurve(curve, rect, canvas, sink);
+        if (canvas != nullptr)
+            canvas->PopPen();
+        return;
+    }
+
+    // Members for m = MMin, MMin + MPas, ... up to MMax. A step that does not
+    // move m forward (0, negative, no number, or below the resolution of m)
+    // ends the family after its first member.
+    const double mMin = b.MMin, mMax = b.MMax, mPas = b.MPas;
+    CurveColour c = curve.BaseColour;
+    curve.m = mMin;
+    if (mMin <= mMax) {
+        for (int member = 0; member < MaxFamilyMembers && !AbortDrawing; ++member) {
+            if (canvas != nullptr)
+                canvas->PushPen();
+            SetOutputColour(curve, canvas, sink, c);
+            SampleCurve(curve, rect, canvas, sink);
+            if (canvas != nullptr)
+                canvas->PopPen();
+            double f = 1.0 - ((curve.m - mMin) * 0.8) / (mMax - mMin);
+            c = ScaleColour(curve.BaseColour, f);
+            double next = curve.m + mPas;
+            if (!(next > curve.m) || next > mMax)
+                break;
+            curve.m = next;
+        }
+    }
+    curve.m = mMin;
+}
+
+// The targets live only as long as the drawing: the curve gets its previous
+// ones back, so a colour call made later (in "[Init]", say) never reaches a
+// context that is gone.
+void DrawCurveTo(CCurve& curve, IPlotCanvas* canvas, ICurve3DSink* sink)
+{
+    if (!curve.Visible)
+        return;
+    ICurveDC* const wasDC = curve.TargetDC;
+    const bool wasIn3D = curve.DrawingIn3D;
+    ICurve3DSink* const was3D = curve.Target3D;
+    curve.TargetDC = canvas;
+    curve.DrawingIn3D = canvas == nullptr;
+    curve.Target3D = sink;
+    DrawWithTargets(curve, canvas, sink);
+    curve.TargetDC = wasDC;
+    curve.DrawingIn3D = wasIn3D;
+    curve.Target3D = was3D;
+}
+
+}  // namespace
+
+CurveColour ScaleColour(CurveColour c, double f)
+{
+    if (std::isnan(f))
+        f = 1.0;
+    f = std::clamp(f, 0.0, 1.0);
+    return CurveRGB(static_cast<int>(CurveRed(c) * f), static_cast<int>(CurveGreen(c) * f),
+                    static_cast<int>(CurveBlue(c) * f));
+}
+
+void DrawCurve(CCurve& curve, IPlotCanvas& canvas)
+{
+    DrawCurveTo(curve, &canvas, nullptr);
+}
+
+void DrawCurve(CCurve& curve, ICurve3DSink& sink)
+{
+    DrawCurveTo(curve, nullptr, &sink);
+}
+
+int SampleCurve(CCurve& curve, const CurveRect& rect, IPlotCanvas* canvas, ICurve3DSink* sink)
+{
+    curve.BeginSeries();
+    const CurveBoundsCopy& b = curve.CurveBounds;
+    const int width = rect.Right - rect.Left;
+    const double dx = (b.XMax - b.XMin) / width;
+    const int kind = curve.Kind;
+    int taken = 0;
+
+    if (kind & KIND_FRACTAL) {
+        if (canvas != nullptr)
+            taken = SampleFractal(curve, rect, *canvas, dx);
+    } else {
+        SampleBuffer buf(0);
+        bool sampled = false;
+        if ((kind & KIND_Y) && !(kind & KIND_PARAMETRIC)) {
+            if (dx != 0.0) {
+                sampled = true;
+                buf = SampleBuffer(SampleCapacity(b.XMin, b.XMax, std::fabs(dx)));
+                curve.x = b.XMin;
+                while (curve.x <= b.XMax && !AbortDrawing && !buf.Full()) {
+                    curve.EvaluatePoint();
+                    buf.Store(curve.x, curve.y, curve.z);
+                    curve.x = curve.x + dx;
+                }
+            }
+        } else if (kind & (KIND_Y | KIND_R)) {
+            double step = LoopStep(curve.TRange.Step);
+            if (step != 0.0) {
+                sampled = true;
+                buf = SampleBuffer(SampleCapacity(curve.TRange.Min, curve.TRange.Max, step));
+                if (kind & KIND_Y)
+                    SampleParameter(curve, curve.t, false, buf);
+                else if (kind & KIND_PARAMETRIC)
+                    SampleParameter(curve, curve.t, true, buf);
+                else
+                    SampleParameter(curve, curve.angle, true, buf);
+            }
+        }
+        if (sampled) {
+            taken = buf.count;
+            if (canvas != nullptr)
+                DrawPolyline2D(curve, *canvas, buf.points.get(), buf.count);
+            else if (sink != nullptr)
+                sink->SubmitPolyline3D(buf.points.get(), buf.count);
+        }
+    }
+
+    if (curve.ErrorCode() == ERR_NO_SECTION)
+        curve.SetErrorCode(ERR_NONE);
+    if (curve.ErrorCode() == ERR_NONE && !AbortDrawing)
+        curve.RunSection("[End]");
+    return taken;
+}
+
+void DrawPolyline2D(CCurve& curve, IPlotCanvas& canvas, const CurvePoint* samples, int count)
+{
+    if (samples == nullptr || count < 2)
+        return;
+    const CurveBoundsCopy& b = curve.CurveBounds;
+    bool placed = false;   // the current position is a real sample
+    for (int i = 0; i < count; ++i) {
+        double x = samples[i].x;
+        double y = samples[i].y;
+        if (std::isnan(x) || std::isnan(y)) {
+            placed = false;
+            continue;
+        }
+        int c = PixelFromDouble((x - b.XMin) * curve.ScaleX + 0.5);
+        int r = PixelFromDouble((b.YMax - y) * curve.ScaleY + 0.5);
+        if (i > 0 && placed && b.YMin <= y && y <= b.YMax)
+            canvas.LineTo(c, r);
+        else
+            canvas.MoveTo(c, r);
+        placed = true;
+    }
+}

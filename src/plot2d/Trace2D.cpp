@@ -1,0 +1,218 @@
+// The trace readouts of the 2D view: while application key 3 (slope) or 4
+// (area) is held, the current curve's derivative or integral companion is
+// drawn, an XOR figure follows the pen and the title shows the number.
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "curves/Curve.h"
+#include "curves/CurveHost.h"
+#include "plot2d/CurveDrawing.h"
+#include "plot2d/DCPlotCanvas.h"
+#include "plot2d/Plot2DWnd.h"
+#include "plot2d/TraceGeometry.h"
+
+namespace {
+
+bool HasCode(const CCurve* c)
+{
+    return c != nullptr && c->HasCode();
+}
+
+// An integral curve accumulates its sums sample by sample from the left
+// edge, so it can only be evaluated by sweeping up to the column.
+bool ScriptMentionsIntegral(const std::u16string& source)
+{
+    static const char16_t word[] = u"integral";
+    const std::size_t n = sizeof word / sizeof word[0] - 1;
+    if (source.size() < n)
+        return false;
+    for (std::size_t i = 0; i + n <= source.size(); ++i) {
+        std::size_t k = 0;
+        for (; k < n; ++k) {
+            char16_t ch = source[i + k];
+            if (ch >= u'A' && ch <= u'Z')
+                ch = static_cast<char16_t>(ch - u'A' + u'a');
+            if (ch != word[k])
+                break;
+        }
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CPlot2DWnd::SetTitleNumber(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    host_->SetTitle(WidenText(text));
+}
+
+void CPlot2DWnd::TraceKeyDown(unsigned flag)
+{
+    if (traceFlags & flag)
+        return;   // key repeat
+    traceFlags |= flag;
+    if (host_ == nullptr)
+        return;
+    const bool derivative = flag == DerivativeTrace;
+    CCurve* current = host_->CurrentCurve();
+    if (current != nullptr) {
+        if (derivative)
+            current->CreateDerivativeCurve();
+        else
+            current->CreateIntegralCurve();
+    }
+    {
+        CDeviceContext dc(*this);
+        AbortDrawing = false;
+        CCurve* companion = current == nullptr ? nullptr
+                            : derivative      ? current->DerivativeCurve
+                                              : current->IntegralCurve;
+        if (dc.IsValid() && HasCode(companion)) {
+            CDCPlotCanvas canvas(dc, GetClientRect());
+            DrawCurve(*companion, canvas);
+            if (penDown) {
+                if (derivative)
+                    DrawTraceMarker(current, true, false, lastPoint.x);
+                else
+                    DrawAreaPolygon(current, true, false, lastPoint.x);
+            }
+        }
+    }
+    savedTitle = host_->Title();
+}
+
+void CPlot2DWnd::TraceKeyUp(unsigned flag)
+{
+    traceFlags &= ~flag;
+    if (host_ == nullptr)
+        return;
+    CCurve* current = host_->CurrentCurve();
+    if (current != nullptr) {
+        if (flag == DerivativeTrace)
+            DrawTraceMarker(current, true, false, lastPoint.x);
+        else
+            DrawAreaPolygon(current, true, false, lastPoint.x);
+    }
+    host_->SetTitle(savedTitle);
+    host_->RepaintShownViews();
+}
+
+bool CPlot2DWnd::CurveRowAtColumn(CCurve& curve, int column, const Rect& rect, int* row)
+{
+    const CurveBoundsCopy& b = curve.CurveBounds;
+    const double sx = rect.Width() / (b.XMax - b.XMin);
+    const double sy = rect.Height() / (b.YMax - b.YMin);
+    curve.BeginSeries();
+    curve.x = static_cast<double>(static_cast<float>(column * (1.0 / sx) + b.XMin));
+    if (ScriptMentionsIntegral(curve.Source)) {
+        curve.ClearIntegralSums();
+        const double target = curve.x;
+        curve.x = 0.5 * (1.0 / sx) + b.XMin;
+        // One run per pixel from the left edge; the count is held to the
+        // columns in between, so a step below the resolution of x still ends.
+        const long limit = static_cast<long>(column < 0 ? 0 : column) + 2;
+        for (long n = 0; curve.x < target && n < limit; ++n) {
+            curve.EvaluatePoint();
+            curve.x = curve.x + 1.0 / sx;
+        }
+    } else {
+        curve.EvaluatePoint();
+    }
+    double r = (b.YMax - curve.y) * sy + 0.5;
+    if (!std::isfinite(r))
+        return false;
+    *row = PixelFromDouble(r);
+    return true;
+}
+
+void CPlot2DWnd::DrawMarkerAt(CDeviceContext& dc, CCurve& curve, int column)
+{
+    int row = 0;
+    if (!CurveRowAtColumn(curve, column, GetClientRect(), &row))
+        return;
+    CPlotMapping m = Mapping();
+    double s = curve.DerivativeAt(column / m.sx + xMin);
+    TraceMarker t = TraceMarkerAt(column, row, PixelSlope(s, m.sx, m.sy));
+    dc.Ellipse(t.left, t.top, t.right, t.bottom);
+    if (!t.hasTangent)
+        return;
+    dc.MoveTo(t.a.x, t.a.y);
+    dc.LineTo(t.b.x, t.b.y);
+    dc.MoveTo(t.a.x, t.a.y);
+    dc.LineTo(t.aBarb1.x, t.aBarb1.y);
+    dc.MoveTo(t.a.x, t.a.y);
+    dc.LineTo(t.aBarb2.x, t.aBarb2.y);
+    dc.MoveTo(t.b.x, t.b.y);
+    dc.LineTo(t.bBarb1.x, t.bBarb1.y);
+    dc.MoveTo(t.b.x, t.b.y);
+    dc.LineTo(t.bBarb2.x, t.bBarb2.y);
+}
+
+void CPlot2DWnd::DrawTraceMarker(CCurve* curve, bool erase, bool draw, int column)
+{
+    if (!HasCode(curve))
+        return;
+    CDeviceContext dc(*this);
+    if (!dc.IsValid())
+        return;
+    CPen oldPen = dc.SelectPen(CPen(1, TraceMarkerPenColour));
+    CBrush oldBrush = dc.SelectBrush(CBrush(TraceMarkerBrushColour));
+    int oldMix = dc.SetMixMode(MIX_XOR);
+    if (erase)
+        DrawMarkerAt(dc, *curve, lastPoint.x);
+    if (draw)
+        DrawMarkerAt(dc, *curve, column);
+    dc.SetMixMode(oldMix);
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(oldPen);
+}
+
+void CPlot2DWnd::DrawAreaPolygon(CCurve* curve, bool erase, bool draw, int column)
+{
+    if (!HasCode(curve))
+        return;
+    CDeviceContext dc(*this);
+    if (!dc.IsValid())
+        return;
+    int oldBk = dc.SetBkMode(BK_TRANSPARENT);
+    int oldMix = dc.SetMixMode(MIX_XOR);
+    Rect rc = GetClientRect();
+    const int width = rc.Width();
+    const double sy = rc.Height() / (yMax - yMin);
+    const double o = yMax * sy + 0.5;
+    if (width > 0 && std::isfinite(o)) {
+        std::vector<CurveAreaPoint> area(static_cast<std::size_t>(width));
+        int got = curve->FillAreaPoints({rc.left, rc.top, rc.right, rc.bottom}, area.data());
+        std::vector<PlotPoint> curvePoints;
+        curvePoints.reserve(area.size());
+        for (int i = 0; i < got && i < width; ++i)
+            curvePoints.push_back({area[i].X, area[i].Y});
+        const int axisRow = PixelFromDouble(o);
+        std::vector<PlotPoint> pts = AreaPolygonPoints(curvePoints, width, axisRow);
+        std::vector<Point> poly(pts.size());
+        for (std::size_t i = 0; i < pts.size(); ++i)
+            poly[i] = {pts[i].x, pts[i].y};
+
+        CBrush oldBrush = dc.SelectBrush(CBrush(HATCH_BDIAGONAL, TraceAreaHatchColour));
+        // Columns outside the view (the pen is captured) are held to its
+        // edges, so the polygon never needs points the array does not have.
+        if (erase) {
+            int c = AreaPolygonColumn(lastPoint.x, width);
+            poly[0] = {c, axisRow};
+            dc.Polygon(poly.data(), AreaPolygonCount(lastPoint.x, width));
+        }
+        if (draw) {
+            int c = AreaPolygonColumn(column, width);
+            poly[0] = {c, axisRow};
+            dc.Polygon(poly.data(), AreaPolygonCount(column, width));
+        }
+        dc.SelectBrush(oldBrush);
+    }
+    dc.SetMixMode(oldMix);
+    dc.SetBkMode(oldBk);
+}
