@@ -1,0 +1,295 @@
+#include "curves/SurfaceSampling.h"
+
+#include "curves/Curve.h"
+#include "curves/CurveHost.h"
+
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <new>
+
+namespace {
+
+// A family is drawn for m = MMin, MMin + MPas, ... up to MMax. A script or a
+// document can make that run forever (MPas of 0, negative, or too small to
+// move m), so the members are capped and a step that does not advance m ends
+// the family after its first member.
+constexpr int FamilyMaxMembers = 256;
+
+// The 2D view's width when there is no host to ask (the handheld's).
+constexpr int DefaultViewWidth = 240;
+
+// Without a host (a curve run on its own) the handheld's 240 pixels stand in
+// for the 2D view's width.
+int View2DWidth()
+{
+    ICurveHost* host = CurveHost();
+    if (host == nullptr)
+        return DefaultViewWidth;
+    CurveRect rc = host->ViewClientRect(VIEW_2D);
+    return rc.Right - rc.Left;
+}
+
+// One grid axis: how many points, and the step between them. When the
+// count passes the cap the same span is covered by the capped number of
+// points, so a huge XYStep or a tiny step still shows the whole surface.
+struct AxisPlan {
+    int points = 0;
+    double step = 0.0;
+};
+
+AxisPlan PlanAxis(double span, double step)
+{
+    AxisPlan plan;
+    if (step == 0.0 || !std::isfinite(step))
+        return plan;
+    double count = std::fabs(span) / step + 1.5;
+    plan.points = SurfaceAxisPoints(count);
+    plan.step = step;
+    if (plan.points == SurfaceMaxPointsPerAxis && count >= SurfaceMaxPointsPerAxis + 1.0)
+        plan.step = std::fabs(span) / (SurfaceMaxPointsPerAxis - 1);
+    return plan;
+}
+
+// The grid of one drawing; allocation failure draws nothing.
+class CSampleGrid {
+public:
+    CSampleGrid(int columns, int rows) : columns_(columns), rows_(rows)
+    {
+        if (columns > 0 && rows > 0)
+            samples_.reset(new (std::nothrow)
+                               SurfaceSample[static_cast<size_t>(columns) * static_cast<size_t>(rows)]);
+    }
+    bool Valid() const { return samples_ != nullptr; }
+    SurfaceSample& At(int row, int column)
+    {
+        return samples_[static_cast<size_t>(row) * static_cast<size_t>(columns_) +
+                        static_cast<size_t>(column)];
+    }
+    void Draw(CCurve& curve, ICurve3DSink& sink)
+    {
+        if (Valid() && !AbortDrawing)
+            DrawSurfaceMesh(curve, sink, samples_.get(), columns_, rows_);
+    }
+
+private:
+    int columns_, rows_;
+    std::unique_ptr<SurfaceSample[]> samples_;
+};
+
+void StoreSample(SurfaceSample& s, const CCurve& curve, double x, double y)
+{
+    s.x = x;
+    s.y = y;
+    s.z = curve.z;
+    s.red = curve.ColourRGBA.Red;
+    s.green = curve.ColourRGBA.Green;
+    s.blue = curve.ColourRGBA.Blue;
+    s.alpha = curve.ColourRGBA.Alpha;
+}
+
+void SetColourFrom(CCurve& curve, CurveColour c, double factor)
+{
+    curve.ColourRGBA.Red = CurveRed(c) * factor / 255.0;
+    curve.ColourRGBA.Green = CurveGreen(c) * factor / 255.0;
+    curve.ColourRGBA.Blue = CurveBlue(c) * factor / 255.0;
+}
+
+void SampleByKind(CCurve& curve, ICurve3DSink& sink)
+{
+    if (curve.Kind & KIND_POLAR_SURFACE)
+        SamplePolarSurface(curve, sink);
+    else if (curve.Kind & (KIND_UV_SURFACE | KIND_UV_POLAR_SURFACE))
+        SampleUVSurface(curve, sink);
+    else
+        SampleSurfaceXY(curve, sink);
+}
+
+CurveColour ScaledColour(CurveColour c, double f)
+{
+    auto channel = [f](int v) {
+        double s = v * f;
+        if (!(s > 0.0))
+            return 0;
+        return s >= 255.0 ? 255 : static_cast<int>(s);
+    };
+    return CurveRGB(channel(CurveRed(c)), channel(CurveGreen(c)), channel(CurveBlue(c)));
+}
+
+} // namespace
+
+void DrawSurfaceMesh(CCurve& curve, ICurve3DSink& sink, const SurfaceSample* grid, int columns,
+                     int rows)
+{
+    SurfaceMeshStyle style;
+    style.fill = curve.Fill3DFlag;
+    style.wire = curve.WireFrameFlag;
+    style.lighting = curve.LightingFlag;
+    DrawSurfaceMesh(sink, grid, columns, rows, style);
+}
+
+void SampleSurfaceXY(CCurve& curve, ICurve3DSink& sink)
+{
+    curve.BeginSeries();
+    if (curve.Kind & KIND_FRACTAL) {
+        curve.EvaluatePoint();
+        curve.xystep = View2DWidth() / curve.fractal;
+    }
+    if (curve.xystep == 0.0)
+        curve.xystep = 1.0;
+    const CurveBoundsCopy& b = curve.CurveBounds;
+    double dx = (1.0 / curve.xystep) * (b.XMax - b.XMin);
+    double dy = (b.YMax - b.YMin) * (1.0 / curve.xystep);
+    // A flat y span would make the row count 0/0; it has no surface either.
+    if (dx == 0.0 || dy == 0.0 || curve.TRange.Step == 0.0)
+        return;
+    AxisPlan columns = PlanAxis(b.XMax - b.XMin, dx);
+    AxisPlan rows = PlanAxis(b.YMax - b.YMin, dy);
+    if (columns.points == 0 || rows.points == 0)
+        return;
+    CSampleGrid grid(columns.points, rows.points);
+    if (!grid.Valid())
+        return;
+    curve.y = b.YMin;
+    for (int i = 0; i < rows.points && !AbortDrawing; ++i) {
+        curve.x = b.XMin;
+        for (int j = 0; j < columns.points && !AbortDrawing; ++j) {
+            curve.EvaluatePoint();
+            StoreSample(grid.At(i, j), curve, curve.x, curve.y);
+            curve.x += columns.step;
+        }
+        curve.y += rows.step;
+    }
+    grid.Draw(curve, sink);
+}
+
+void SamplePolarSurface(CCurve& curve, ICurve3DSink& sink)
+{
+    curve.BeginSeries();
+    if (curve.xystep == 0.0)
+        curve.xystep = 1.0;
+    const CurveBoundsCopy& b = curve.CurveBounds;
+    double dr = (b.XMax - b.XMin) / curve.xystep;
+    if (dr == 0.0 || curve.TRange.Step == 0.0)
+        return;
+    AxisPlan columns = PlanAxis(curve.TRange.Max - curve.TRange.Min, curve.TRange.Step);
+    AxisPlan rows = PlanAxis(b.XMax - b.XMin, dr);
+    if (columns.points == 0 || rows.points == 0)
+        return;
+    CSampleGrid grid(columns.points, rows.points);
+    if (!grid.Valid())
+        return;
+    curve.r = b.XMin;
+    for (int i = 0; i < rows.points && !AbortDrawing; ++i) {
+        curve.angle = curve.TRange.Min;
+        for (int j = 0; j < columns.points && !AbortDrawing; ++j) {
+            curve.EvaluatePoint();
+            StoreSample(grid.At(i, j), curve, curve.r * std::cos(curve.angle),
+                        curve.r * std::sin(curve.angle));
+            curve.angle += columns.step;
+        }
+        curve.r += rows.step;
+    }
+    grid.Draw(curve, sink);
+}
+
+void SampleUVSurface(CCurve& curve, ICurve3DSink& sink)
+{
+    curve.BeginSeries();
+    if (curve.xystep == 0.0)
+        curve.xystep = 1.0;
+    if (curve.URange.Step == 0.0 || curve.VRange.Step == 0.0)
+        return;
+    AxisPlan rows = PlanAxis(curve.URange.Max - curve.URange.Min, curve.URange.Step);
+    AxisPlan columns = PlanAxis(curve.VRange.Max - curve.VRange.Min, curve.VRange.Step);
+    if (columns.points == 0 || rows.points == 0)
+        return;
+    CSampleGrid grid(columns.points, rows.points);
+    if (!grid.Valid())
+        return;
+    const bool polar = (curve.Kind & KIND_UV_SURFACE) == 0;
+    curve.u = curve.URange.Min;
+    for (int i = 0; i < rows.points && !AbortDrawing; ++i) {
+        curve.v = curve.VRange.Min;
+        for (int j = 0; j < columns.points && !AbortDrawing; ++j) {
+            curve.EvaluatePoint();
+            SurfaceSample& s = grid.At(i, j);
+            if (polar) {
+                StoreSample(s, curve, curve.r * std::cos(curve.angle),
+                            curve.r * std::sin(curve.angle));
+                // Neither the lighting factor nor the family fading applies.
+                s.red = CurveRed(curve.DrawColour) / 255.0;
+                s.green = CurveGreen(curve.DrawColour) / 255.0;
+                s.blue = CurveBlue(curve.DrawColour) / 255.0;
+            } else {
+                StoreSample(s, curve, curve.x, curve.y);
+            }
+            curve.v += columns.step;
+        }
+        curve.u += rows.step;
+    }
+    grid.Draw(curve, sink);
+}
+
+void DrawCurve3D(CCurve& curve, ICurve3DSink& sink)
+{
+    if (!curve.Visible)
+        return;
+    const bool wasIn3D = curve.DrawingIn3D;
+    ICurve3DSink* const wasTarget = curve.Target3D;
+    curve.DrawingIn3D = true;
+    curve.Target3D = &sink;
+
+    ICurveHost* host = CurveHost();
+    CurveBoundsCopy& b = curve.CurveBounds;
+    if (host != nullptr) {
+        CurveBoundsValues v = host->Bounds();
+        auto step = [](double s) { return s == 0.0 ? 1.0 : std::fabs(s); };
+        b.XMin = v.XMin;
+        b.XMax = v.XMax;
+        b.YMin = v.YMin;
+        b.YMax = v.YMax;
+        b.XPas = step(v.XPas);
+        b.YPas = step(v.YPas);
+        b.MMin = v.MMin;
+        b.MMax = v.MMax;
+        b.MPas = v.MPas;
+    }
+    const double mMin = b.MMin, mMax = b.MMax, mPas = b.MPas;
+
+    sink.SetLightingEnabled(curve.LightingFlag);
+    const double k = curve.LightingFlag ? static_cast<double>(SurfaceLightingFactor) : 1.0;
+
+    const bool family = host != nullptr && host->FamilyChecked() && (curve.Kind & KIND_USES_M);
+    if (family) {
+        curve.m = mMin;
+        CurveColour c = curve.DrawColour;
+        if (mMin <= mMax) {
+            for (int member = 0; member < FamilyMaxMembers && !AbortDrawing; ++member) {
+                SetColourFrom(curve, c, k);
+                SampleByKind(curve, sink);
+                double f = mMax > mMin ? 1.0 - ((curve.m - mMin) * 0.8) / (mMax - mMin) : 1.0;
+                c = ScaledColour(curve.DrawColour, f);
+                double next = curve.m + mPas;
+                if (!(next > curve.m) || next > mMax)
+                    break;
+                curve.m = next;
+            }
+        }
+        curve.m = mMin;
+    } else {
+        SetColourFrom(curve, curve.DrawColour, k);
+        SampleByKind(curve, sink);
+    }
+
+    if (curve.LightingFlag)
+        sink.SetLightingEnabled(false);
+    // A missing "[begin]" or "[body]" is no error for "[End]" to stop at.
+    if (curve.ErrorCode() == ERR_NO_SECTION)
+        curve.SetErrorCode(0);
+    if (curve.ErrorCode() == 0 && !AbortDrawing)
+        curve.RunSection("[End]");
+
+    curve.DrawingIn3D = wasIn3D;
+    curve.Target3D = wasTarget;
+}
