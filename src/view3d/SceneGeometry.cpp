@@ -1,0 +1,115 @@
+#include "view3d/SceneGeometry.h"
+
+#include "engine3d/Scene3D.h"
+
+#include <algorithm>
+
+void BuildSegmentVertices(const double p1[3], const double p2[3], SegmentVertex out[2])
+{
+    const double* p[2] = {p1, p2};
+    for (int i = 0; i < 2; ++i) {
+        out[i].x = static_cast<float>(p[i][0]);
+        out[i].y = static_cast<float>(p[i][1]);
+        out[i].z = -static_cast<float>(p[i][2]);
+        out[i].reserved = 0.0f;
+    }
+}
+
+void BuildQuadVertices(const double corners[4][3], bool withNormal, CurvePoint out[4])
+{
+    static constexpr int kStripOrder[4] = {0, 1, 3, 2};
+    float nx = 0.0f, ny = 0.0f, nz = 0.0f;
+    if (withNormal) {
+        const double* c0 = corners[0];
+        const double* c1 = corners[1];
+        const double* c2 = corners[2];
+        const double* c3 = corners[3];
+        double d1x = c2[0] - c0[0], d1y = c2[1] - c0[1], d1z = c2[2] - c0[2];
+        double d2x = c3[0] - c1[0], d2y = c3[1] - c1[1], d2z = c3[2] - c1[2];
+        nx = static_cast<float>(-(d2z * d1y - d1z * d2y));
+        ny = static_cast<float>(-(d1z * d2x - d2z * d1x));
+        nz = static_cast<float>(d2y * d1x - d1y * d2x);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const double* c = corners[kStripOrder[i]];
+        out[i] = {static_cast<float>(c[0]), static_cast<float>(c[1]), -static_cast<float>(c[2]),
+                  nx, ny, nz};
+    }
+}
+
+void CSceneGeometry::SubmitSegment3D(const double p1[3], const double p2[3])
+{
+    if (scene_ == nullptr)
+        return;
+    SegmentVertex v[2];
+    BuildSegmentVertices(p1, p2, v);
+    scene_->Context().DrawPrimitive(PRIM_LINE_LIST, VF_XYZ, v, 2);
+}
+
+void CSceneGeometry::SubmitPolyline3D(const CurvePoint* points, int count)
+{
+    if (scene_ == nullptr || points == nullptr || count < 2)
+        return;
+    // One draw call takes at most SceneMaxDrawVertices; a longer line goes in
+    // pieces that share their end points, so nothing is lost or joined wrong.
+    for (int start = 0; start + 1 < count; start += SceneMaxDrawVertices - 1) {
+        int n = std::min(count - start, SceneMaxDrawVertices);
+        scratch_.assign(points + start, points + start + n);
+        scene_->Context().DrawPrimitive(PRIM_LINE_STRIP, VF_XYZ | VF_NORMAL, scratch_.data(),
+                                        static_cast<uint16_t>(n));
+    }
+}
+
+void CSceneGeometry::SubmitQuad3D(const double corners[4][3], bool withNormal)
+{
+    if (scene_ == nullptr)
+        return;
+    CurvePoint v[4];
+    BuildQuadVertices(corners, withNormal, v);
+    scene_->Context().DrawPrimitive(PRIM_TRIANGLE_STRIP, VF_XYZ | VF_NORMAL, v, 4);
+}
+
+void CSceneGeometry::SetMaterialColor(float r, float g, float b, float a)
+{
+    if (scene_ == nullptr)
+        return;
+    ColorF c{r, g, b, a};
+    scene_->SetMaterialColor(&c);
+}
+
+void CSceneGeometry::SetLightingEnabled(bool on)
+{
+    if (scene_ != nullptr)
+        scene_->EnableLighting(on);
+}
+
+void CSceneGeometry::SetDepthTest(bool test, bool write)
+{
+    if (scene_ != nullptr)
+        scene_->SetDepthTest(test, write);
+}
+
+void CSceneGeometry::EnableBlending(bool on)
+{
+    if (scene_ != nullptr)
+        scene_->EnableBlending(on);
+}
+
+void CSceneGeometry::SetFillMode(bool filled)
+{
+    if (scene_ != nullptr)
+        scene_->SetFillMode(filled);
+}
+
+void CSceneGeometry::SetMaterialPower(float power)
+{
+    if (scene_ != nullptr)
+        scene_->Context().SetMaterialPower(power);
+}
+
+void CSceneGeometry::SetLightSpecular(int light, float r, float g, float b, float a)
+{
+    if (scene_ == nullptr || light < 0)
+        return;
+    scene_->Context().SetLightSpecular(static_cast<unsigned>(light), ColorF{r, g, b, a});
+}
