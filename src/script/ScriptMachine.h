@@ -256,14 +256,17 @@ protected:
     // The tables, in the order the machine keeps them.
     NameEntry Names[MAX_NAMES];
     int NameTotal;
-    double* Slots[MAX_NAMES];
+    // Slot -> cell. Sized for every slot a T_VARIABLE word can encode; the
+    // slots no name holds point at a spare cell, so no code word can reach
+    // outside the table.
+    double* Slots[0x100];
     double Locals[MAX_LOCALS];
     int LocalsUsed;
     FunctionEntry Functions[MAX_FUNCTIONS];
     int FunctionTotal;
     SectionEntry Sections[MAX_SECTIONS];
     int SectionTotal;
-    uint16_t* Code;             // owned, exactly CodeSize words ending with T_END_PROGRAM
+    uint16_t* Code;             // owned: CodeSize words ending with T_END_PROGRAM, then padding
     int CodeSize;
     int InstructionPosition;    // start of the statement running now
     GlobalTable* GlobalVariables; // shared, not owned
@@ -276,15 +279,18 @@ protected:
 private:
     friend class CScriptCompiler;
 
-    void Fail(int Code, const char* Text, int Offset);
-    int ExecuteStatement(int& Position);
+    void ExecuteStatement(const uint16_t*& Ip);
+    double Evaluate(const uint16_t*& Ip, uint16_t Terminator);
+    double Call(uint16_t Word, const uint16_t*& Ip);
     bool StatementBoundarySlow();
-    double Call(const FunctionEntry& Function, int& Position);
     bool UsesVariable(const char* Name, bool Assigned) const;
-    // Name look-up over the sorted table; returns the index or -1 and the
+    // Binary searches over the sorted tables: the index, or -1 with the
     // insertion place in *Insert.
     int SearchName(const char* Name, int Length, int* Insert) const;
     int SearchFunction(const char* Text, int* Insert) const;
+    // Inserts a name at its sorted place; its slot points at Cell.
+    int InsertName(const char* Name, int Length, int Insert, double* Cell);
+    void FreeCode();
 
     int PendingError;           // a refused BindVariable/RegisterFunction, reported by Compile
     int Depth;                  // nesting of sub-expressions, arguments and runs
@@ -292,6 +298,7 @@ private:
     StatementHook Hook;
     void* HookContext;
     uint32_t HookInterval;
+    double SpareCell;
 };
 
 template <class THost, class... TArgs>

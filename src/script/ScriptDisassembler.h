@@ -1,0 +1,10 @@
+#pragma once
+// Readable listing of code words, for tests and tools: one item per line,
+// "index: NAME operand".
+#include <cstdint>
+#include <string>
+
+std::string DisassembleCode(const uint16_t* Code, int Length);
+// The name of the range a word falls in ("T_CALL", "T_VARIABLE", ...), or
+// "literal" for a word outside every range.
+const char* CodeWordName(uint16_t Word);

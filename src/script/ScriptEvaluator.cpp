@@ -1,0 +1,311 @@
+// Running code words: statements, expressions with their operator
+// priorities, and calls. Expressions are evaluated straight from their
+// infix words by operator precedence, one small stack pair per level.
+#include <cmath>
+
+#include "ScriptMachine.h"
+
+namespace {
+
+// Priorities by operator index, from the one operator table.
+struct PriorityTable {
+    uint8_t Of[OPERATOR_COUNT];
+    constexpr PriorityTable() : Of()
+    {
+        for (int k = 0; k < OPERATOR_COUNT; ++k)
+            Of[k] = Operators[k].Priority;
+    }
+};
+constexpr PriorityTable Priorities;
+
+// An operator is pushed only above one of strictly lower priority, so a
+// level never holds more pending operators than there are priorities.
+constexpr int STACK_SIZE = DistinctOperatorPriorities();
+
+inline double Apply(int k, double a, double b)
+{
+    switch (k) {
+    case OP_EQUAL: return a == b ? 1.0 : 0.0;
+    case OP_NOT_EQUAL: return a != b ? 1.0 : 0.0;
+    case OP_LESS: return a < b ? 1.0 : 0.0;
+    case OP_GREATER: return a > b ? 1.0 : 0.0;
+    case OP_LESS_EQUAL: return a <= b ? 1.0 : 0.0;
+    case OP_GREATER_EQUAL: return a >= b ? 1.0 : 0.0;
+    case OP_ADD: return a + b;
+    case OP_SUBTRACT: return a - b;
+    case OP_MODULO: return std::fmod(a, b);
+    case OP_MULTIPLY: return a * b;
+    case OP_DIVIDE: return a / b;
+    case OP_POWER: return std::pow(a, b);
+    case OP_AND: return (a != 0.0 && b != 0.0) ? 1.0 : 0.0;
+    case OP_OR: return (a == 0.0 && b == 0.0) ? 0.0 : 1.0;
+    default: return 0.0;
+    }
+}
+
+} // namespace
+
+// The unary minus multiplies by -1.0. Compilers turn a multiplication by the
+// constant into a sign flip, which differs for NaN (the product keeps the
+// NaN's sign); a value they cannot see keeps it a multiplication.
+double ScriptMinusOne = -1.0;
+
+int CScriptMachine::Run(int Position)
+{
+    StopRequest = 0;
+    Error = ERR_NONE;
+    if (!Code)
+        return Error;
+    if (Position < 0 || Position >= CodeSize)
+        return Error = ERR_NO_SECTION;
+    if (++Depth > MAX_NESTING_DEPTH + 1) {
+        --Depth;
+        return Error = ERR_TOO_DEEP;
+    }
+    const uint16_t* ip = Code + Position;
+    while (Error == ERR_NONE && *ip != T_END_SECTION && *ip != T_END_PROGRAM)
+        ExecuteStatement(ip);
+    --Depth;
+    return Error;
+}
+
+bool CScriptMachine::StatementBoundarySlow()
+{
+    if (Countdown == 0) {
+        Countdown = Hook ? HookInterval : UINT32_MAX;
+        if (Hook)
+            Hook(*this, HookContext);
+    }
+    if (!StopRequest)
+        return false;
+    StopRequest = 0;
+    Error = ERR_STOPPED;
+    return true;
+}
+
+void CScriptMachine::ExecuteStatement(const uint16_t*& ip)
+{
+    // One decrement and one branch for both the stop request and the hook.
+    if (((--Countdown == 0) | (StopRequest != 0)) && StatementBoundarySlow())
+        return;
+    InstructionPosition = static_cast<int>(ip - Code);
+    const uint16_t word = *ip;
+    if (IsAssignWord(word)) {
+        const uint16_t target = ip[1];
+        if (!IsVariableWord(target)) {
+            Error = ERR_UNKNOWN_OPERATOR;
+            return;
+        }
+        ip += 2;
+        // The value first, the cell after: x += x++ adds the new x.
+        const double v = Evaluate(ip, T_SEMICOLON);
+        double& c = *Slots[target - T_VARIABLE];
+        switch (word - T_ASSIGN) {
+        case 0: c = v; break;
+        case 1: c = v + c; break;
+        case 2: c = c - v; break;
+        case 3: c = v * c; break;
+        case 4: c = c / v; break;
+        default: c = std::fmod(c, v); break;
+        }
+        return;
+    }
+    switch (word) {
+    case T_JUMP_IF_ZERO: {
+        const uint16_t* at = ip;
+        ip += 2;
+        const double condition = Evaluate(ip, T_CLOSE);
+        if (Error == ERR_NONE && condition == 0.0)
+            ip = at + 2 + DecodeOffset(at[1]);
+        break;
+    }
+    case T_JUMP:
+        ip = ip + 2 + DecodeOffset(ip[1]);
+        break;
+    case T_EXEC: {
+        const int index = ip[1];
+        ip += 2;
+        if (index >= SectionTotal || Sections[index].CodeOffset == SECTION_NOT_DEFINED) {
+            Error = ERR_NO_SECTION;
+            break;
+        }
+        Run(Sections[index].CodeOffset);
+        break;
+    }
+    default:
+        Evaluate(ip, T_SEMICOLON);
+        break;
+    }
+    if (ip < Code || ip >= Code + CodeSize) {
+        // Only damaged code gets here: never leave the code array.
+        ip = Code + CodeSize - 1;
+        if (Error == ERR_NONE)
+            Error = ERR_UNBALANCED;
+    }
+}
+
+double CScriptMachine::EvaluateExpression(int& Position, uint16_t Terminator)
+{
+    if (!Code || Position < 0 || Position >= CodeSize) {
+        Error = ERR_UNBALANCED;
+        return 0.0;
+    }
+    const uint16_t* ip = Code + Position;
+    const double v = Evaluate(ip, Terminator);
+    Position = static_cast<int>(ip - Code);
+    return v;
+}
+
+double CScriptMachine::Evaluate(const uint16_t*& ip, uint16_t Terminator)
+{
+    if (++Depth > MAX_NESTING_DEPTH + 1) {
+        --Depth;
+        Error = ERR_TOO_DEEP;
+        return 0.0;
+    }
+    // Left operands and the operators waiting for their right operand; the
+    // operand just read stays in v.
+    double values[STACK_SIZE];
+    uint8_t ops[STACK_SIZE];
+    int pending = 0;
+    for (;;) {
+        uint16_t w = *ip++;
+        bool negate = false;
+        bool invert = false;
+        if (w == T_NEGATE) {
+            negate = true;
+            w = *ip++;
+        }
+        if (w == T_NOT) {
+            invert = true;
+            w = *ip++;
+        }
+        double v;
+        if (w >= T_VARIABLE) {
+            v = *Slots[w - T_VARIABLE];
+        } else if (w < T_CALL) {
+            v = DecodeLiteral(ip - 1);
+            ip += 3;
+        } else if (IsCallWord(w)) {
+            v = Call(w, ip);
+            if (Error != ERR_NONE) {
+                --Depth;
+                return 0.0;
+            }
+        } else {
+            switch (w) {
+            case T_LITERAL:
+                v = DecodeLiteral(ip);
+                ip += 4;
+                break;
+            case T_GROUP:
+                v = Evaluate(ip, T_CLOSE);
+                if (Error != ERR_NONE) {
+                    --Depth;
+                    return 0.0;
+                }
+                break;
+            case T_PRE_INC:
+            case T_PRE_DEC:
+            case T_POST_INC:
+            case T_POST_DEC: {
+                const uint16_t target = *ip++;
+                if (!IsVariableWord(target)) {
+                    Error = ERR_UNKNOWN_OPERATOR;
+                    --Depth;
+                    return 0.0;
+                }
+                double& c = *Slots[target - T_VARIABLE];
+                if (w == T_PRE_INC) {
+                    v = c = c + 1.0;
+                } else if (w == T_PRE_DEC) {
+                    v = c = c - 1.0;
+                } else {
+                    v = c;
+                    c = w == T_POST_INC ? v + 1.0 : v - 1.0;
+                }
+                break;
+            }
+            default:
+                // Any other word starts a literal without marker.
+                v = DecodeLiteral(ip - 1);
+                ip += 3;
+                break;
+            }
+        }
+        if (negate)
+            v = ScriptMinusOne * v;
+        if (invert)
+            v = v == 0.0 ? 1.0 : 0.0;
+
+        const uint16_t op = *ip;
+        if (!IsOperatorWord(op)) {
+            Error = ERR_UNKNOWN_OPERATOR;
+            --Depth;
+            return 0.0;
+        }
+        const int k = op - T_OPERATOR;
+        const int p = Priorities.Of[k];
+        while (pending > 0 && Priorities.Of[ops[pending - 1]] >= p) {
+            --pending;
+            v = Apply(ops[pending], values[pending], v);
+        }
+        ++ip;
+        if (p == 0) {
+            --Depth;
+            if (op != Terminator) {
+                Error = ERR_UNBALANCED;
+                return 0.0;
+            }
+            return v;
+        }
+        values[pending] = v;
+        ops[pending] = static_cast<uint8_t>(k);
+        ++pending;
+    }
+}
+
+double CScriptMachine::Call(uint16_t Word, const uint16_t*& ip)
+{
+    const int index = Word - T_CALL;
+    if (index >= FunctionTotal) {
+        Error = ERR_UNKNOWN_OPERATOR;
+        return 0.0;
+    }
+    const FunctionEntry& f = Functions[index];
+    const int n = f.ArgumentCount;
+    if (f.Object && f.Kind == FN_HOST_RAW && n == 1) {
+        int position = static_cast<int>(ip - Code);
+        const double v = (f.Object->*f.Method.HostRaw)(position);
+        if (position < 0 || position >= CodeSize) {
+            if (Error == ERR_NONE)
+                Error = ERR_UNBALANCED;
+            ip = Code + CodeSize - 1;
+            return 0.0;
+        }
+        ip = Code + position;
+        return v;
+    }
+    double a[MAX_ARGUMENTS] = {};
+    for (int i = 0; i < n; ++i) {
+        a[i] = Evaluate(ip, i == n - 1 ? T_CLOSE : T_COMMA);
+        if (Error != ERR_NONE)
+            return 0.0;
+    }
+    if (!f.Object) {
+        switch (n) {
+        case 0: return f.Method.Builtin0();
+        case 1: return f.Method.Builtin1(a[0]);
+        case 2: return f.Method.Builtin2(a[0], a[1]);
+        case 3: return f.Method.Builtin3(a[0], a[1], a[2]);
+        default: return f.Method.Builtin4(a[0], a[1], a[2], a[3]);
+        }
+    }
+    switch (n) {
+    case 0: return (f.Object->*f.Method.Host0)();
+    case 1: return (f.Object->*f.Method.Host1)(a[0]);
+    case 2: return (f.Object->*f.Method.Host2)(a[0], a[1]);
+    case 3: return (f.Object->*f.Method.Host3)(a[0], a[1], a[2]);
+    default: return (f.Object->*f.Method.Host4)(a[0], a[1], a[2], a[3]);
+    }
+}
