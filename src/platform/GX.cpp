@@ -21,6 +21,7 @@ struct DirectDisplay {
     bool open = false;
     bool drawing = false;
     bool inputOpen = false;
+    int deviceDepth = 16;
     uint64_t windowSerial = 0;
     int width = 0;
     int height = 0;
@@ -61,6 +62,12 @@ int GXGetSystemMetric(GXMetric metric)
     return 0;
 }
 
+void GXSetDeviceDepth(int bitsPerPixel)
+{
+    if (bitsPerPixel == 16 || bitsPerPixel == 32)
+        TheDisplay().deviceDepth = bitsPerPixel;
+}
+
 int GXOpenDisplay(CWindow* window, unsigned flags)
 {
     DirectDisplay& d = TheDisplay();
@@ -73,7 +80,8 @@ int GXOpenDisplay(CWindow* window, unsigned flags)
     d.windowSerial = window->Impl()->serial;
     d.width = client.Width();
     d.height = client.Height();
-    d.bytesPerPixel = (flags & GX_OPEN_32BPP) ? 4 : 2;
+    (void)flags;
+    d.bytesPerPixel = d.deviceDepth / 8;
     // DirectDisplay memory starts out white, as the view's background is.
     const size_t pixels = static_cast<size_t>(d.width) * static_cast<size_t>(d.height);
     d.memory.assign(pixels * static_cast<size_t>(d.bytesPerPixel), 0xFF);

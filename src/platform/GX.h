@@ -35,11 +35,10 @@ struct GXDisplayProperties {
     uint32_t ffFormat = 0;  // GXFormatFlags
 };
 
-// Options of GXOpenDisplay.
-enum GXOpenFlags : unsigned {
-    GX_OPEN_DEFAULT = 0,     // 16 bits per pixel, 5-6-5
-    GX_OPEN_32BPP = 0x0001,  // 32 bits per pixel, 0x00RRGGBB
-};
+// The pixel depth of the device's display: 16 (5-6-5, as the handheld's)
+// or 32 (0x00RRGGBB); other values are ignored. It takes effect at the next
+// GXOpenDisplay, as if the program ran on another device.
+void GXSetDeviceDepth(int bitsPerPixel);
 
 // The system metrics that place a frame on the display (pixels).
 enum GXMetric : int {
@@ -51,7 +50,7 @@ enum GXMetric : int {
 int GXGetSystemMetric(GXMetric metric);
 
 // Opens the display for window (nonzero on success; 0 when window is null
-// or has no client area).
+// or has no client area). flags: none are defined; pass 0.
 int GXOpenDisplay(CWindow* window, unsigned flags);
 // Closes it (harmless when closed). Returns nonzero.
 int GXCloseDisplay();
