@@ -195,22 +195,27 @@ void CPlot2DWnd::PaintCurves(CDeviceContext& dc)
 
 // --- Bounds --------------------------------------------------------------------
 
-void CPlot2DWnd::SetXBounds(double low, double high)
+namespace {
+
+void SetBoundsPair(IPlot2DHost* host, EPlotBound lowField, EPlotBound highField, double low, double high)
 {
-    if (host_ == nullptr)
+    if (host == nullptr)
         return;
     int digits = BoundsDigits(low, high);
-    host_->SetBoundField(PLOT_BOUND_XMIN, digits, low);
-    host_->SetBoundField(PLOT_BOUND_XMAX, digits, high);
+    host->SetBoundField(lowField, digits, low);
+    host->SetBoundField(highField, digits, high);
+}
+
+}  // namespace
+
+void CPlot2DWnd::SetXBounds(double low, double high)
+{
+    SetBoundsPair(host_, PLOT_BOUND_XMIN, PLOT_BOUND_XMAX, low, high);
 }
 
 void CPlot2DWnd::SetYBounds(double low, double high)
 {
-    if (host_ == nullptr)
-        return;
-    int digits = BoundsDigits(low, high);
-    host_->SetBoundField(PLOT_BOUND_YMIN, digits, low);
-    host_->SetBoundField(PLOT_BOUND_YMAX, digits, high);
+    SetBoundsPair(host_, PLOT_BOUND_YMIN, PLOT_BOUND_YMAX, low, high);
 }
 
 void CPlot2DWnd::ApplyOrthonormalView()

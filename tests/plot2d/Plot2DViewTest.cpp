@@ -1,0 +1,419 @@
+// The 2D view headless: paints read back from its backing image, and the
+// stylus and keys sent through the platform's whole message path.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FakePlotHost.h"
+#include "platform/Keys.h"
+#include "platform/PlatformTesting.h"
+#include "plot2d/PlotMapping.h"
+
+namespace {
+
+constexpr COLORREF White = RGB(255, 255, 255);
+constexpr COLORREF Major = RGB(192, 192, 192);
+constexpr COLORREF Minor = RGB(240, 240, 240);
+
+bool IsDark(COLORREF c)
+{
+    return c != COLOR_INVALID && GetRed(c) < 110 && GetGreen(c) < 110 && GetBlue(c) < 110;
+}
+
+class Plot2DViewTest : public ::testing::Test {
+protected:
+    FakePlotHost host;
+    CPlot2DWnd view{&host};
+
+    void Open(int width, int height)
+    {
+        host.view = &view;
+        ASSERT_TRUE(view.Create(nullptr, Rect{0, 0, width, height}, 1014));
+        Paint();
+    }
+    void TearDown() override
+    {
+        view.Destroy();
+        host.view = nullptr;
+    }
+    void Paint()
+    {
+        view.Invalidate(true);
+        view.UpdateNow();
+        TestFlush();
+    }
+    COLORREF Pixel(int x, int y) const { return view.GetImagePixel(x, y); }
+    bool AnyDark(int left, int top, int right, int bottom) const
+    {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (IsDark(Pixel(x, y)))
+                    return true;
+        return false;
+    }
+    std::vector<COLORREF> Image() const
+    {
+        Rect r = view.GetClientRect();
+        std::vector<COLORREF> px;
+        for (int y = 0; y < r.bottom; ++y)
+            for (int x = 0; x < r.right; ++x)
+                px.push_back(Pixel(x, y));
+        return px;
+    }
+    void SetX(double lo, double hi, double step = 1)
+    {
+        host.bounds.XMin = lo;
+        host.bounds.XMax = hi;
+        host.bounds.XPas = step;
+    }
+};
+
+// --- Grid, axes and labels ----------------------------------------------------
+
+TEST_F(Plot2DViewTest, DefaultBoundsGridAxesAndLabels)
+{
+    Open(240, 161);
+    // Vertical lines at -5 .. 4 (every 24 columns), all with the major pen,
+    // away from the axes and labels (row 40).
+    for (int u = -5; u <= 4; ++u) {
+        if (u == 0)
+            continue;
+        int c = (u + 5) * 24;
+        EXPECT_EQ(Pixel(c, 40), Major) << "line at x = " << u;
+        EXPECT_EQ(Pixel(c + 12, 40), White) << "between the lines after x = " << u;
+    }
+    // Axes in their colour through column 120 and row 161 - 81.
+    EXPECT_EQ(Pixel(120, 30), PlotAxesColour);
+    EXPECT_EQ(Pixel(30, 80), PlotAxesColour);
+    // X labels 4 rows under the x axis, from the column of the value less 3.
+    for (int u : {-4, 1, 3})
+        EXPECT_TRUE(AnyDark((u + 5) * 24 - 3, 84, (u + 5) * 24 + 6, 98)) << "label " << u;
+    // No label for 0: right of the y axis under the x axis stays clear.
+    EXPECT_FALSE(AnyDark(122, 84, 128, 96));
+    // Y labels 6 columns right of the y axis: the label "2" sits on its row.
+    int row2 = 161 - static_cast<int>(7 * 16.1 + 0.5);
+    EXPECT_TRUE(AnyDark(126, row2 - 6, 134, row2 + 6));
+}
+
+TEST_F(Plot2DViewTest, MinorLinesBetweenWholeSteps)
+{
+    SetX(-2, 2);
+    Open(240, 161);
+    // Lines every 0.25 (60 pixels per unit): whole numbers major, others minor.
+    EXPECT_EQ(Pixel(15, 40), Minor);    // -1.75
+    EXPECT_EQ(Pixel(30, 40), Minor);    // -1.5
+    EXPECT_EQ(Pixel(60, 40), Major);    // -1
+    EXPECT_EQ(Pixel(225, 40), Minor);   // 1.75
+    EXPECT_EQ(Pixel(8, 40), White);
+    // Labels at -2, -1 and 1 only.
+    EXPECT_TRUE(AnyDark(57, 84, 70, 98));
+    EXPECT_TRUE(AnyDark(177, 84, 190, 98));
+}
+
+TEST_F(Plot2DViewTest, WideSpanUsesMultipliedSteps)
+{
+    SetX(-100, 100);
+    Open(240, 161);
+    // Grid every 8 from -100: 1.2 pixels per unit.
+    EXPECT_EQ(Pixel(0, 40), Major);                                   // -100
+    EXPECT_EQ(Pixel(10, 40), Major);                                  // -92
+    EXPECT_EQ(Pixel(5, 40), White);
+    // Labels every 32: -68 at column 38 - 3, and none at -84 (column 19).
+    EXPECT_TRUE(AnyDark(35, 84, 55, 98));
+    EXPECT_FALSE(AnyDark(16, 84, 30, 98));
+}
+
+TEST_F(Plot2DViewTest, FirstLineLeftOfTheWindowAndLabelsAtTheEdge)
+{
+    SetX(5.3, 20);
+    Open(240, 161);
+    double sx = 240 / 14.7;
+    int c6 = static_cast<int>((6 - 5.3) * sx + 0.5);
+    EXPECT_EQ(Pixel(c6, 40), Major);
+    EXPECT_EQ(Pixel(c6 - 6, 40), White);
+    // The y axis lies left of the window: its labels stick to the left edge.
+    int row2 = 161 - static_cast<int>(7 * 16.1 + 0.5);
+    EXPECT_TRUE(AnyDark(0, row2 - 6, 8, row2 + 6));
+}
+
+TEST_F(Plot2DViewTest, ZeroAndInvertedSpansDrawNoGridButEnd)
+{
+    struct {
+        const char* name;
+        double lo, hi;
+    } cases[] = {{"zero span", 2, 2}, {"inverted", 5, -5}, {"no number", NAN, 5}};
+    Open(240, 161);
+    for (auto& c : cases) {
+        SetX(c.lo, c.hi);
+        Paint();
+        int grey = 0;
+        for (int x = 0; x < 240; ++x)
+            grey += Pixel(x, 40) == Major;
+        EXPECT_EQ(grey, 0) << c.name;
+    }
+    // The mirrored axis of the inverted span is still drawn.
+    SetX(5, -5);
+    Paint();
+    EXPECT_EQ(Pixel(30, 80), PlotAxesColour);
+}
+
+TEST_F(Plot2DViewTest, ClearZeroDrawsOverThePreviousPicture)
+{
+    Open(240, 161);
+    CCurve* c = host.AddCurve("y = 0;");
+    Paint();
+    ASSERT_EQ(c->HasCode(), true);
+    host.curves.clear();
+    host.current = nullptr;
+    view.SetBackgroundFill(false);
+    Paint();
+    // The red line of the removed curve is still there.
+    EXPECT_EQ(Pixel(60, 80), RGB(255, 0, 0));
+    view.SetBackgroundFill(true);
+    Paint();
+    EXPECT_NE(Pixel(60, 80), RGB(255, 0, 0));
+}
+
+// --- Curves on the image ---------------------------------------------------------
+
+TEST_F(Plot2DViewTest, CurvesInTheirColours)
+{
+    host.AddCurve("y = x;", RGB(255, 0, 0));
+    host.AddCurve("y = 0 - x;", RGB(0, 0, 255));
+    Open(240, 240);
+    EXPECT_EQ(Pixel(144 + 1, 240 - 144 - 1), RGB(255, 0, 0));   // near (1, 1)
+    EXPECT_EQ(Pixel(48, 48), RGB(0, 0, 255));                   // (-3, 3)
+}
+
+TEST_F(Plot2DViewTest, PolarPolygonAndFractalCells)
+{
+    host.AddCurve("r = 4;", RGB(0, 0, 255));
+    Open(240, 240);
+    // The first side runs from (4, 0) toward (4 cos 1, 4 sin 1).
+    int c0 = static_cast<int>((4 + 5) * 24.0 + 0.5), r0 = static_cast<int>(5 * 24.0 + 0.5);
+    EXPECT_EQ(Pixel(c0, r0), RGB(0, 0, 255));
+    EXPECT_NE(Pixel(c0, r0 - 40), RGB(0, 0, 255));   // a polygon, not the circle's arc
+
+    host.curves.clear();
+    host.AddCurve("Fractal = 4; if (x < 0) SetColor(0, 128, 0); else SetColor(255, 255, 0);");
+    Paint();
+    EXPECT_EQ(Pixel(10, 10), RGB(0, 128, 0));
+    EXPECT_EQ(Pixel(230, 200), RGB(255, 255, 0));
+}
+
+// --- Navigation --------------------------------------------------------------------
+
+TEST_F(Plot2DViewTest, PanFollowsThePen)
+{
+    Open(240, 240);
+    TestPenDown(view, {100, 120});
+    TestPenMove(view, {124, 120}, PEN_FLAG_LEFT);
+    TestPenUp(view, {124, 120});
+    EXPECT_DOUBLE_EQ(host.bounds.XMin, -6);
+    EXPECT_DOUBLE_EQ(host.bounds.XMax, 4);
+    EXPECT_DOUBLE_EQ(host.bounds.YMin, -5);
+}
+
+TEST_F(Plot2DViewTest, ZoomByAHorizontalMove)
+{
+    Open(240, 161);
+    view.SetMouseMode(2);
+    TestPenDown(view, {100, 50});
+    TestPenMove(view, {124, 80}, PEN_FLAG_LEFT);
+    TestPenUp(view, {124, 80});
+    EXPECT_DOUBLE_EQ(host.bounds.XMin, -6);
+    EXPECT_DOUBLE_EQ(host.bounds.XMax, 6);
+    EXPECT_DOUBLE_EQ(host.bounds.YMin, -6);
+    EXPECT_DOUBLE_EQ(host.bounds.YMax, 6);
+}
+
+TEST_F(Plot2DViewTest, SetBoundsDigitTable)
+{
+    Open(240, 161);
+    struct {
+        double lo, hi;
+        int digits;
+        double shownHi;
+    } cases[] = {
+        {-5, 5, 4, 5},
+        {0.001, 0.002, 5, 0.002},
+        {100, 200, 5, 200},
+        {1234.5, 1234.6, 8, 1234.6},
+        {3.14159, 3.14159, 4, 3.142},   // zero span: no decimals counted
+    };
+    for (auto& c : cases) {
+        view.SetXBounds(c.lo, c.hi);
+        EXPECT_EQ(host.digits[PLOT_BOUND_XMIN], c.digits) << c.lo << " .. " << c.hi;
+        EXPECT_EQ(host.digits[PLOT_BOUND_XMAX], c.digits) << c.lo << " .. " << c.hi;
+        EXPECT_DOUBLE_EQ(host.bounds.XMax, c.shownHi) << c.lo << " .. " << c.hi;
+    }
+    view.SetYBounds(0.001, 0.002);
+    EXPECT_EQ(host.digits[PLOT_BOUND_YMIN], 5);
+}
+
+TEST_F(Plot2DViewTest, OrthonormalView)
+{
+    Open(240, 320);
+    host.orthonormal = true;
+    view.ApplyOrthonormalView();
+    EXPECT_DOUBLE_EQ(host.bounds.XMin, -4.33);
+    EXPECT_DOUBLE_EQ(host.bounds.XMax, 4.33);
+    EXPECT_DOUBLE_EQ(host.bounds.YMin, -5.774);
+    EXPECT_DOUBLE_EQ(host.bounds.YMax, 5.774);
+    // Zoom is followed by the orthonormal view again: the scales stay equal.
+    view.SetMouseMode(2);
+    TestPenDown(view, {100, 50});
+    TestPenMove(view, {124, 50}, PEN_FLAG_LEFT);
+    TestPenUp(view, {124, 50});
+    double sx = 240 / (host.bounds.XMax - host.bounds.XMin);
+    double sy = 320 / (host.bounds.YMax - host.bounds.YMin);
+    EXPECT_NEAR(sx / sy, 1.0, 2e-3);
+}
+
+TEST_F(Plot2DViewTest, SelectionZoomAndTheTapThatStepsBack)
+{
+    Open(240, 240);
+    view.SetMouseMode(4);
+    // A tap before any selection has nothing to step back to.
+    TestPenDown(view, {50, 50});
+    TestPenUp(view, {51, 52});
+    EXPECT_DOUBLE_EQ(host.bounds.XMin, -5);
+    EXPECT_DOUBLE_EQ(host.bounds.YMax, 5);
+
+    auto drag = [&](Point a, Point b) {
+        TestPenDown(view, a);
+        TestPenMove(view, b, PEN_FLAG_LEFT);
+        TestPenUp(view, b);
+    };
+    drag({48, 48}, {144, 144});   // x -3 .. 1, y -1 .. 3
+    EXPECT_DOUBLE_EQ(host.bounds.XMin, -3);
+    EXPECT_DOUBLE_EQ(host.bounds.XMax, 1);
+    EXPECT_DOUBLE_EQ(host.bounds.YMin, -1);
+    EXPECT_DOUBLE_EQ(host.bounds.YMax, 3);
+    ASSERT_EQ(view.History().Count(), 1u);
+    drag({0, 0}, {120, 120});   // the upper-left quarter of that
+    EXPECT_DOUBLE_EQ(host.bounds.XMin, -3);
+    EXPECT_DOUBLE_EQ(host.bounds.XMax, -1);
+    EXPECT_DOUBLE_EQ(host.bounds.YMin, 1);
+
+    TestPenDown(view, {30, 30});
+    TestPenUp(view, {30, 30});
+    EXPECT_DOUBLE_EQ(host.bounds.XMin, -3);
+    EXPECT_DOUBLE_EQ(host.bounds.XMax, 1);
+    EXPECT_DOUBLE_EQ(host.bounds.YMax, 3);
+    // With one record the tap re-applies it.
+    host.bounds.XMin = -50;
+    TestPenDown(view, {30, 30});
+    TestPenUp(view, {30, 30});
+    EXPECT_DOUBLE_EQ(host.bounds.XMin, -3);
+    EXPECT_EQ(view.History().Count(), 1u);
+}
+
+TEST_F(Plot2DViewTest, RubberBandIsRestoredBetweenMoves)
+{
+    Open(240, 240);
+    std::vector<COLORREF> before = Image();
+    view.SetMouseMode(4);
+    TestPenDown(view, {40, 40});
+    TestPenMove(view, {100, 90}, PEN_FLAG_LEFT);
+    EXPECT_NE(Image(), before);
+    // Moving back onto the start leaves an empty band: the picture is whole again.
+    TestPenMove(view, {40, 40}, PEN_FLAG_LEFT);
+    EXPECT_EQ(Image(), before);
+    TestPenUp(view, {40, 40});
+}
+
+TEST_F(Plot2DViewTest, ApplicationKeyTwoCyclesTheMode)
+{
+    Open(240, 161);
+    for (int i = 0; i < 3; ++i)
+        TestKeyDown(view, KEY_APP2);
+    EXPECT_EQ(host.mouseMode, 1);
+    TestKeyDown(view, KEY_APP2);
+    EXPECT_EQ(host.mouseMode, 2);
+}
+
+// --- Traces --------------------------------------------------------------------------
+
+TEST_F(Plot2DViewTest, SlopeTraceTitleAndRestore)
+{
+    host.AddCurve("y = x*x;");
+    Open(240, 240);
+    TestKeyDown(view, KEY_APP3);
+    EXPECT_TRUE(view.DerivativeTraceOn());
+    EXPECT_EQ(view.TraceFlags() & 0x1101u, 0x1101u);
+    TestPenDown(view, {144, 100});
+    EXPECT_EQ(host.title, u"Grafivo") << "pen-down alone leaves the title";
+    TestPenMove(view, {144, 100}, PEN_FLAG_LEFT);
+    EXPECT_EQ(host.title, u"dy/dx=2");
+    // Moving never pans while a trace is on.
+    EXPECT_DOUBLE_EQ(host.bounds.XMin, -5);
+    TestPenUp(view, {144, 100});
+    TestKeyUp(view, KEY_APP3);
+    EXPECT_FALSE(view.DerivativeTraceOn());
+    EXPECT_EQ(host.title, u"Grafivo");
+}
+
+TEST_F(Plot2DViewTest, MarkerIsDrawnInXorAndRemovedAgain)
+{
+    host.AddCurve("y = 0;");
+    Open(240, 240);
+    TestKeyDown(view, KEY_APP3);
+    view.UpdateNow();
+    TestFlush();
+    Paint();
+    std::vector<COLORREF> before = Image();
+    TestPenDown(view, {120, 100});
+    // The flat tangent: from column 70 to 170 on row 120 (y = 0), barbs to
+    // (82, 123) and (82, 118).
+    EXPECT_NE(Pixel(75, 120), before[120 * 240 + 75]);
+    EXPECT_NE(Pixel(165, 120), before[120 * 240 + 165]);
+    EXPECT_NE(Pixel(79, 122), before[122 * 240 + 79]);
+    EXPECT_EQ(Pixel(60, 120), before[120 * 240 + 60]);
+    TestPenMove(view, {60, 100}, PEN_FLAG_LEFT);
+    EXPECT_EQ(host.title, u"dy/dx=0");
+    EXPECT_NE(Pixel(15, 120), before[120 * 240 + 15]);
+    TestPenUp(view, {60, 100});
+    EXPECT_EQ(Image(), before);
+    TestKeyUp(view, KEY_APP3);
+}
+
+TEST_F(Plot2DViewTest, AreaTraceTitleAndPenOutsideTheView)
+{
+    host.AddCurve("y = x*x;");
+    Open(240, 240);
+    TestKeyDown(view, KEY_APP4);
+    Paint();
+    std::vector<COLORREF> before = Image();
+    TestPenDown(view, {144, 100});
+    TestPenMove(view, {144, 100}, PEN_FLAG_LEFT);
+    // The integral of x*x from -5 to 1 is 42.
+    EXPECT_EQ(host.title.substr(0, 5), u"Aire=");
+    EXPECT_NEAR(std::stod(std::string(host.title.begin() + 5, host.title.end())), 42.0, 0.05);
+    // The captured pen beyond either edge: the polygon stays inside its array
+    // and the XOR figure still comes off cleanly.
+    TestPenMove(view, {-300, 100}, PEN_FLAG_LEFT);
+    TestPenMove(view, {900, 100}, PEN_FLAG_LEFT);
+    TestPenUp(view, {900, 100});
+    EXPECT_EQ(Image(), before);
+    TestKeyUp(view, KEY_APP4);
+    EXPECT_EQ(host.title, u"Grafivo");
+}
+
+TEST_F(Plot2DViewTest, TraceKeysWithoutACurveOnlySwitchState)
+{
+    Open(240, 161);
+    std::vector<COLORREF> before = Image();
+    TestKeyDown(view, KEY_APP3);
+    TestPenDown(view, {50, 50});
+    TestPenMove(view, {60, 50}, PEN_FLAG_LEFT);
+    EXPECT_EQ(host.title, u"Grafivo");
+    EXPECT_EQ(Image(), before);
+    TestPenUp(view, {60, 50});
+    TestKeyUp(view, KEY_APP3);
+    EXPECT_FALSE(view.DerivativeTraceOn());
+}
+
+}  // namespace
