@@ -2,7 +2,7 @@
 JOBS      ?= $(shell nproc)
 BUILD     ?= build
 ASAN      ?= build-asan
-PURE      := script;engine3d;curves
+PURE      := script;engine3d;curves;plot2d
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test test-asan run bench fuzz install clean
