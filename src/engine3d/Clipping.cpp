@@ -139,20 +139,47 @@ bool OutlineEdge(const PipelineVertex& p, const PipelineVertex& q)
 
 } // namespace
 
+namespace {
+
+struct Projector {
+    explicit Projector(const CRenderContext& ctx)
+        : p(ctx.Matrices[MATRIX_PROJECTION]),
+          hw(static_cast<float>(ctx.ViewX1 - ctx.ViewX0) * 0.5f),
+          hh(static_cast<float>(ctx.ViewY1 - ctx.ViewY0) * 0.5f),
+          x0(ctx.ViewX0),
+          y0(ctx.ViewY0)
+    {
+    }
+    void operator()(PipelineVertex& v) const
+    {
+        const Vector4 c = TransformVector(p, Vector4{v.ex, v.ey, v.ez, 1.0f});
+        if (c.w != 0.0f) {
+            const float inv = 1.0f / c.w;
+            v.sx = TruncateToPixel((c.x * inv + 1.0f) * hw) + x0;
+            v.sy = TruncateToPixel((1.0f - c.y * inv) * hh) + y0;
+        } else {
+            v.sx = TruncateToPixel(hw) + x0;
+            v.sy = TruncateToPixel(hh) + y0;
+        }
+        v.dv = 1.0f / v.ez;
+    }
+    const Matrix4& p;
+    float hw, hh;
+    int x0, y0;
+};
+
+} // namespace
+
 void ProjectVertex(const CRenderContext& ctx, PipelineVertex& v)
 {
-    const Vector4 c = TransformVector(ctx.Matrices[MATRIX_PROJECTION], Vector4{v.ex, v.ey, v.ez, 1.0f});
-    const float hw = static_cast<float>(ctx.ViewX1 - ctx.ViewX0) * 0.5f;
-    const float hh = static_cast<float>(ctx.ViewY1 - ctx.ViewY0) * 0.5f;
-    if (c.w != 0.0f) {
-        const float inv = 1.0f / c.w;
-        v.sx = TruncateToPixel((c.x * inv + 1.0f) * hw) + ctx.ViewX0;
-        v.sy = TruncateToPixel((1.0f - c.y * inv) * hh) + ctx.ViewY0;
-    } else {
-        v.sx = TruncateToPixel(hw) + ctx.ViewX0;
-        v.sy = TruncateToPixel(hh) + ctx.ViewY0;
-    }
-    v.dv = 1.0f / v.ez;
+    Projector{ctx}(v);
+}
+
+void ProjectCache(const CRenderContext& ctx, PipelineVertex* v, unsigned count)
+{
+    const Projector project{ctx};
+    for (unsigned i = 0; i < count; ++i)
+        project(v[i]);
 }
 
 void AssembleTriangle(CRenderContext& ctx, PipelineVertex& t0, PipelineVertex& t1, PipelineVertex& t2,
@@ -181,8 +208,11 @@ void AssembleTriangle(CRenderContext& ctx, PipelineVertex& t0, PipelineVertex& t
         ClipPass(in, out, n, [zFar](const PipelineVertex& v) { return v.ez <= zFar; }, EyeDistance{zFar});
         if (n == 0)
             return;
+        // Vertices of the caller's array were projected with the cache.
+        const Projector project{ctx};
         for (int i = 0; i < n; ++i)
-            ProjectVertex(ctx, in[i]);
+            if (!in[i].fromArray)
+                project(in[i]);
     } else {
         if (ctx.CullEnabled) {
             const float e1x = static_cast<float>(t1.sx - t0.sx), e1y = static_cast<float>(t1.sy - t0.sy);
@@ -226,8 +256,11 @@ void AssembleLine(CRenderContext& ctx, const PipelineVertex& a, const PipelineVe
             return;
         if (!ClipSegment(p, q, [zFar](const PipelineVertex& v) { return v.ez <= zFar; }, EyeDistance{zFar}))
             return;
-        ProjectVertex(ctx, p);
-        ProjectVertex(ctx, q);
+        const Projector project{ctx};
+        if (!p.fromArray)
+            project(p);
+        if (!q.fromArray)
+            project(q);
     }
     const ClipRect r = ClipRectOf(ctx);
     if (!ClipSegment(p, q, [&r](const PipelineVertex& v) { return v.sx >= r.x0; }, Column{r.x0}) ||

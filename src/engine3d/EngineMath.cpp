@@ -70,30 +70,6 @@ void ApplyToSlot(Matrix4& slot, const Matrix4& n)
     slot = Multiply(n, slot);
 }
 
-Vector3 TransformPoint(const Matrix4& m, const Vector3& v)
-{
-    const float* e = m.m;
-    float x = v.x * e[0] + v.y * e[4] + v.z * e[8] + e[12];
-    float y = v.x * e[1] + v.y * e[5] + v.z * e[9] + e[13];
-    float z = v.x * e[2] + v.y * e[6] + v.z * e[10] + e[14];
-    const float w = v.x * e[3] + v.y * e[7] + v.z * e[11] + e[15];
-    if (w != 0.0f) {
-        x /= w;
-        y /= w;
-        z /= w;
-    }
-    return Vector3{x, y, z};
-}
-
-Vector4 TransformVector(const Matrix4& m, const Vector4& v)
-{
-    const float* e = m.m;
-    return Vector4{v.x * e[0] + v.y * e[4] + v.z * e[8] + v.w * e[12],
-                   v.x * e[1] + v.y * e[5] + v.z * e[9] + v.w * e[13],
-                   v.x * e[2] + v.y * e[6] + v.z * e[10] + v.w * e[14],
-                   v.x * e[3] + v.y * e[7] + v.z * e[11] + v.w * e[15]};
-}
-
 Matrix4 Inverse(const Matrix4& mat)
 {
     const float* m = mat.m;
@@ -172,35 +148,4 @@ ClipRange NearFarOfProjection(const Matrix4& p)
         c.zFar = 1.0f / p.m[10] + c.zNear;
     c.invRange = 1.0f / (c.zFar - c.zNear);
     return c;
-}
-
-float Dot(const Vector3& a, const Vector3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float LengthSquared(const Vector3& v)
-{
-    return v.x * v.x + v.y * v.y + v.z * v.z;
-}
-
-float Length(const Vector3& v)
-{
-    return static_cast<float>(std::sqrt(static_cast<double>(LengthSquared(v))));
-}
-
-float Normalize(Vector3& v)
-{
-    const float len = Length(v);
-    if (len != 0.0f) {
-        v.x /= len;
-        v.y /= len;
-        v.z /= len;
-    }
-    return len;
 }

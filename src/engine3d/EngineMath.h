@@ -13,6 +13,7 @@
 // Geometry is single precision; sin, cos, tan, sqrt and pow are taken in
 // double precision and narrowed back, so that results match bit for bit
 // whatever the compiler does with float library calls.
+#include <cmath>
 
 struct Vector3 {
     float x = 0, y = 0, z = 0;
@@ -52,9 +53,30 @@ void ApplyToSlot(Matrix4& slot, const Matrix4& n);
 Quaternion QuaternionFromAxisAngle(float degrees, float x, float y, float z);
 
 // (x, y, z, 1) * m with the homogeneous divide when w' is not 0.
-Vector3 TransformPoint(const Matrix4& m, const Vector3& v);
+inline Vector3 TransformPoint(const Matrix4& m, const Vector3& v)
+{
+    const float* e = m.m;
+    float x = v.x * e[0] + v.y * e[4] + v.z * e[8] + e[12];
+    float y = v.x * e[1] + v.y * e[5] + v.z * e[9] + e[13];
+    float z = v.x * e[2] + v.y * e[6] + v.z * e[10] + e[14];
+    const float w = v.x * e[3] + v.y * e[7] + v.z * e[11] + e[15];
+    if (w != 0.0f) {
+        x /= w;
+        y /= w;
+        z /= w;
+    }
+    return Vector3{x, y, z};
+}
+
 // (x, y, z, w) * m, no divide.
-Vector4 TransformVector(const Matrix4& m, const Vector4& v);
+inline Vector4 TransformVector(const Matrix4& m, const Vector4& v)
+{
+    const float* e = m.m;
+    return Vector4{v.x * e[0] + v.y * e[4] + v.z * e[8] + v.w * e[12],
+                   v.x * e[1] + v.y * e[5] + v.z * e[9] + v.w * e[13],
+                   v.x * e[2] + v.y * e[6] + v.z * e[10] + v.w * e[14],
+                   v.x * e[3] + v.y * e[7] + v.z * e[11] + v.w * e[15]};
+}
 
 // The identity when |determinant| < 0.000001.
 Matrix4 Inverse(const Matrix4& m);
@@ -70,9 +92,35 @@ struct ClipRange {
 };
 ClipRange NearFarOfProjection(const Matrix4& p);
 
-float Dot(const Vector3& a, const Vector3& b);
-Vector3 Cross(const Vector3& a, const Vector3& b);
-float LengthSquared(const Vector3& v);
-float Length(const Vector3& v);
+// Small enough to live here, so that the per-vertex code inlines them.
+inline float Dot(const Vector3& a, const Vector3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+inline Vector3 Cross(const Vector3& a, const Vector3& b)
+{
+    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+inline float LengthSquared(const Vector3& v)
+{
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+
+inline float Length(const Vector3& v)
+{
+    return static_cast<float>(std::sqrt(static_cast<double>(LengthSquared(v))));
+}
+
 // Divides by the length when it is not 0 (else leaves v); returns the length.
-float Normalize(Vector3& v);
+inline float Normalize(Vector3& v)
+{
+    const float len = Length(v);
+    if (len != 0.0f) {
+        v.x /= len;
+        v.y /= len;
+        v.z /= len;
+    }
+    return len;
+}

@@ -1,6 +1,7 @@
 // Per-vertex lighting in object space: the lights are brought into the
 // object's frame once per draw call, so no normal is transformed per vertex.
 #include <cmath>
+#include <cstring>
 
 #include "Pipeline.h"
 #include "PixelFormat.h"
@@ -10,7 +11,12 @@ namespace stage {
 
 void PrepareLights(CRenderContext& ctx)
 {
-    const Matrix4 toObject = Inverse(ctx.Matrices[MATRIX_WORLD]);
+    const Matrix4& world = ctx.Matrices[MATRIX_WORLD];
+    if (std::memcmp(world.m, ctx.InverseWorldOf.m, sizeof world.m) != 0) {
+        ctx.InverseWorld = Inverse(world);
+        ctx.InverseWorldOf = world;
+    }
+    const Matrix4& toObject = ctx.InverseWorld;
     for (int i = 0; i < MAX_LIGHTS; ++i) {
         if (!ctx.LightEnabled[i])
             continue;
@@ -77,7 +83,8 @@ ColorBytes LightVertex(const CRenderContext& ctx, const Vector3& p, const Vector
         Normalize(h);
         const float nh = Dot(n, h);
         float ks = 0.0f;
-        if (mat.Power != 0.0f)
+        // pow(0, p) is 0 for any positive p; only then is the call skipped.
+        if (mat.Power != 0.0f && (nh > 0.0f || mat.Power < 0.0f))
             ks = static_cast<float>(
                 std::pow(static_cast<double>(nh > 0.0f ? nh : 0.0f), static_cast<double>(mat.Power)));
         r += att * (light.Specular.r * mat.Specular.r * ks + light.Diffuse.r * mat.Diffuse.r * kd +

@@ -40,6 +40,9 @@ void AssembleTriangle(CRenderContext& ctx, PipelineVertex& t0, PipelineVertex& t
 void AssembleLine(CRenderContext& ctx, const PipelineVertex& a, const PipelineVertex& b, unsigned positionKind);
 // Eye space to screen, with the context's projection and viewport.
 void ProjectVertex(const CRenderContext& ctx, PipelineVertex& v);
+// The same for every vertex of the caller's array, once per draw call:
+// assembly then projects only the vertices that clipping makes.
+void ProjectCache(const CRenderContext& ctx, PipelineVertex* v, unsigned count);
 
 // Rasterizer: every vertex lies inside the viewport.
 void RasterizeLine(CRenderContext& ctx, const PipelineVertex& p, const PipelineVertex& q);

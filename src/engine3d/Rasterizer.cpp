@@ -257,7 +257,7 @@ void RasterizeTriangle(CRenderContext& ctx, const PipelineVertex& t0, const Pipe
                 const int cS = c0[c] + ((tS * cd[c]) >> 8);
                 const int cL = cA[c] + ((tL * (cC[c] - cA[c])) >> 8);
                 s.cs[c] = cS;
-                s.slope[c] = (cL - cS) * 256 / width;
+                s.slope[c] = cL == cS ? 0 : (cL - cS) * 256 / width;
             }
             const float dS = dE0 + static_cast<float>(tS) * dSdiff * (1.0f / 256.0f);
             const float dL = dA + static_cast<float>(tL) * dLdiff * (1.0f / 256.0f);

@@ -89,6 +89,12 @@ public:
     PipelineVertex ScratchA[CLIP_SCRATCH_SIZE];
     PipelineVertex ScratchB[CLIP_SCRATCH_SIZE];
 
+    // The inverse of the world matrix is needed at every lit draw call but
+    // changes only when the world matrix does; kept with the matrix it
+    // belongs to.
+    Matrix4 InverseWorldOf;
+    Matrix4 InverseWorld;
+
     // Per-draw flags, set by DrawPrimitive.
     bool DepthTestActive = false;
     bool DepthWriteActive = false;

@@ -134,6 +134,9 @@ void CRenderContext::DrawPrimitive(unsigned type, unsigned flags, void* vertices
             col += streams.stride;
     }
 
+    if (kind == VF_XYZ)
+        stage::ProjectCache(*this, VertexCache.get(), count);
+
     DepthTestActive = DepthBuffer && DepthTestEnabled;
     DepthWriteActive = DepthBuffer && DepthWriteEnabled;
     ColorWriteActive = Target.Pixels != nullptr && ColorWriteEnabled;

@@ -1,0 +1,140 @@
+// Frames per second of the software renderer on the 3D view's typical load:
+// a 60 x 60 height field of lit quads, filled and as a wire frame, at the
+// handheld's 240 x 320 and at 1280 x 960. A plain fill of the same frame
+// buffer runs beside them as the memory-bound limit.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "Scene3D.h"
+
+namespace {
+
+constexpr int kGrid = 60;
+
+struct QuadVertex {
+    float x, y, z, nx, ny, nz;
+};
+
+// The quads as the 3D view submits them: c0 c1 c3 c2 as a four-vertex strip,
+// one unnormalised normal from the diagonals, z negated for the engine.
+std::vector<QuadVertex> HeightField()
+{
+    auto height = [](double x, double y) { return 0.6 * std::sin(1.3 * x) * std::cos(0.9 * y); };
+    const double lo = -3.0, step = 6.0 / kGrid;
+    std::vector<QuadVertex> quads;
+    quads.reserve(kGrid * kGrid * 4);
+    for (int j = 0; j < kGrid; ++j)
+        for (int i = 0; i < kGrid; ++i) {
+            const double x0 = lo + i * step, x1 = x0 + step, y0 = lo + j * step, y1 = y0 + step;
+            const double c[4][3] = {{x0, y0, height(x0, y0)}, {x1, y0, height(x1, y0)},
+                                    {x1, y1, height(x1, y1)}, {x0, y1, height(x0, y1)}};
+            const double d1[3] = {c[2][0] - c[0][0], c[2][1] - c[0][1], c[2][2] - c[0][2]};
+            const double d2[3] = {c[3][0] - c[1][0], c[3][1] - c[1][1], c[3][2] - c[1][2]};
+            const float nx = static_cast<float>(-(d2[2] * d1[1] - d1[2] * d2[1]));
+            const float ny = static_cast<float>(-(d1[2] * d2[0] - d2[2] * d1[0]));
+            const float nz = static_cast<float>(d2[1] * d1[0] - d1[1] * d2[0]);
+            for (int k : {0, 1, 3, 2})
+                quads.push_back(QuadVertex{static_cast<float>(c[k][0]), static_cast<float>(c[k][1]),
+                                           -static_cast<float>(c[k][2]), nx, ny, nz});
+        }
+    return quads;
+}
+
+// The render context configured as the 3D view configures it.
+void ConfigureAsTheView(CScene3D& scene, std::vector<uint16_t>& frame, int w, int h)
+{
+    CRenderContext& ctx = scene.Context();
+    ctx.NormalizeNormals = true;
+    ctx.CullEnabled = false;
+    ctx.BlendEnabled = false;
+    ctx.DepthFunc = CMP_LESS_EQUAL;
+    ctx.DepthWriteEnabled = true;
+    ctx.DepthTestEnabled = true;
+    ctx.EnableDepthBuffer(true);
+    ctx.DepthMode = DEPTH_LINEAR;
+    const ColorF ambient{0.15f, 0.15f, 0.15f, 1};
+    scene.SetAmbientLight(&ambient);
+    const ColorF diffuse{0.5f, 0.5f, 0.5f, 1}, specular{1, 1, 1, 1};
+    const Vector3 pos{0, 0, -10}, dir{0, 0, -1};
+    const float att[3] = {1, 1, 1};
+    scene.SetLight(0, &diffuse, &ambient, &specular, false, &pos, &dir, att, 180);
+    scene.EnableLight(0, true);
+    scene.SetShadeMode(2);
+    scene.SetCullMode(0);
+    ctx.SetRenderTarget(frame.data(), w, h);
+    ctx.SetViewport(0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    scene.SetPerspective(0.17453294f, static_cast<float>(w) / static_cast<float>(h), 0.1f, 2000.0f);
+}
+
+void RenderFrame(CScene3D& scene, std::vector<QuadVertex>& quads)
+{
+    scene.SaveMatrices(false);
+    scene.SetClearColor(ColorF{1, 1, 1, 1});
+    scene.ClearFrame(true, true);
+    scene.EnableBlending(false);
+    scene.TranslateWorld(0, 0, 35);
+    scene.RotateWorld(-60, 1, 0, 0);
+    scene.RotateWorld(0, 0, 1, 0);
+    scene.RotateWorld(30, 0, 0, 1);
+    const ColorF colour{0.2f, 0.4f, 0.9f, 1};
+    scene.SetMaterialColor(&colour);
+    for (size_t q = 0; q < quads.size(); q += 4)
+        scene.Context().DrawPrimitive(PRIM_TRIANGLE_STRIP, VF_XYZ | VF_NORMAL, &quads[q], 4);
+    scene.RestoreMatrices(false);
+}
+
+void HeightFieldFrames(benchmark::State& state, bool filled)
+{
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    std::vector<uint16_t> frame(static_cast<size_t>(w) * h);
+    CScene3D scene;
+    ConfigureAsTheView(scene, frame, w, h);
+    scene.SetFillMode(filled);
+    std::vector<QuadVertex> quads = HeightField();
+    for (auto _ : state) {
+        RenderFrame(scene, quads);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    long drawn = 0;
+    for (uint16_t p : frame)
+        drawn += p != 0xFFFF;
+    state.counters["covered%"] = 100.0 * static_cast<double>(drawn) / static_cast<double>(frame.size());
+}
+
+void BM_LitFilledHeightField(benchmark::State& state)
+{
+    HeightFieldFrames(state, true);
+}
+
+void BM_WireFrameHeightField(benchmark::State& state)
+{
+    HeightFieldFrames(state, false);
+}
+
+// The memory-bound limit: writing every pixel of the frame once.
+void BM_PlainFill(benchmark::State& state)
+{
+    const size_t n = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1));
+    std::vector<uint16_t> frame(n);
+    uint16_t v = 0;
+    for (auto _ : state) {
+        std::fill(frame.begin(), frame.end(), v++);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_LitFilledHeightField)->Args({240, 320})->Args({1280, 960})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WireFrameHeightField)->Args({240, 320})->Args({1280, 960})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFill)->Args({240, 320})->Args({1280, 960})->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
