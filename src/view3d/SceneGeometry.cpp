@@ -4,6 +4,40 @@
 
 #include <algorithm>
 
+void ConfigureViewScene(CScene3D& scene)
+{
+    CRenderContext& rc = scene.Context();
+    rc.NormalizeNormals = true;
+    rc.CullEnabled = false;
+    rc.BlendEnabled = false;
+    rc.DepthFunc = CMP_LESS_EQUAL;
+    rc.DepthWriteEnabled = true;
+    rc.DepthTestEnabled = true;
+
+    rc.EnableDepthBuffer(true);
+    rc.DepthMode = DEPTH_LINEAR;
+
+    scene.EnableLighting(false);
+    const ColorF ambient{0.15f, 0.15f, 0.15f, 1.0f};
+    scene.SetAmbientLight(&ambient);
+
+    const ColorF diffuse{0.5f, 0.5f, 0.5f, 1.0f};
+    const ColorF lightAmbient{0.15f, 0.15f, 0.15f, 1.0f};
+    const ColorF specular{1.0f, 1.0f, 1.0f, 1.0f};
+    const Vector3 position{0.0f, 0.0f, -10.0f};
+    const Vector3 direction{0.0f, 0.0f, -1.0f};
+    const float attenuation[3] = {1.0f, 1.0f, 1.0f};
+    scene.SetLight(0, &diffuse, &lightAmbient, &specular, false, &position, &direction,
+                   attenuation, 180.0f);
+    scene.EnableLight(0, true);
+
+    rc.LoadIdentity(MATRIX_PROJECTION);
+    rc.LoadIdentity(MATRIX_VIEW);
+    rc.LoadIdentity(MATRIX_WORLD);
+    scene.SetShadeMode(2);
+    scene.SetCullMode(0);
+}
+
 void BuildSegmentVertices(const double p1[3], const double p2[3], SegmentVertex out[2])
 {
     const double* p[2] = {p1, p2};

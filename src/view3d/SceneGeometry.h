@@ -16,6 +16,11 @@ struct SegmentVertex {
 };
 static_assert(sizeof(SegmentVertex) == 16, "SegmentVertex is a 16-byte vertex");
 
+// The engine state of the 3D view, set once when the scene is made: depth
+// buffer with linear depth, no culling, renormalised normals, a dim ambient
+// light and one directional light along the view.
+void ConfigureViewScene(CScene3D& scene);
+
 // The largest count one draw call takes.
 inline constexpr int SceneMaxDrawVertices = 65535;
 
