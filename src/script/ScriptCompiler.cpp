@@ -161,31 +161,47 @@ bool CScriptCompiler::Block()
     return true;
 }
 
-// A keyword must be followed by "(" (after blanks); the error stands just
-// after the character found instead.
-static const char* OpenParenAfter(const char* s)
+// After "if", "while" and "for": blanks, then "(" is required; the error
+// stands just after the character found instead.
+bool CScriptCompiler::OpenHead(int KeywordLength)
 {
-    s = SkipBlanks(s);
-    return *s == '(' ? s + 1 : nullptr;
+    const char* p = SkipBlanks(S + KeywordLength);
+    if (*p != '(')
+        return Fail(ERR_NO_OPEN_PAREN, *p ? p + 1 : p);
+    S = p + 1;
+    return true;
 }
 
-static const char* JustAfter(const char* s) { return *s ? s + 1 : s; }
+// A jump word with its offset still to be set; *At receives its index.
+bool CScriptCompiler::EmitJump(uint16_t Word, int* At)
+{
+    *At = N;
+    return Emit(Word) && Emit(0);
+}
+
+// The T_JUMP that closes a loop, back to its test at Test, which then
+// learns where the loop ends.
+bool CScriptCompiler::CloseLoop(int Test)
+{
+    int back = 0;
+    if (!EmitJump(T_JUMP, &back))
+        return false;
+    PatchJump(back, Test);
+    PatchJump(Test, N);
+    return true;
+}
 
 // if-statement -> "if" "(" condition ")" statement [ "else" statement ]
 bool CScriptCompiler::IfStatement()
 {
-    const char* open = OpenParenAfter(S + 2);
-    if (!open)
-        return Fail(ERR_NO_OPEN_PAREN, JustAfter(SkipBlanks(S + 2)));
-    S = open;
-    const int test = N;
-    if (!Emit(T_JUMP_IF_ZERO) || !Emit(0) || !Expression(')') || !Statement(';'))
+    int test = 0;
+    if (!OpenHead(2) || !EmitJump(T_JUMP_IF_ZERO, &test) || !Expression(')') || !Statement(';'))
         return false;
     S = SkipWhite(S);
     if (StartsWithKeyword(S, "else")) {
         S += 4;
-        const int skip = N;
-        if (!Emit(T_JUMP) || !Emit(0))
+        int skip = 0;
+        if (!EmitJump(T_JUMP, &skip))
             return false;
         PatchJump(test, N);
         if (!Statement(';'))
@@ -200,32 +216,16 @@ bool CScriptCompiler::IfStatement()
 // while-statement -> "while" "(" condition ")" statement
 bool CScriptCompiler::WhileStatement()
 {
-    const char* open = OpenParenAfter(S + 5);
-    if (!open)
-        return Fail(ERR_NO_OPEN_PAREN, JustAfter(SkipBlanks(S + 5)));
-    S = open;
-    const int test = N;
-    if (!Emit(T_JUMP_IF_ZERO) || !Emit(0) || !Expression(')') || !Statement(';'))
-        return false;
-    const int back = N;
-    if (!Emit(T_JUMP) || !Emit(0))
-        return false;
-    PatchJump(back, test);
-    PatchJump(test, N);
-    return true;
+    int test = 0;
+    return OpenHead(5) && EmitJump(T_JUMP_IF_ZERO, &test) && Expression(')') && Statement(';') &&
+           CloseLoop(test);
 }
 
 // for-statement -> "for" "(" init ";" condition ";" increment ")" statement
 bool CScriptCompiler::ForStatement()
 {
-    const char* open = OpenParenAfter(S + 3);
-    if (!open)
-        return Fail(ERR_NO_OPEN_PAREN, JustAfter(SkipBlanks(S + 3)));
-    S = open;
-    if (!Statement(';'))
-        return false;
-    const int test = N;
-    if (!Emit(T_JUMP_IF_ZERO) || !Emit(0) || !Expression(';'))
+    int test = 0;
+    if (!OpenHead(3) || !Statement(';') || !EmitJump(T_JUMP_IF_ZERO, &test) || !Expression(';'))
         return false;
     Buffer[N - 1] = T_CLOSE;
     // The increment runs after the body but stands before it: read it once
@@ -247,12 +247,7 @@ bool CScriptCompiler::ForStatement()
         return false;
     Buffer[N - 1] = T_SEMICOLON;
     S = after;
-    const int back = N;
-    if (!Emit(T_JUMP) || !Emit(0))
-        return false;
-    PatchJump(back, test);
-    PatchJump(test, N);
-    return true;
+    return CloseLoop(test);
 }
 
 // assignment -> name ( "=" | "+=" | "-=" | "*=" | "/=" | "%=" ) expression terminator

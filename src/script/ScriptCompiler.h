@@ -29,6 +29,9 @@ private:
     bool NumberLiteral();
     bool StringLiteral();
 
+    bool OpenHead(int KeywordLength);
+    bool EmitJump(uint16_t Word, int* At);
+    bool CloseLoop(int Test);
     bool Emit(uint16_t Word);
     bool EmitLiteral(double Value);
     void PatchJump(int At, int Target);

@@ -58,7 +58,9 @@ int CScriptMachine::Run(int Position)
         return Error;
     if (Position < 0 || Position >= CodeSize)
         return Error = ERR_NO_SECTION;
-    if (++Depth > MAX_NESTING_DEPTH + 1) {
+    // A nested run is refused before it starts, so the deepest one allowed
+    // still has a level left for its expressions.
+    if (++Depth > MAX_NESTING_DEPTH) {
         --Depth;
         return Error = ERR_TOO_DEEP;
     }

@@ -58,19 +58,21 @@ void CScriptMachine::Reset()
     PendingError = ERR_NONE;
 }
 
-int CScriptMachine::SearchName(const char* Name, int Length, int* Insert) const
+namespace {
+
+// Binary search over a sorted table: Order(entry) is below, at or above zero
+// as the key sorts before, equal to or after the entry. The index, or -1 with
+// the insertion place in *Insert.
+template <class TEntry, class TOrder>
+int SearchSorted(const TEntry* Table, int Count, TOrder Order, int* Insert)
 {
     int low = 0;
-    int high = NameTotal;
+    int high = Count;
     while (low < high) {
         const int mid = (low + high) / 2;
-        const NameEntry& e = Names[mid];
-        int c = CompareNoCase(Name, e.Name, e.Length);
-        if (c == 0) {
-            if (Length == e.Length)
-                return mid;
-            c = Length > e.Length ? 1 : -1; // a name sorts after its own prefix
-        }
+        const int c = Order(Table[mid]);
+        if (c == 0)
+            return mid;
         if (c < 0)
             high = mid;
         else
@@ -79,6 +81,19 @@ int CScriptMachine::SearchName(const char* Name, int Length, int* Insert) const
     if (Insert)
         *Insert = low;
     return -1;
+}
+
+} // namespace
+
+int CScriptMachine::SearchName(const char* Name, int Length, int* Insert) const
+{
+    auto order = [&](const NameEntry& e) {
+        const int c = CompareNoCase(Name, e.Name, e.Length);
+        if (c != 0 || Length == e.Length)
+            return c;
+        return Length > e.Length ? 1 : -1; // a name sorts after its own prefix
+    };
+    return SearchSorted(Names, NameTotal, order, Insert);
 }
 
 int CScriptMachine::InsertName(const char* Name, int Length, int Insert, double* Cell)
@@ -114,22 +129,9 @@ bool CScriptMachine::BindVariable(const char* Name, double* Cell)
 
 int CScriptMachine::SearchFunction(const char* Text, int* Insert) const
 {
-    int low = 0;
-    int high = FunctionTotal;
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        const FunctionEntry& e = Functions[mid];
-        const int c = CompareNoCase(Text, e.Name, e.Length);
-        if (c == 0)
-            return mid;
-        if (c < 0)
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    if (Insert)
-        *Insert = low;
-    return -1;
+    // The stored name ends with "(", so equal means the text calls exactly it.
+    auto order = [&](const FunctionEntry& e) { return CompareNoCase(Text, e.Name, e.Length); };
+    return SearchSorted(Functions, FunctionTotal, order, Insert);
 }
 
 bool CScriptMachine::RegisterFunction(const char* Name, int ArgumentCount, int Kind, CScriptMachine* Object,

@@ -31,9 +31,13 @@ constexpr int MAX_FUNCTION_NAME_LENGTH = 19; // without its "(" (20 with it)
 constexpr int MAX_SECTION_NAME_LENGTH = 19; // brackets included
 constexpr int MAX_ARGUMENTS = 4;
 constexpr int BUILTIN_FUNCTION_COUNT = 21;
-// Nesting of statements and parentheses while compiling, and of
-// sub-expressions, call arguments and exec runs while running, counted
-// together. Measured to stay far below a default 8 MiB stack, sanitizers on.
+// Nesting limit, counted in levels: while compiling, each statement inside
+// another and each expression level (the whole expression, a parenthesis, a
+// call argument) takes one; while running, each run (the outermost and every
+// exec) and each expression level takes one, a run refused beyond the limit
+// and an expression level beyond it plus one. Code that compiles therefore
+// always runs from a top-level run; ERR_TOO_DEEP otherwise. The deepest
+// allowed nesting uses well under 1 MiB of stack, sanitizers on.
 constexpr int MAX_NESTING_DEPTH = 256;
 constexpr uint16_t SECTION_NOT_DEFINED = 0xFFFF; // offset of a section named only by a forward exec
 
