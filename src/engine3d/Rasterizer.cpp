@@ -41,24 +41,39 @@ struct LineRun {
 };
 
 template <int Func, int Mode, bool Blend>
-void DrawSpan(const PixelTarget& t, const Span& s)
+void DrawSpan(const PixelTarget& target, const Span& s)
 {
-    size_t i = s.index;
+    // Everything the loop reads lives in locals, so that stores to the
+    // buffers cannot force it back to memory.
+    const PixelTarget t = target;
+    const bool test = t.depthTest, writeDepth = t.depthWrite, writeColour = t.colorWrite;
+    uint16_t* const colour = t.color;
+    uint16_t* const depth = t.depth;
+    ptrdiff_t i = static_cast<ptrdiff_t>(s.index);
     const ptrdiff_t di = s.dir;
     int accR = s.slope[0] * s.off0, accG = s.slope[1] * s.off0;
     int accB = s.slope[2] * s.off0, accA = s.slope[3] * s.off0;
     const int stR = s.slope[0] * s.dir, stG = s.slope[1] * s.dir;
     const int stB = s.slope[2] * s.dir, stA = s.slope[3] * s.dir;
+    const int r0 = s.cs[0], g0 = s.cs[1], b0 = s.cs[2], a0 = s.cs[3];
+    const float dstep = s.dstep;
     float dv = s.d0;
-    for (int k = 0; k < s.m; ++k) {
-        WritePixel<Func, Mode, Blend>(t, i, s.cs[0] + (accR >> 8), s.cs[1] + (accG >> 8), s.cs[2] + (accB >> 8),
-                                      s.cs[3] + (accA >> 8), dv);
-        dv += s.dstep;
-        accR += stR;
-        accG += stG;
-        accB += stB;
-        accA += stA;
-        i = static_cast<size_t>(static_cast<ptrdiff_t>(i) + di);
+    for (int k = 0; k < s.m; ++k, i += di, dv += dstep, accR += stR, accG += stG, accB += stB, accA += stA) {
+        uint16_t d = 0;
+        if (test || writeDepth) {
+            d = DepthOf<Mode>(t, dv);
+            if (test && !DepthPasses<Func>(d, depth[i]))
+                continue;
+        }
+        if (writeColour) {
+            const int r = r0 + (accR >> 8), g = g0 + (accG >> 8), b = b0 + (accB >> 8);
+            if constexpr (Blend)
+                colour[i] = BlendOver(colour[i], r, g, b, a0 + (accA >> 8));
+            else
+                colour[i] = px::Pack565(static_cast<unsigned>(r), static_cast<unsigned>(g), static_cast<unsigned>(b));
+        }
+        if (writeDepth)
+            depth[i] = d;
     }
 }
 
@@ -104,6 +119,35 @@ const Loops& LoopsFor(const PixelTarget& t)
     const int func = t.depthTest && t.func >= 0 && t.func <= 7 ? t.func : CMP_ALWAYS;
     const int mode = t.mode == DEPTH_LINEAR ? 1 : 0;
     return kLoops[static_cast<size_t>(func * 4 + mode * 2 + (t.blend ? 1 : 0))];
+}
+
+// num / den truncated, for num stepping by step from num0; all of num0, step
+// and den positive or zero (den > 0). Keeps quotient and remainder, so each
+// step costs an addition instead of a division and gives the same integer.
+struct StepQuotient {
+    StepQuotient(int num0, int step, int den)
+        : q(num0 / den), r(num0 % den), dq(step / den), dr(step % den), d(den)
+    {
+    }
+    void Next()
+    {
+        q += dq;
+        r += dr;
+        if (r >= d) {
+            ++q;
+            r -= d;
+        }
+    }
+    int q, r, dq, dr, d;
+};
+
+// Integer division truncating toward zero, done in double precision: for
+// 32-bit operands the correctly rounded double quotient never crosses an
+// integer that the exact quotient does not reach, so truncating it gives
+// exactly num / den, and the division unit is faster in doubles.
+inline int DivideTruncating(int num, int den)
+{
+    return static_cast<int>(static_cast<double>(num) / static_cast<double>(den));
 }
 
 inline int Channel(const PipelineVertex& v, int c)
@@ -243,9 +287,11 @@ void RasterizeTriangle(CRenderContext& ctx, const PipelineVertex& t0, const Pipe
             cd[c] = Channel(E1, c) - c0[c];
         }
         const float dE0 = E0.dv, dSdiff = E1.dv - E0.dv;
-        for (int y = yFirst; y <= yLast; ++y) {
-            const int tS = (y - E0.sy) * 256 / dyS;
-            const int tL = (y - A.sy) * 256 / dyL;
+        StepQuotient qS((yFirst - E0.sy) * 256, 256, dyS);
+        StepQuotient qL((yFirst - A.sy) * 256, 256, dyL);
+        for (int y = yFirst; y <= yLast; ++y, qS.Next(), qL.Next()) {
+            const int tS = qS.q; // (y - E0.sy) * 256 / dyS
+            const int tL = qL.q; // (y - A.sy) * 256 / dyL
             const int xS = E0.sx + ((tS * dxS) >> 8);
             const int xL = A.sx + ((tL * dxL) >> 8);
             if (xS == xL)
@@ -257,7 +303,7 @@ void RasterizeTriangle(CRenderContext& ctx, const PipelineVertex& t0, const Pipe
                 const int cS = c0[c] + ((tS * cd[c]) >> 8);
                 const int cL = cA[c] + ((tL * (cC[c] - cA[c])) >> 8);
                 s.cs[c] = cS;
-                s.slope[c] = cL == cS ? 0 : (cL - cS) * 256 / width;
+                s.slope[c] = cL == cS ? 0 : DivideTruncating((cL - cS) * 256, width);
             }
             const float dS = dE0 + static_cast<float>(tS) * dSdiff * (1.0f / 256.0f);
             const float dL = dA + static_cast<float>(tL) * dLdiff * (1.0f / 256.0f);
