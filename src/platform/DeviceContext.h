@@ -84,10 +84,12 @@ public:
     void Rectangle(int left, int top, int right, int bottom);
     void Polygon(const Point* points, int count);   // nothing below 2 points
 
-    void SetPixel(int x, int y, COLORREF colour);   // obeys the mix mode
+    void SetPixel(int x, int y, COLORREF colour);   // always sets, whatever the mix mode
     COLORREF GetPixel(int x, int y) const;          // COLOR_INVALID outside the image
 
-    void FillRect(const Rect& rect, const CBrush& brush);   // obeys the mix mode
+    // Always copies the brush, whatever the mix mode (hatch gaps follow the
+    // background mode).
+    void FillRect(const Rect& rect, const CBrush& brush);
     void FillSolidRect(const Rect& rect, COLORREF colour);  // always copies
     void FrameRect(const Rect& rect, COLORREF colour);      // one-pixel frame inside rect
     // One-pixel frame with topLeft on the left and top edges and bottomRight

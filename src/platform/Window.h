@@ -124,6 +124,8 @@ public:
     bool IsVisible() const;    // shown and every parent shown
     void Enable(bool enable = true);
     bool IsEnabled() const;
+    // Raises the window above its siblings.
+    void BringToTop();
 
     // Moves and resizes: a child in its parent's client coordinates; a
     // top-level window keeps its place on the desktop and takes the client

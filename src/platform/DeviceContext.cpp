@@ -1,0 +1,564 @@
+// Drawing on backing images. Figures are rasterized here pixel by pixel
+// rather than by QPainter, so that the pixel rules are exact: end points of
+// lines left out, right and bottom edges left out, and every pixel of a
+// figure touched exactly once (which keeps XOR reversible). Only text goes
+// through QPainter.
+#include "PlatformInternal.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+using platform::FromImagePixel;
+using platform::ToImagePixel;
+
+bool CBrush::Covers(int x, int y) const
+{
+    if (IsNull) return false;
+    if (!Hatched) return true;
+    const int hx = x & 7;
+    const int hy = y & 7;
+    switch (Hatch) {
+    case HATCH_HORIZONTAL: return hy == 4;
+    case HATCH_VERTICAL: return hx == 4;
+    case HATCH_FDIAGONAL: return ((hx - hy) & 7) == 0;
+    case HATCH_BDIAGONAL: return ((hx + hy) & 7) == 7;
+    case HATCH_CROSS: return hx == 4 || hy == 4;
+    case HATCH_DIAGCROSS: return ((hx - hy) & 7) == 0 || ((hx + hy) & 7) == 7;
+    }
+    return false;
+}
+
+namespace {
+
+// The clip box, never beyond the image (a handler may have resized the
+// window while a context was open).
+Rect Clip(const DcImpl& d)
+{
+    return d.clip.Intersect(Rect{0, 0, d.image->width(), d.image->height()});
+}
+
+// Plots pixel (x, y) of colour c under a mix mode, inside the clip box.
+void Put(DcImpl& d, int x, int y, COLORREF c, int mix)
+{
+    if (!d.clip.Contains(Point{x, y}) || x >= d.image->width() || y >= d.image->height()) return;
+    uint32_t& p = reinterpret_cast<uint32_t*>(d.image->scanLine(y))[x];
+    switch (mix) {
+    case MIX_XOR: p ^= (ToImagePixel(c) & 0x00FFFFFFu); break;
+    case MIX_NOT: p ^= 0x00FFFFFFu; break;
+    default: p = ToImagePixel(c); break;
+    }
+    d.drewSomething = true;
+}
+
+// The pixels of a line from (x0, y0) towards (x1, y1), the end point left out.
+template <class F>
+void LinePixels(int x0, int y0, int x1, int y1, F plot)
+{
+    const int dx = std::abs(x1 - x0);
+    const int dy = std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1;
+    const int sy = y0 < y1 ? 1 : -1;
+    int x = x0;
+    int y = y0;
+    if (dx >= dy) {
+        int err = 2 * dy - dx;
+        for (int i = 0; i < dx; ++i) {
+            plot(x, y);
+            if (err > 0 || (err == 0 && sx > 0)) {
+                y += sy;
+                err -= 2 * dx;
+            }
+            err += 2 * dy;
+            x += sx;
+        }
+    } else {
+        int err = 2 * dx - dy;
+        for (int i = 0; i < dy; ++i) {
+            plot(x, y);
+            if (err > 0 || (err == 0 && sy > 0)) {
+                x += sx;
+                err -= 2 * dy;
+            }
+            err += 2 * dx;
+            y += sy;
+        }
+    }
+}
+
+// A set of pixels over a box, so that a figure touches each pixel once.
+class PixelMask {
+public:
+    explicit PixelMask(const Rect& box) : m_box(box)
+    {
+        if (!m_box.IsEmpty()) m_bits.assign(static_cast<size_t>(m_box.Width()) * static_cast<size_t>(m_box.Height()), 0);
+    }
+    void Set(int x, int y, uint8_t v)
+    {
+        if (!m_box.Contains(Point{x, y})) return;
+        uint8_t& b = m_bits[Index(x, y)];
+        if (v > b) b = v;
+    }
+    uint8_t Get(int x, int y) const { return m_box.Contains(Point{x, y}) ? m_bits[Index(x, y)] : 0; }
+    const Rect& Box() const { return m_box; }
+
+private:
+    size_t Index(int x, int y) const
+    {
+        return static_cast<size_t>(y - m_box.top) * static_cast<size_t>(m_box.Width()) + static_cast<size_t>(x - m_box.left);
+    }
+    Rect m_box;
+    std::vector<uint8_t> m_bits;
+};
+
+// A pen pixel: a square of the pen's width around (x, y) (one pixel for width 1).
+template <class F>
+void PenSquare(int x, int y, int width, F plot)
+{
+    if (width <= 1) {
+        plot(x, y);
+        return;
+    }
+    const int x0 = x - width / 2;
+    const int y0 = y - width / 2;
+    for (int j = 0; j < width; ++j)
+        for (int i = 0; i < width; ++i) plot(x0 + i, y0 + j);
+}
+
+// Brush pixel (x, y): the brush colour where its pattern covers the pixel,
+// the background colour in the gaps of a hatch when opaque.
+void PutBrush(DcImpl& d, const CBrush& brush, int x, int y, int mix)
+{
+    if (brush.IsNull) return;
+    if (brush.Covers(x, y))
+        Put(d, x, y, brush.Colour, mix);
+    else if (brush.Hatched && d.bkMode == BK_OPAQUE)
+        Put(d, x, y, d.bkColour, mix);
+}
+
+// A closed figure given by an inside test: outline pixels (inside, with a
+// pixel outside within the pen's width) take the pen, the rest the brush.
+template <class Inside>
+void FillFigure(DcImpl& d, const Rect& box, Inside inside)
+{
+    const Rect area = box.Intersect(Clip(d));
+    const bool pen = !d.pen.IsNull;
+    const int w = d.pen.Width;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            if (!inside(x, y)) continue;
+            bool edge = false;
+            if (pen) {
+                for (int k = 1; k <= w && !edge; ++k)
+                    edge = !inside(x - k, y) || !inside(x + k, y) || !inside(x, y - k) || !inside(x, y + k);
+            }
+            if (edge)
+                Put(d, x, y, d.pen.Colour, d.mix);
+            else
+                PutBrush(d, d.brush, x, y, d.mix);
+        }
+    }
+}
+
+// "&&" shows as "&"; a single "&" marks a mnemonic and is dropped.
+QString StripPrefix(const QString& line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == QLatin1Char('&')) {
+            if (i + 1 < line.size() && line[i + 1] == QLatin1Char('&')) {
+                out += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        out += line[i];
+    }
+    return out;
+}
+
+QStringList SplitLines(const WideText& text, unsigned format)
+{
+    QString s = platform::ToQString(text);
+    if (format & TEXT_SINGLE_LINE) {
+        s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QStringList one;
+        one << s;
+        return one;
+    }
+    s.remove(QLatin1Char('\r'));
+    QStringList lines = s.split(QLatin1Char('\n'));
+    return lines;
+}
+
+}  // namespace
+
+namespace platform {
+
+QFont ResolveFont(const CFont& font)
+{
+    using Key = std::tuple<WideText, int, int, bool>;
+    static std::map<Key, QFont> cache;
+    const Key key{font.Face, font.Height, font.Weight, font.Italic};
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+
+    QString face = ToQString(font.Face);
+    if (face.isEmpty() || face.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0) face = QStringLiteral("Liberation Sans");
+    QFont f(face);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    f.setHintingPreference(QFont::PreferFullHinting);
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(font.Weight <= 0 ? 400 : font.Weight, 100, 900)));
+    f.setItalic(font.Italic);
+    int h = font.Height;
+    if (h == 0) h = 13;
+    if (h < 0) {
+        f.setPixelSize(std::clamp(-h, 1, 1000));
+    } else {
+        // The height names the cell (ascent plus descent): the largest pixel
+        // size whose cell fits.
+        int px = std::clamp(h, 1, 1000);
+        f.setPixelSize(px);
+        while (px > 1 && QFontMetrics(f).height() > h) {
+            --px;
+            f.setPixelSize(px);
+        }
+    }
+    cache.emplace(key, f);
+    return f;
+}
+
+}  // namespace platform
+
+// ---------------------------------------------------------------------------
+
+CDeviceContext::CDeviceContext() : m_impl(std::make_unique<DcImpl>()) {}
+
+CDeviceContext::CDeviceContext(CWindow& window) : CDeviceContext()
+{
+    WindowImpl* w = window.Impl();
+    if (w && w->Drawn()) {
+        m_impl->image = &w->image;
+        m_impl->window = w;
+        m_impl->windowSerial = w->serial;
+        m_impl->clip = Rect{0, 0, w->image.width(), w->image.height()};
+    }
+}
+
+CDeviceContext::CDeviceContext(CPixelImage& image) : CDeviceContext()
+{
+    if (!image.Impl()->image.isNull()) {
+        m_impl->image = &image.Impl()->image;
+        m_impl->clip = Rect{0, 0, image.Width(), image.Height()};
+    }
+}
+
+CDeviceContext::~CDeviceContext()
+{
+    if (m_impl->window && m_impl->drewSomething) {
+        // The window may have gone while the context was open.
+        if (WindowImpl* w = WindowImpl::FromSerial(m_impl->windowSerial)) {
+            if (w->paintDepth == 0) w->ShowImage();
+        }
+    }
+}
+
+bool CDeviceContext::IsValid() const { return m_impl->image != nullptr; }
+Rect CDeviceContext::GetClipBox() const { return m_impl->clip; }
+Size CDeviceContext::GetSize() const
+{
+    return m_impl->image ? Size{m_impl->image->width(), m_impl->image->height()} : Size{};
+}
+
+CPen CDeviceContext::SelectPen(const CPen& pen)
+{
+    CPen old = m_impl->pen;
+    m_impl->pen = pen;
+    return old;
+}
+CBrush CDeviceContext::SelectBrush(const CBrush& brush)
+{
+    CBrush old = m_impl->brush;
+    m_impl->brush = brush;
+    return old;
+}
+CFont CDeviceContext::SelectFont(const CFont& font)
+{
+    CFont old = m_impl->font;
+    m_impl->font = font;
+    return old;
+}
+const CPen& CDeviceContext::GetPen() const { return m_impl->pen; }
+const CBrush& CDeviceContext::GetBrush() const { return m_impl->brush; }
+const CFont& CDeviceContext::GetFont() const { return m_impl->font; }
+
+COLORREF CDeviceContext::SetTextColor(COLORREF colour) { return std::exchange(m_impl->textColour, colour & 0xFFFFFFu); }
+COLORREF CDeviceContext::SetBkColor(COLORREF colour) { return std::exchange(m_impl->bkColour, colour & 0xFFFFFFu); }
+int CDeviceContext::SetBkMode(int mode)
+{
+    if (mode != BK_OPAQUE && mode != BK_TRANSPARENT) return m_impl->bkMode;
+    return std::exchange(m_impl->bkMode, mode);
+}
+int CDeviceContext::SetMixMode(int mode)
+{
+    if (mode != MIX_COPY && mode != MIX_XOR && mode != MIX_NOT) return m_impl->mix;
+    return std::exchange(m_impl->mix, mode);
+}
+COLORREF CDeviceContext::GetTextColor() const { return m_impl->textColour; }
+COLORREF CDeviceContext::GetBkColor() const { return m_impl->bkColour; }
+int CDeviceContext::GetBkMode() const { return m_impl->bkMode; }
+int CDeviceContext::GetMixMode() const { return m_impl->mix; }
+
+Point CDeviceContext::MoveTo(int x, int y)
+{
+    return std::exchange(m_impl->position, Point{x, y});
+}
+
+Point CDeviceContext::GetCurrentPosition() const { return m_impl->position; }
+
+void CDeviceContext::LineTo(int x, int y)
+{
+    DcImpl& d = *m_impl;
+    const Point from = d.position;
+    d.position = Point{x, y};
+    if (!d.image || d.pen.IsNull) return;
+    const int w = d.pen.Width;
+    if (d.mix == MIX_COPY && w == 1) {
+        LinePixels(from.x, from.y, x, y, [&](int px, int py) { Put(d, px, py, d.pen.Colour, MIX_COPY); });
+        return;
+    }
+    // Wide or XOR lines: collect the pixels first so each is touched once.
+    Rect box{std::min(from.x, x) - w, std::min(from.y, y) - w, std::max(from.x, x) + w + 1, std::max(from.y, y) + w + 1};
+    box = box.Intersect(Clip(d));
+    if (box.IsEmpty()) return;
+    PixelMask mask(box);
+    LinePixels(from.x, from.y, x, y, [&](int px, int py) { PenSquare(px, py, w, [&](int qx, int qy) { mask.Set(qx, qy, 1); }); });
+    for (int py = box.top; py < box.bottom; ++py)
+        for (int px = box.left; px < box.right; ++px)
+            if (mask.Get(px, py)) Put(d, px, py, d.pen.Colour, d.mix);
+}
+
+void CDeviceContext::Ellipse(int left, int top, int right, int bottom)
+{
+    DcImpl& d = *m_impl;
+    if (!d.image) return;
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    if (right - left < 1 || bottom - top < 1) return;
+    const double a = (right - left) / 2.0;
+    const double b = (bottom - top) / 2.0;
+    const double cx = left + a;
+    const double cy = top + b;
+    auto inside = [&](int x, int y) {
+        const double u = (x + 0.5 - cx) / a;
+        const double v = (y + 0.5 - cy) / b;
+        return u * u + v * v <= 1.0;
+    };
+    FillFigure(d, Rect{left, top, right, bottom}, inside);
+}
+
+void CDeviceContext::Rectangle(int left, int top, int right, int bottom)
+{
+    DcImpl& d = *m_impl;
+    if (!d.image) return;
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    const Rect r{left, top, right, bottom};
+    FillFigure(d, r, [&](int x, int y) { return r.Contains(Point{x, y}); });
+}
+
+void CDeviceContext::Polygon(const Point* points, int count)
+{
+    DcImpl& d = *m_impl;
+    if (!d.image || !points || count < 2) return;
+    int minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, points[i].x);
+        maxX = std::max(maxX, points[i].x);
+        minY = std::min(minY, points[i].y);
+        maxY = std::max(maxY, points[i].y);
+    }
+    const int w = d.pen.Width;
+    Rect box{minX - w, minY - w, maxX + w + 1, maxY + w + 1};
+    box = box.Intersect(Clip(d));
+    if (box.IsEmpty()) return;
+    PixelMask mask(box);   // 1: inside, 2: outline
+
+    // Inside: pixel centres, alternate rule.
+    std::vector<double> xs;
+    for (int y = box.top; y < box.bottom; ++y) {
+        const double yc = y + 0.5;
+        xs.clear();
+        for (int i = 0; i < count; ++i) {
+            const Point& p = points[i];
+            const Point& q = points[(i + 1) % count];
+            if ((p.y <= yc && yc < q.y) || (q.y <= yc && yc < p.y))
+                xs.push_back(p.x + (yc - p.y) * static_cast<double>(q.x - p.x) / static_cast<double>(q.y - p.y));
+        }
+        std::sort(xs.begin(), xs.end());
+        for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+            const int x0 = static_cast<int>(std::ceil(xs[k] - 0.5));
+            const int x1 = static_cast<int>(std::ceil(xs[k + 1] - 0.5));
+            for (int x = std::max(x0, box.left); x < std::min(x1, box.right); ++x) mask.Set(x, y, 1);
+        }
+    }
+    if (!d.pen.IsNull) {
+        for (int i = 0; i < count; ++i) {
+            const Point& p = points[i];
+            const Point& q = points[(i + 1) % count];
+            LinePixels(p.x, p.y, q.x, q.y, [&](int px, int py) { PenSquare(px, py, w, [&](int qx, int qy) { mask.Set(qx, qy, 2); }); });
+        }
+    }
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            const uint8_t m = mask.Get(x, y);
+            if (m == 2)
+                Put(d, x, y, d.pen.Colour, d.mix);
+            else if (m == 1)
+                PutBrush(d, d.brush, x, y, d.mix);
+        }
+    }
+}
+
+void CDeviceContext::SetPixel(int x, int y, COLORREF colour)
+{
+    if (m_impl->image) Put(*m_impl, x, y, colour, MIX_COPY);
+}
+
+COLORREF CDeviceContext::GetPixel(int x, int y) const
+{
+    const QImage* img = m_impl->image;
+    if (!img || x < 0 || y < 0 || x >= img->width() || y >= img->height()) return COLOR_INVALID;
+    return FromImagePixel(reinterpret_cast<const uint32_t*>(img->constScanLine(y))[x]);
+}
+
+void CDeviceContext::FillRect(const Rect& rect, const CBrush& brush)
+{
+    DcImpl& d = *m_impl;
+    if (!d.image) return;
+    const Rect area = rect.Intersect(Clip(d));
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) PutBrush(d, brush, x, y, MIX_COPY);
+}
+
+void CDeviceContext::FillSolidRect(const Rect& rect, COLORREF colour)
+{
+    DcImpl& d = *m_impl;
+    if (!d.image) return;
+    const Rect area = rect.Intersect(Clip(d));
+    const uint32_t p = ToImagePixel(colour);
+    for (int y = area.top; y < area.bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(d.image->scanLine(y));
+        std::fill(row + area.left, row + area.right, p);
+    }
+    if (!area.IsEmpty()) d.drewSomething = true;
+}
+
+void CDeviceContext::FrameRect(const Rect& rect, COLORREF colour)
+{
+    Draw3dRect(rect, colour, colour);
+}
+
+void CDeviceContext::Draw3dRect(const Rect& r, COLORREF topLeft, COLORREF bottomRight)
+{
+    if (r.IsEmpty()) return;
+    FillSolidRect(Rect{r.left, r.top, r.right - 1, r.top + 1}, topLeft);
+    FillSolidRect(Rect{r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
+    FillSolidRect(Rect{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+    FillSolidRect(Rect{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+}
+
+void CDeviceContext::InvertRect(const Rect& rect)
+{
+    DcImpl& d = *m_impl;
+    if (!d.image) return;
+    const Rect area = rect.Intersect(Clip(d));
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) Put(d, x, y, 0, MIX_NOT);
+}
+
+void CDeviceContext::DrawDragRect(const Rect& rect, Size border, const Rect* last, Size lastBorder)
+{
+    DcImpl& d = *m_impl;
+    if (!d.image) return;
+    auto invertOutline = [&](Rect r, Size b) {
+        if (r.right < r.left) std::swap(r.left, r.right);
+        if (r.bottom < r.top) std::swap(r.top, r.bottom);
+        if (r.IsEmpty()) return;
+        const Rect inner{r.left + b.cx, r.top + b.cy, r.right - b.cx, r.bottom - b.cy};
+        const Rect area = r.Intersect(Clip(d));
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                if (inner.IsEmpty() || !inner.Contains(Point{x, y})) Put(d, x, y, 0, MIX_NOT);
+    };
+    if (last) invertOutline(*last, lastBorder);
+    invertOutline(rect, border);
+}
+
+int CDeviceContext::GetLineHeight() const
+{
+    return QFontMetrics(platform::ResolveFont(m_impl->font)).height();
+}
+
+Size CDeviceContext::GetTextExtent(const WideText& text) const
+{
+    const QFontMetrics fm(platform::ResolveFont(m_impl->font));
+    return Size{fm.horizontalAdvance(platform::ToQString(text)), fm.height()};
+}
+
+int CDeviceContext::DrawText(const WideText& text, Rect& rect, unsigned format)
+{
+    DcImpl& d = *m_impl;
+    const QFont font = platform::ResolveFont(d.font);
+    const QFontMetrics fm(font);
+    QStringList lines = SplitLines(text, format);
+    if (!(format & TEXT_NO_PREFIX))
+        for (QString& l : lines) l = StripPrefix(l);
+    const int lineHeight = fm.height();
+    const int height = lineHeight * static_cast<int>(lines.size());
+    if (format & TEXT_CALC_RECT) {
+        int widest = 0;
+        for (const QString& l : lines) widest = std::max(widest, fm.horizontalAdvance(l));
+        rect.right = rect.left + widest;
+        rect.bottom = rect.top + height;
+        return height;
+    }
+    if (!d.image) return height;
+    Rect clip = Clip(d);
+    if (!(format & TEXT_NO_CLIP)) clip = clip.Intersect(rect);
+    if (clip.IsEmpty()) return height;
+
+    QPainter painter(d.image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setClipRect(QRect(clip.left, clip.top, clip.Width(), clip.Height()));
+    painter.setFont(font);
+    painter.setPen(platform::ToQColor(d.textColour));
+    int y = rect.top;
+    for (const QString& l : lines) {
+        const int w = fm.horizontalAdvance(l);
+        int x = rect.left;
+        if (format & TEXT_CENTER)
+            x = rect.left + (rect.Width() - w) / 2;
+        else if (format & TEXT_RIGHT)
+            x = rect.right - w;
+        if (d.bkMode == BK_OPAQUE) painter.fillRect(QRect(x, y, w, lineHeight), platform::ToQColor(d.bkColour));
+        painter.drawText(x, y + fm.ascent(), l);
+        y += lineHeight;
+    }
+    d.drewSomething = true;
+    return height;
+}
+
+void CDeviceContext::TextOut(int x, int y, const WideText& text)
+{
+    Rect r{x, y, x, y};
+    DrawText(text, r, TEXT_NO_CLIP | TEXT_NO_PREFIX | TEXT_SINGLE_LINE);
+}

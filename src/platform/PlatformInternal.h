@@ -1,0 +1,203 @@
+// Inside the platform layer only: the Qt side of windows, images and the
+// event path. Nothing outside src/platform/ includes this file.
+#pragma once
+
+#include "Application.h"
+#include "DeviceContext.h"
+#include "Dialog.h"
+#include "PixelImage.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class CMenuBar;
+
+namespace platform {
+
+// Kinds of windows: the drawn ones own a backing image.
+enum WindowKind : int {
+    KIND_PLAIN = 0,
+    KIND_DIALOG,
+    KIND_STATIC,
+    KIND_EDIT,
+    KIND_COMBO,
+    KIND_CHECK,
+};
+
+inline bool KindIsDrawn(int kind) { return kind == KIND_PLAIN || kind == KIND_DIALOG || kind == KIND_STATIC; }
+
+// 0x00BBGGRR <-> the image's 0xFFRRGGBB.
+inline uint32_t ToImagePixel(COLORREF c)
+{
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+inline COLORREF FromImagePixel(uint32_t p)
+{
+    return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
+}
+inline QColor ToQColor(COLORREF c) { return QColor(GetRed(c), GetGreen(c), GetBlue(c)); }
+
+QString ToQString(const WideText& text);
+WideText FromQString(const QString& text);
+
+// The Qt font for a font description (cell height matched to Height).
+QFont ResolveFont(const CFont& font);
+// The font of controls, at the display scale.
+QFont ControlFont();
+
+// Key mapping between Qt and virtual keys.
+int VirtualKeyFromQt(int qtKey);
+int QtKeyFromVirtualKey(int virtualKey);
+char16_t CharacterForVirtualKey(int virtualKey, bool shift);
+void NoteKeyState(int virtualKey, bool down);
+void NoteModifiers(Qt::KeyboardModifiers modifiers);
+
+// True while PlatformPollInput runs its pass of the event loop.
+bool Polling();
+int Scale();
+
+}  // namespace platform
+
+// Image shared by a CPixelImage and its contexts.
+struct ImageImpl {
+    QImage image;
+};
+
+// The widget of every drawn window: shows the backing image, scaled.
+class DrawnWidget : public QWidget {
+public:
+    DrawnWidget(WindowImpl* owner, QWidget* parent);
+    WindowImpl* owner;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The outer widget of a top-level window: holds the client widget and the
+// menu bar below it.
+class FrameWidget : public QWidget {
+public:
+    explicit FrameWidget(WindowImpl* owner);
+    WindowImpl* owner;
+    void PlaceChildren();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};
+
+struct WindowImpl {
+    CWindow* self = nullptr;
+    uint64_t serial = 0;
+    int kind = platform::KIND_PLAIN;
+    int id = 0;
+    unsigned style = 0;
+    CWindow* parent = nullptr;
+    std::vector<CWindow*> children;
+
+    QPointer<QWidget> widget;      // the client widget (drawn) or the Qt control
+    QPointer<FrameWidget> frame;   // top-level windows only
+    QImage image;                  // drawn windows: logical client size
+
+    Rect place;                    // child: position in the parent's client; top-level: (0, 0, w, h)
+    bool shown = true;
+    bool enabled = true;
+    bool topLevel = false;
+    bool resizable = false;
+
+    Rect invalid;                  // empty when nothing waits for paint
+    bool eraseNeeded = false;
+    int paintDepth = 0;
+
+    COLORREF background = RGB(255, 255, 255);
+    bool backgroundIsDialog = false;
+    WideText title;
+
+    std::map<int, int> timers;     // identifier -> Qt timer id
+
+    // Set by the base handlers of controls: let Qt process the event.
+    bool passToControl = false;
+
+    CMenuBar* menuBar = nullptr;
+    int menuBarHeight = 0;          // logical pixels
+
+    // Modal run of a dialog.
+    bool inModal = false;
+    bool endRequested = false;
+    int modalResult = 0;
+
+    // Handlers that were due while input was being polled.
+    bool sizePending = false;
+
+    static WindowImpl* FromWidget(QWidget* widget);   // the registered window of a widget or its ancestors
+    static WindowImpl* FromSerial(uint64_t serial);
+
+    void Register();
+    void Unregister();
+    bool Drawn() const { return platform::KindIsDrawn(kind) && !image.isNull(); }
+    void ApplyGeometry();           // logical place -> widget geometry at the scale
+    void ResizeImage(int width, int height);
+    void ApplyClientSize(int width, int height);  // a new logical client size: image, OnSize
+    void SchedulePaint();
+    void PaintNow();
+    void ShowImage();               // the image changed: show it on the screen
+    bool VisibleNow() const;
+    void Dispatch(const Message& msg);   // calls the handler of a pen or key message
+    bool ActiveAncestorsEnabled() const;
+
+    static void PaintAllPending();
+    static void ForAll(void (*fn)(WindowImpl*));
+};
+
+// Device context state.
+struct DcImpl {
+    QImage* image = nullptr;
+    WindowImpl* window = nullptr;   // set for window contexts: shown on release
+    uint64_t windowSerial = 0;
+    Rect clip;
+    CPen pen;
+    CBrush brush;
+    CFont font;
+    COLORREF textColour = RGB(0, 0, 0);
+    COLORREF bkColour = RGB(255, 255, 255);
+    int bkMode = BK_OPAQUE;
+    int mix = MIX_COPY;
+    Point position;
+    bool drewSomething = false;
+};
+
+namespace platform {
+
+// Run queued work (posted commands, deferred ticks) after the current handler.
+void PostToRouter(uint64_t serial, int what, int a, int b);
+enum RouterWhat : int { ROUTE_COMMAND = 1, ROUTE_CLOSE, ROUTE_TICK, ROUTE_SIZE, ROUTE_FOCUS_IN, ROUTE_FOCUS_OUT, ROUTE_PAINT };
+
+// Timers on the shared host object.
+int StartQtTimer(WindowImpl* window, int id, unsigned intervalMs);
+void StopQtTimer(int qtTimerId);
+
+// A command from a menu or control: the window, its parents, then the application.
+void RouteCommand(CWindow* window, int id, int code);
+
+// The application filter chain for a message (application object or the
+// top-level window's FilterMessage).
+bool FilterThroughApplication(const Message& msg);
+
+QWidget* DialogParentWidget(CWindow* owner);
+
+// While polling: keep an event (a copy) for after the poll; ask for the
+// paints to be scheduled again after it.
+void DeferEvent(QObject* receiver, QEvent* clone);
+void PaintAfterPoll();
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#include "SettingsStore.h"
+
+#include "PlatformInternal.h"
+
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QSettings>& Store()
+{
+    static std::unique_ptr<QSettings> store;
+    if (!store) store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Grafivo"), QStringLiteral("Grafivo"));
+    return store;
+}
+
+// Section and key as the INI file spells them; "/" would open a sub-group.
+QString Part(const WideText& text)
+{
+    QString s = platform::ToQString(text);
+    s.replace(QLatin1Char('/'), QLatin1Char('_'));
+    s.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return s;
+}
+
+}  // namespace
+
+namespace CSettingsStore {
+
+WideText ReadText(const WideText& section, const WideText& key, const WideText& defaultValue)
+{
+    QSettings& s = *Store();
+    s.beginGroup(Part(section));
+    const QVariant v = s.value(Part(key));
+    s.endGroup();
+    if (!v.isValid()) return defaultValue;
+    if (v.typeId() == QMetaType::QStringList) return platform::FromQString(v.toStringList().join(QLatin1Char(',')));
+    if (!v.canConvert<QString>()) return defaultValue;
+    return platform::FromQString(v.toString());
+}
+
+WideText ReadText(std::string_view section, std::string_view key, std::string_view defaultValue)
+{
+    return ReadText(WidenText(section), WidenText(key), WidenText(defaultValue));
+}
+
+bool WriteText(const WideText& section, const WideText& key, const WideText& value)
+{
+    QSettings& s = *Store();
+    s.beginGroup(Part(section));
+    s.setValue(Part(key), platform::ToQString(value));
+    s.endGroup();
+    s.sync();
+    return s.status() == QSettings::NoError && s.isWritable();
+}
+
+bool WriteText(std::string_view section, std::string_view key, std::string_view value)
+{
+    return WriteText(WidenText(section), WidenText(key), WidenText(value));
+}
+
+void SetFolder(const std::string& folderUtf8)
+{
+    if (Store()) Store()->sync();
+    Store().reset();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folderUtf8));
+}
+
+std::string FilePath()
+{
+    return Store()->fileName().toStdString();
+}
+
+}  // namespace CSettingsStore
