@@ -1,0 +1,19 @@
+#pragma once
+// The subcommands of grafivo-cli: one row each, dispatched by main.
+// A command receives the arguments after its name (argv[0] is the name) and
+// returns the process exit status.
+
+// Exit status of a command line that cannot be understood.
+constexpr int EXIT_USAGE = 64;
+
+struct CliCommand {
+    const char* Name;
+    int (*Function)(int argc, char** argv);
+    const char* Usage; // one line, after "grafivo-cli "
+};
+
+int RunCommand(int argc, char** argv);
+
+inline constexpr CliCommand Commands[] = {
+    {"run", RunCommand, "run FILE|- [--section [NAME]]... [--set NAME=VALUE]..."},
+};
