@@ -673,11 +673,12 @@ void CWindow::Move(int x, int y, int width, int height, bool repaint)
         w.ApplyGeometry();
         return;
     }
-    const bool resized = width != w.place.Width() || height != w.place.Height();
+    const int oldWidth = w.place.Width(), oldHeight = w.place.Height();
+    const bool resized = width != oldWidth || height != oldHeight;
     w.place.left = x;
     w.place.top = y;
-    w.place.right = x + w.place.Width();
-    w.place.bottom = y + w.place.Height();
+    w.place.right = x + oldWidth;
+    w.place.bottom = y + oldHeight;
     w.ApplyGeometry();
     if (resized) {
         w.place.right = x + width;
