@@ -1,6 +1,7 @@
 // The ".crb" bytes: the reader of every version, the version-7 writer, the
 // rejection of hostile files and the replacing write.
 #include "GrapherDocument.h"
+#include "test_document_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,79 +20,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-using Bytes = std::vector<unsigned char>;
-
-// Builds files field by field, independently of the writer under test.
-struct CFileBuilder
-{
-    Bytes B;
-    CFileBuilder& Raw(const char* s, std::size_t n)
-    {
-        B.insert(B.end(), s, s + n);
-        return *this;
-    }
-    CFileBuilder& Int(std::int32_t v)
-    {
-        std::uint32_t u = std::uint32_t(v);
-        for (int i = 0; i < 4; ++i)
-            B.push_back((u >> (8 * i)) & 0xFF);
-        return *this;
-    }
-    CFileBuilder& Dbl(double d)
-    {
-        std::uint64_t u;
-        std::memcpy(&u, &d, 8);
-        for (int i = 0; i < 8; ++i)
-            B.push_back((u >> (8 * i)) & 0xFF);
-        return *this;
-    }
-    CFileBuilder& Flt(float f)
-    {
-        std::uint32_t u;
-        std::memcpy(&u, &f, 4);
-        for (int i = 0; i < 4; ++i)
-            B.push_back((u >> (8 * i)) & 0xFF);
-        return *this;
-    }
-    CFileBuilder& Text(const std::string& s)
-    {
-        Int(std::int32_t(s.size()));
-        return Raw(s.data(), s.size());
-    }
-    CFileBuilder& Byte(unsigned char c)
-    {
-        B.push_back(c);
-        return *this;
-    }
-};
-
-// The one-curve document: "y=x;" named 1 in red, default Bounds and ranges,
-// 2D view with grid and axes, 3D view at rest.
-const Bytes kExample201 = {
-    'C', 'R', 'B', 7, 0, 0, 0, 1, 0, 0, 0,                    // magic, version 7, one curve
-    4, 0, 0, 0, 'y', '=', 'x', ';',                          // script
-    1, 0, 0, 0, '1',                                         // name
-    0xFF, 0, 0, 0,                                           // colour red
-    0, 0, 0, 0, 0, 0, 0x24, 0x40,                            // T max 10
-    0, 0, 0, 0, 0, 0, 0, 0,                                  // T min 0
-    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // T step 1
-    0, 0, 0, 0, 0, 0, 0x24, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, // U
-    0, 0, 0, 0, 0, 0, 0x24, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, // V
-    0, 0, 0, 0, 0, 0, 0x14, 0xC0,                            // XMin -5
-    0, 0, 0, 0, 0, 0, 0x14, 0x40,                            // XMax 5
-    0, 0, 0, 0, 0, 0, 0x14, 0xC0,                            // YMin -5
-    0, 0, 0, 0, 0, 0, 0x14, 0x40,                            // YMax 5
-    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // XPas 1
-    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // YPas 1
-    0, 0, 0, 0, 0, 0, 0, 0,                                  // MMin 0
-    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // MMax 1
-    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // MPas 1
-    0, 0, 0, 0,                                              // family unchecked
-    6,                                                       // 2D, grid, axes
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                      // rotZ rotY rotX
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0C, 0x42,                // offsets 0 0 35
-};
 
 GrapherDocument ExampleDocument()
 {
@@ -136,18 +64,6 @@ fs::path TempDir()
     fs::path p = fs::temp_directory_path() / ("grafivo-doc-" + std::to_string(::getpid()));
     fs::create_directories(p);
     return p;
-}
-
-Bytes ReadAll(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-void WriteRaw(const fs::path& p, const Bytes& b)
-{
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 } // namespace
@@ -413,7 +329,7 @@ TEST(DocumentFile, ReadsWhatWasWritten)
 {
     fs::path p = TempDir() / "one.crb";
     ASSERT_EQ(WriteGrapherDocument(p.c_str(), ExampleDocument()), DOC_OK);
-    EXPECT_EQ(ReadAll(p), kExample201);
+    EXPECT_EQ(ReadFileBytes(p), kExample201);
     GrapherDocument d;
     ASSERT_EQ(ReadGrapherDocument(p.c_str(), d), DOC_OK);
     EXPECT_EQ(d.Curves.at(0).Source, "y=x;");
@@ -456,7 +372,7 @@ TEST(DocumentFile, AWriteThatFailsPartWayLeavesTheOldDocument)
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::path p = dir / "doc.crb";
-    WriteRaw(p, kExample201);
+    WriteFileBytes(p, kExample201);
 
     // Limit the size of files this process may write, so the write of a
     // large document fails half-way, as a full disk would make it.
@@ -473,7 +389,7 @@ TEST(DocumentFile, AWriteThatFailsPartWayLeavesTheOldDocument)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(err, DOC_ERR_WRITE);
-    EXPECT_EQ(ReadAll(p), kExample201);
+    EXPECT_EQ(ReadFileBytes(p), kExample201);
     int entries = 0;
     for (auto& e : fs::directory_iterator(dir))
     {
@@ -488,12 +404,12 @@ TEST(DocumentFile, ReplacingAFileKeepsItsPermissions)
 {
     fs::path dir = TempDir();
     fs::path p = dir / "perm.crb";
-    WriteRaw(p, {1, 2, 3});
+    WriteFileBytes(p, {1, 2, 3});
     fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_EQ(WriteGrapherDocument(p.c_str(), ExampleDocument()), DOC_OK);
     EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(ReadAll(p), kExample201);
+    EXPECT_EQ(ReadFileBytes(p), kExample201);
     fs::remove(p);
 }
 
