@@ -158,7 +158,7 @@ bool HandleMouse(GApplication& app, QWidget* widget, QMouseEvent* ev)
     if (CWindow* cap = CWindow::GetCapture()) {
         if (cap->Impl() && cap->Impl()->widget) target = cap->Impl();
     }
-    const QPoint local = target->widget->mapFromGlobal(ev->globalPosition().toPoint());
+    const QPointF local = target->widget->mapFromGlobal(ev->globalPosition());
     const double s = platform::Scale();
     Message msg;
     msg.type = type;

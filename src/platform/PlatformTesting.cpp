@@ -73,8 +73,11 @@ void TestTypeChar(CWindow& target, char16_t character)
             }
         }
     }
+    // The shift a character needs is held only while it is typed.
+    const bool wasShift = IsKeyDown(KEY_SHIFT);
     SendKey(target, vk, true, false, shift ? unsigned(PEN_FLAG_SHIFT) : 0u, character);
     SendKey(target, vk, false, false, shift ? unsigned(PEN_FLAG_SHIFT) : 0u, 0);
+    platform::NoteKeyState(KEY_SHIFT, wasShift);
 }
 
 void TestPenDown(CWindow& target, Point p, unsigned flags)

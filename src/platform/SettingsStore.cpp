@@ -3,6 +3,7 @@
 #include "PlatformInternal.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
 
@@ -10,10 +11,20 @@
 
 namespace {
 
+QString g_folder;   // empty: the desktop's configuration folder
+
+// folder/Grafivo/Grafivo.conf, organisation and application "Grafivo".
+QString StorePath()
+{
+    QString folder = g_folder;
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return folder + QStringLiteral("/Grafivo/Grafivo.conf");
+}
+
 std::unique_ptr<QSettings>& Store()
 {
     static std::unique_ptr<QSettings> store;
-    if (!store) store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Grafivo"), QStringLiteral("Grafivo"));
+    if (!store) store = std::make_unique<QSettings>(StorePath(), QSettings::IniFormat);
     return store;
 }
 
@@ -64,9 +75,9 @@ bool WriteText(std::string_view section, std::string_view key, std::string_view 
 
 void SetFolder(const std::string& folderUtf8)
 {
-    if (Store()) Store()->sync();
+    Store()->sync();
     Store().reset();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folderUtf8));
+    g_folder = QString::fromStdString(folderUtf8);
 }
 
 std::string FilePath()

@@ -1,0 +1,330 @@
+// The drawing rules on tiny images: end points, right and bottom edges,
+// XOR that undoes itself, hatches, drag rectangles and text.
+#include "platform/DeviceContext.h"
+#include "platform/PixelImage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// Rows of characters: '#' where the pixel is not white.
+std::vector<std::string> Picture(const CPixelImage& img)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < img.Height(); ++y) {
+        std::string row;
+        for (int x = 0; x < img.Width(); ++x) row += img.GetPixel(x, y) == kWhite ? '.' : '#';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<COLORREF> Pixels(const CPixelImage& img)
+{
+    std::vector<COLORREF> out;
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x) out.push_back(img.GetPixel(x, y));
+    return out;
+}
+
+// A busy background so that XOR has something to undo.
+void Pattern(CPixelImage& img)
+{
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x) img.SetPixel(x, y, RGB(x * 23 + y * 7, x * 5 + y * 31, (x ^ y) * 17));
+}
+
+struct LineCase {
+    const char* name;
+    Point from;
+    Point to;
+    std::vector<std::string> expected;   // 6 x 4 image
+};
+
+TEST(DeviceContextLines, EndPointIsLeftOut)
+{
+    const LineCase cases[] = {
+        {"horizontal", {0, 1}, {4, 1}, {"......", "####..", "......", "......"}},
+        {"leftward", {4, 1}, {0, 1}, {"......", ".####.", "......", "......"}},
+        {"vertical", {2, 0}, {2, 3}, {"..#...", "..#...", "..#...", "......"}},
+        {"diagonal", {0, 0}, {3, 3}, {"#.....", ".#....", "..#...", "......"}},
+        {"single step", {1, 1}, {2, 1}, {"......", ".#....", "......", "......"}},
+        {"zero length", {3, 2}, {3, 2}, {"......", "......", "......", "......"}},
+    };
+    for (const LineCase& c : cases) {
+        CPixelImage img(6, 4, kWhite);
+        CDeviceContext dc(img);
+        dc.SelectPen(CPen(1, kBlack));
+        dc.MoveTo(c.from.x, c.from.y);
+        dc.LineTo(c.to.x, c.to.y);
+        EXPECT_EQ(Picture(img), c.expected) << c.name;
+        EXPECT_EQ(dc.GetCurrentPosition(), c.to) << c.name;
+    }
+}
+
+TEST(DeviceContextLines, PenOfWidthTwoCoversTheColumnBeforeToo)
+{
+    CPixelImage img(6, 4, kWhite);
+    CDeviceContext dc(img);
+    dc.SelectPen(CPen(2, kBlack));
+    dc.MoveTo(3, 0);
+    dc.LineTo(3, 4);
+    EXPECT_EQ(Picture(img), (std::vector<std::string>{"..##..", "..##..", "..##..", "..##.."}));
+}
+
+TEST(DeviceContextLines, NullPenDrawsNothingButMoves)
+{
+    CPixelImage img(4, 4, kWhite);
+    CDeviceContext dc(img);
+    dc.SelectPen(CPen::Null());
+    dc.MoveTo(0, 0);
+    dc.LineTo(3, 3);
+    EXPECT_EQ(Picture(img), (std::vector<std::string>{"....", "....", "....", "...."}));
+    EXPECT_EQ(dc.GetCurrentPosition(), (Point{3, 3}));
+}
+
+TEST(DeviceContextShapes, RectangleAndEllipseLeaveRightAndBottomEdges)
+{
+    {
+        CPixelImage img(7, 5, kWhite);
+        CDeviceContext dc(img);
+        dc.SelectPen(CPen(1, kBlack));
+        dc.SelectBrush(CBrush(kRed));
+        dc.Rectangle(1, 1, 5, 4);
+        EXPECT_EQ(Picture(img), (std::vector<std::string>{".......", ".####..", ".####..", ".####..", "......."}));
+        EXPECT_EQ(img.GetPixel(1, 1), kBlack);   // outline
+        EXPECT_EQ(img.GetPixel(2, 2), kRed);     // inside
+        EXPECT_EQ(img.GetPixel(4, 2), kBlack);   // last column is outline
+    }
+    {
+        CPixelImage img(10, 10, kWhite);
+        CDeviceContext dc(img);
+        dc.SelectPen(CPen(1, kBlack));
+        dc.SelectBrush(CBrush(kRed));
+        dc.Ellipse(1, 1, 9, 9);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(img.GetPixel(9, i), kWhite) << "right edge row " << i;
+            EXPECT_EQ(img.GetPixel(i, 9), kWhite) << "bottom edge column " << i;
+            EXPECT_EQ(img.GetPixel(0, i), kWhite) << "left of the box row " << i;
+        }
+        EXPECT_EQ(img.GetPixel(8, 5), kBlack);   // the widest row reaches right - 1
+        EXPECT_EQ(img.GetPixel(1, 4), kBlack);
+        EXPECT_EQ(img.GetPixel(4, 8), kBlack);   // and the lowest row bottom - 1
+        EXPECT_EQ(img.GetPixel(5, 5), kRed);
+        EXPECT_EQ(img.GetPixel(1, 1), kWhite);   // corners are outside the ellipse
+    }
+}
+
+TEST(DeviceContextShapes, FillRectAndFramesCoverTheirRectangle)
+{
+    CPixelImage img(6, 5, kWhite);
+    CDeviceContext dc(img);
+    dc.FillRect(Rect{1, 1, 3, 3}, CBrush(kBlack));
+    EXPECT_EQ(Picture(img), (std::vector<std::string>{"......", ".##...", ".##...", "......", "......"}));
+    CPixelImage frame(6, 5, kWhite);
+    CDeviceContext fdc(frame);
+    fdc.Draw3dRect(Rect{0, 0, 6, 5}, kBlack, kRed);
+    EXPECT_EQ(Picture(frame), (std::vector<std::string>{"######", "#....#", "#....#", "#....#", "######"}));
+    EXPECT_EQ(frame.GetPixel(0, 0), kBlack);
+    EXPECT_EQ(frame.GetPixel(5, 0), kRed);     // the right edge belongs to the bottom-right colour
+    EXPECT_EQ(frame.GetPixel(0, 4), kRed);
+}
+
+TEST(DeviceContextShapes, PolygonFillsInsideAndOutlinesTheClosedFigure)
+{
+    CPixelImage img(8, 6, kWhite);
+    CDeviceContext dc(img);
+    dc.SelectPen(CPen::Null());
+    dc.SelectBrush(CBrush(kBlack));
+    const Point square[] = {{1, 1}, {5, 1}, {5, 4}, {1, 4}};
+    dc.Polygon(square, 4);
+    EXPECT_EQ(Picture(img), (std::vector<std::string>{"........", ".####...", ".####...", ".####...", "........", "........"}));
+    dc.SelectPen(CPen(1, kRed));
+    dc.SelectBrush(CBrush::Null());
+    img.Fill(kWhite);
+    dc.Polygon(square, 4);
+    EXPECT_EQ(Picture(img), (std::vector<std::string>{"........", ".#####..", ".#...#..", ".#...#..", ".#####..", "........"}));
+    img.Fill(kWhite);
+    dc.Polygon(square, 1);   // too few points
+    EXPECT_EQ(img.GetPixel(1, 1), kWhite);
+}
+
+TEST(DeviceContextXor, DrawingTwiceRestoresEveryPixel)
+{
+    struct Figure {
+        const char* name;
+        void (*draw)(CDeviceContext&);
+    };
+    const Figure figures[] = {
+        {"line", [](CDeviceContext& dc) { dc.MoveTo(1, 2); dc.LineTo(13, 9); }},
+        {"wide line", [](CDeviceContext& dc) { dc.SelectPen(CPen(2, RGB(10, 200, 30))); dc.MoveTo(2, 13); dc.LineTo(14, 1); }},
+        {"polyline through one point twice", [](CDeviceContext& dc) { dc.MoveTo(0, 0); dc.LineTo(8, 8); dc.LineTo(0, 8); dc.LineTo(8, 0); }},
+        {"ellipse", [](CDeviceContext& dc) { dc.Ellipse(3, 3, 8, 9); }},
+        {"rectangle", [](CDeviceContext& dc) { dc.Rectangle(2, 2, 12, 7); }},
+        {"hatched polygon", [](CDeviceContext& dc) {
+             dc.SelectBrush(CBrush(HATCH_BDIAGONAL, RGB(221, 170, 221)));
+             dc.SetBkMode(BK_TRANSPARENT);
+             const Point pts[] = {{12, 10}, {0, 10}, {0, 3}, {6, 1}, {12, 6}};
+             dc.Polygon(pts, 5);
+         }},
+        {"opaque hatch", [](CDeviceContext& dc) {
+             dc.SelectBrush(CBrush(HATCH_CROSS, RGB(1, 2, 3)));
+             dc.SetBkMode(BK_OPAQUE);
+             dc.Rectangle(0, 0, 16, 16);
+         }},
+    };
+    for (const Figure& f : figures) {
+        CPixelImage img(16, 16);
+        Pattern(img);
+        const std::vector<COLORREF> before = Pixels(img);
+        CDeviceContext dc(img);
+        dc.SelectPen(CPen(1, RGB(221, 51, 221)));
+        dc.SelectBrush(CBrush(RGB(34, 204, 34)));
+        dc.SetMixMode(MIX_XOR);
+        f.draw(dc);
+        EXPECT_NE(Pixels(img), before) << f.name << ": the first drawing shows";
+        dc.SelectPen(CPen(1, RGB(221, 51, 221)));
+        dc.SelectBrush(CBrush(RGB(34, 204, 34)));
+        dc.SetBkMode(BK_OPAQUE);
+        f.draw(dc);
+        EXPECT_EQ(Pixels(img), before) << f.name << ": the second drawing removes it";
+    }
+}
+
+TEST(DeviceContextXor, XorCombinesWithThePixel)
+{
+    CPixelImage img(2, 1, RGB(0x0F, 0xF0, 0x55));
+    CDeviceContext dc(img);
+    dc.SetMixMode(MIX_XOR);
+    dc.SelectPen(CPen(1, RGB(0xFF, 0x0F, 0x05)));
+    dc.MoveTo(0, 0);
+    dc.LineTo(1, 0);
+    EXPECT_EQ(img.GetPixel(0, 0), RGB(0xF0, 0xFF, 0x50));
+    EXPECT_EQ(img.GetPixel(1, 0), RGB(0x0F, 0xF0, 0x55));
+}
+
+TEST(DeviceContextBrushes, HatchPatternAndBackgroundMode)
+{
+    struct HatchCase {
+        HatchStyle style;
+        bool (*covers)(int x, int y);
+    };
+    const HatchCase cases[] = {
+        {HATCH_HORIZONTAL, [](int, int y) { return y % 8 == 4; }},
+        {HATCH_VERTICAL, [](int x, int) { return x % 8 == 4; }},
+        {HATCH_FDIAGONAL, [](int x, int y) { return (x - y + 16) % 8 == 0; }},
+        {HATCH_BDIAGONAL, [](int x, int y) { return (x + y) % 8 == 7; }},
+        {HATCH_CROSS, [](int x, int y) { return x % 8 == 4 || y % 8 == 4; }},
+        {HATCH_DIAGCROSS, [](int x, int y) { return (x - y + 16) % 8 == 0 || (x + y) % 8 == 7; }},
+    };
+    for (const HatchCase& c : cases) {
+        for (int mode : {BK_TRANSPARENT, BK_OPAQUE}) {
+            CPixelImage img(12, 12, kWhite);
+            CDeviceContext dc(img);
+            dc.SetBkMode(mode);
+            dc.SetBkColor(RGB(0, 0, 255));
+            dc.FillRect(Rect{0, 0, 12, 12}, CBrush(c.style, kRed));
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 12; ++x) {
+                    const COLORREF gap = mode == BK_OPAQUE ? RGB(0, 0, 255) : kWhite;
+                    EXPECT_EQ(img.GetPixel(x, y), c.covers(x, y) ? kRed : gap)
+                        << "hatch " << c.style << " mode " << mode << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST(DeviceContextDrag, DragRectangleMovesTheOutline)
+{
+    CPixelImage img(10, 8, kWhite);
+    CDeviceContext dc(img);
+    const Rect first{1, 1, 5, 4};
+    dc.DrawDragRect(first, Size{1, 1}, nullptr, Size{1, 1});
+    EXPECT_EQ(Picture(img), (std::vector<std::string>{"..........", ".####.....", ".#..#.....", ".####.....", "..........",
+                                                      "..........", "..........", ".........."}));
+    EXPECT_EQ(img.GetPixel(1, 1), kBlack);   // inverted white
+    const Rect second{1, 1, 8, 7};
+    dc.DrawDragRect(second, Size{1, 1}, &first, Size{1, 1});
+    EXPECT_EQ(Picture(img), (std::vector<std::string>{"..........", ".#######..", ".#.....#..", ".#.....#..", ".#.....#..",
+                                                      ".#.....#..", ".#######..", ".........."}));
+    dc.DrawDragRect(Rect{1, 1, 1, 1}, Size{1, 1}, &second, Size{1, 1});   // an empty rectangle shows nothing
+    EXPECT_EQ(Picture(img), std::vector<std::string>(8, ".........."));
+}
+
+TEST(DeviceContextPixels, ColoursKeepRedInTheLowByte)
+{
+    CPixelImage img(3, 1, kWhite);
+    CDeviceContext dc(img);
+    dc.SetPixel(0, 0, RGB(1, 2, 3));
+    dc.SetPixel(5, 0, kBlack);   // outside: nothing
+    EXPECT_EQ(dc.GetPixel(0, 0), 0x030201u);
+    EXPECT_EQ(dc.GetPixel(-1, 0), COLOR_INVALID);
+    EXPECT_EQ(dc.GetPixel(3, 0), COLOR_INVALID);
+    EXPECT_EQ(GetRed(0x030201u), 1);
+    EXPECT_EQ(GetGreen(0x030201u), 2);
+    EXPECT_EQ(GetBlue(0x030201u), 3);
+}
+
+TEST(DeviceContextText, MeasureThenDrawCentred)
+{
+    CPixelImage img(120, 20, kWhite);
+    CDeviceContext dc(img);
+    dc.SelectFont(CFont("Arial", 12, 200));
+    Rect r{0, 0, 0, 0};
+    const int h = dc.DrawText("Version 1.001", r, TEXT_CALC_RECT);
+    EXPECT_GT(r.Width(), 40);
+    EXPECT_LT(r.Width(), 100);
+    EXPECT_EQ(r.Height(), h);
+    EXPECT_LE(h, 12);
+    EXPECT_GE(h, 9);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 120; ++x) EXPECT_EQ(img.GetPixel(x, y), kWhite) << "measuring draws nothing";
+
+    r.left = 0;
+    r.right = 120;
+    dc.SetBkMode(BK_TRANSPARENT);
+    dc.SetTextColor(kBlack);
+    dc.DrawText("Version 1.001", r, TEXT_CENTER);
+    int minX = 1000, maxX = -1, maxY = -1;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (img.GetPixel(x, y) != kWhite) {
+                EXPECT_EQ(img.GetPixel(x, y), kBlack);   // no antialiasing
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                maxY = std::max(maxY, y);
+            }
+    ASSERT_GE(maxX, 0);
+    EXPECT_LT(maxY, h);
+    EXPECT_NEAR(minX, 119 - maxX, 3) << "centred";
+}
+
+TEST(DeviceContextText, PrefixRuleAndOpaqueBackground)
+{
+    CPixelImage img(80, 16, kWhite);
+    CDeviceContext dc(img);
+    dc.SelectFont(CFont("Arial", 14, 500));
+    Rect a{0, 0, 0, 0};
+    Rect b{0, 0, 0, 0};
+    dc.DrawText("A && B", a, TEXT_CALC_RECT);
+    dc.DrawText("A & B", b, TEXT_CALC_RECT | TEXT_NO_PREFIX);
+    EXPECT_EQ(a.Width(), b.Width()) << "\"&&\" shows as \"&\"";
+    Rect two{0, 0, 0, 0};
+    EXPECT_EQ(dc.DrawText("x\ny", two, TEXT_CALC_RECT), 2 * dc.GetLineHeight());
+
+    dc.SetBkMode(BK_OPAQUE);
+    dc.SetBkColor(RGB(0, 0, 255));
+    Rect r{2, 0, 80, 16};
+    dc.DrawText("i", r, TEXT_LEFT);
+    EXPECT_EQ(img.GetPixel(2, 1), RGB(0, 0, 255)) << "the text box takes the background colour";
+    EXPECT_EQ(img.GetPixel(79, 1), kWhite);
+}
+
+}  // namespace
