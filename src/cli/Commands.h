@@ -15,5 +15,5 @@ struct CliCommand {
 int RunCommand(int argc, char** argv);
 
 inline constexpr CliCommand Commands[] = {
-    {"run", RunCommand, "run FILE|- [--section [NAME]]... [--set NAME=VALUE]..."},
+    {"run", RunCommand, "run FILE|- [--section [NAME]]... [--set NAME=VALUE]... [--scale S]"},
 };

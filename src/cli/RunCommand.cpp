@@ -1,6 +1,8 @@
-// grafivo-cli run: compiles a script in a fresh machine, runs it from its
-// start or runs the sections asked for, then reports the last error and
-// every variable of the name table.
+// grafivo-cli run: runs a script as a curve. A fresh curve compiles it
+// (running "[Init]"), then it is evaluated once as a drawing evaluates a
+// point, or the sections asked for run in order; the tool then reports the
+// last error, the curve's kind and every variable of the name table, the
+// curve's built-in ones included.
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "Commands.h"
 #include "ScriptMachine.h"
+#include "curves/Curve.h"
 
 namespace {
 
@@ -61,7 +64,7 @@ bool ParseAssignment(const char* text, Assignment& out)
     return *end == 0;
 }
 
-void Report(const CScriptMachine& machine, bool compileError)
+void Report(const CCurve& machine, bool compileError)
 {
     const int code = machine.ErrorCode();
     const char* message = ScriptErrorMessage(code);
@@ -71,11 +74,41 @@ void Report(const CScriptMachine& machine, bool compileError)
         std::printf("error: %d\n", code);
     if (compileError)
         std::printf("position: %d\n", machine.ErrorOffset());
+    std::printf("kind: 0x%x\n", static_cast<unsigned>(machine.Kind));
     for (int i = 0; i < machine.NameCount(); ++i) {
         const NameEntry& e = machine.NameAt(i);
         const double* cell = machine.SlotCell(e.Slot);
         std::printf("%.*s = %.17g\n", static_cast<int>(e.Length), e.Name, cell ? *cell : 0.0);
     }
+}
+
+// After Setup: the assignments, the scale, then the runs and the report.
+int RunCurve(CCurve& curve, const std::vector<const char*>& sections, const std::vector<Assignment>& assignments,
+             double scale)
+{
+    if (curve.ErrorCode() == ERR_NONE) {
+        for (const Assignment& a : assignments) {
+            double* cell = curve.VariableCell(a.Name.c_str());
+            if (!cell) {
+                std::fprintf(stderr, "grafivo-cli run: the script has no variable %s\n", a.Name.c_str());
+                return EXIT_USAGE;
+            }
+            *cell = a.Value;
+        }
+        curve.ScaleX = scale;
+        curve.ScaleY = scale;
+        if (sections.empty()) {
+            curve.BeginSeries();
+            curve.EvaluatePoint();
+        } else {
+            for (const char* name : sections)
+                if (curve.RunSection(name) != ERR_NONE)
+                    break;
+        }
+    }
+    // An error left by "[Init]" stops here: nothing more runs.
+    Report(curve, false);
+    return curve.ErrorCode() == ERR_NONE ? 0 : EXIT_RUN_ERROR;
 }
 
 } // namespace
@@ -88,6 +121,7 @@ int RunCommand(int argc, char** argv)
     const char* path = nullptr;
     std::vector<const char*> sections;
     std::vector<Assignment> assignments;
+    double scale = 0.0; // pixels per unit; 0 as for a curve not drawn yet
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--section") == 0) {
@@ -101,6 +135,10 @@ int RunCommand(int argc, char** argv)
             if (++i >= argc || !ParseAssignment(argv[i], a))
                 return Usage("--set needs NAME=VALUE with a number");
             assignments.push_back(a);
+        } else if (std::strcmp(arg, "--scale") == 0) {
+            char* end = nullptr;
+            if (++i >= argc || (scale = std::strtod(argv[i], &end), end == argv[i] || *end != 0))
+                return Usage("--scale needs a number of pixels per unit");
         } else if (arg[0] == '-' && arg[1] != 0) {
             return Usage((std::string("unknown option ") + arg).c_str());
         } else if (path) {
@@ -118,31 +156,18 @@ int RunCommand(int argc, char** argv)
         return EXIT_USAGE;
     }
 
-    CScriptMachine machine;
-    GlobalTable* globals = machine.SetGlobalTable(nullptr);
-    machine.Compile(text.c_str());
-    if (machine.ErrorCode() != ERR_NONE) {
-        Report(machine, true);
-        delete globals;
-        return EXIT_COMPILE_ERROR;
-    }
-    for (const Assignment& a : assignments) {
-        double* cell = machine.VariableCell(a.Name.c_str());
-        if (!cell) {
-            std::fprintf(stderr, "grafivo-cli run: the script has no variable %s\n", a.Name.c_str());
-            delete globals;
-            return EXIT_USAGE;
+    int status = 0;
+    {
+        // The first curve of the process makes the table of globals.
+        CCurve curve;
+        const int setup = curve.Setup(text.c_str());
+        if (setup != -1 && !curve.HasCode()) {
+            Report(curve, true);
+            status = EXIT_COMPILE_ERROR;
+        } else {
+            status = RunCurve(curve, sections, assignments, scale);
         }
-        *cell = a.Value;
     }
-    if (sections.empty()) {
-        machine.Run();
-    } else {
-        for (const char* name : sections)
-            if (machine.RunSection(name) != ERR_NONE)
-                break;
-    }
-    Report(machine, false);
-    delete globals;
-    return machine.ErrorCode() == ERR_NONE ? 0 : EXIT_RUN_ERROR;
+    CCurve::FreeProcessGlobalTable();
+    return status;
 }
