@@ -60,7 +60,7 @@ inline Vector3 TransformPoint(const Matrix4& m, const Vector3& v)
     float y = v.x * e[1] + v.y * e[5] + v.z * e[9] + e[13];
     float z = v.x * e[2] + v.y * e[6] + v.z * e[10] + e[14];
     const float w = v.x * e[3] + v.y * e[7] + v.z * e[11] + e[15];
-    if (w != 0.0f) {
+    if (w != 0.0f && w != 1.0f) { // dividing by 1 changes nothing
         x /= w;
         y /= w;
         z /= w;

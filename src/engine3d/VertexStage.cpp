@@ -92,6 +92,17 @@ void CRenderContext::DrawPrimitive(unsigned type, unsigned flags, void* vertices
                                  px::FloatToByte(e.a)};
     }
 
+    // With only directional lights the lit colour depends on the normal
+    // alone, and the vertices of a quad share one: a vertex whose normal is
+    // bit for bit the previous one's takes the previous result.
+    bool positionFree = true;
+    for (int l = 0; l < MAX_LIGHTS; ++l)
+        if (LightEnabled[l] && Lights[l].Type != LIGHT_DIRECTIONAL)
+            positionFree = false;
+    bool havePrevious = false;
+    Vector3 previousRaw, previousNormal;
+    stage::ColorBytes previousColour{};
+
     const unsigned char* pos = streams.position;
     unsigned char* nrm = streams.normal;
     const unsigned char* col = streams.color;
@@ -99,12 +110,23 @@ void CRenderContext::DrawPrimitive(unsigned type, unsigned flags, void* vertices
         PipelineVertex& v = VertexCache[i];
         stage::ColorBytes c = base;
         if (lit) {
-            Vector3 n = ReadVector(nrm);
-            if (NormalizeNormals && LengthSquared(n) != 0.0f) {
-                Normalize(n);
-                std::memcpy(nrm, &n, sizeof n);
+            const Vector3 raw = ReadVector(nrm);
+            if (havePrevious && std::memcmp(&raw, &previousRaw, sizeof raw) == 0) {
+                if (NormalizeNormals)
+                    std::memcpy(nrm, &previousNormal, sizeof previousNormal);
+                c = positionFree ? previousColour : stage::LightVertex(*this, ReadVector(pos), previousNormal);
+            } else {
+                Vector3 n = raw;
+                if (NormalizeNormals && LengthSquared(n) != 0.0f) {
+                    Normalize(n);
+                    std::memcpy(nrm, &n, sizeof n);
+                }
+                c = stage::LightVertex(*this, ReadVector(pos), n);
+                havePrevious = true;
+                previousRaw = raw;
+                previousNormal = n;
             }
-            c = stage::LightVertex(*this, ReadVector(pos), n);
+            previousColour = c;
         } else if (col != nullptr) {
             uint32_t word;
             std::memcpy(&word, col, sizeof word);

@@ -266,6 +266,27 @@ TEST_F(PointLight, SoftSpotEdgeScalesWithFalloff)
     EXPECT_NEAR(c.b, static_cast<int>(f * f * 255), 1);
 }
 
+TEST(VertexStage, SharedNormalsStillLitByPosition)
+{
+    // Equal normals share a lit colour only while no light depends on the
+    // position; a point light sees each vertex at its own distance.
+    CScene3D scene;
+    ConfigureViewLighting(scene, ColorF{0.1f, 0.1f, 0.1f, 1});
+    std::vector<LitVertex> v = {{0, 0, 1, 0, 0, -1}, {0, 0, 4, 0, 0, -1}};
+    scene.Context().DrawPrimitive(PRIM_LINE_LIST, VF_XYZ | VF_NORMAL, v.data(), 2);
+    ExpectBytes(CacheColour(scene.Context(), 1), CacheColour(scene.Context(), 0), "directional only");
+
+    // A red point light at the origin, fading with distance: the nearer
+    // vertex gets more red.
+    const ColorF red{4, 0, 0, 1};
+    const Vector3 at{0, 0, 0};
+    const float att[3] = {0, 1, 0};
+    scene.SetLight(1, &red, nullptr, nullptr, true, &at, nullptr, att, 180);
+    scene.EnableLight(1, true);
+    scene.Context().DrawPrimitive(PRIM_LINE_LIST, VF_XYZ | VF_NORMAL, v.data(), 2);
+    EXPECT_GT(CacheColour(scene.Context(), 0).r, CacheColour(scene.Context(), 1).r);
+}
+
 TEST(VertexStage, NormalsAreRenormalisedInTheCallersArray)
 {
     CScene3D scene;
