@@ -38,6 +38,7 @@
 // Jumps: the word at index k is T_JUMP_IF_ZERO or T_JUMP, word k + 1 holds a
 // signed 16-bit offset o, and the branch continues at index k + 2 + o.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -193,6 +194,12 @@ inline void EncodeLiteral(double value, uint16_t words[4])
 
 inline double DecodeLiteral(const uint16_t* words)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        // The four words in memory are then the double itself.
+        double value;
+        std::memcpy(&value, words, sizeof value);
+        return value;
+    }
     uint64_t bits = 0;
     for (int i = 0; i < 4; ++i)
         bits |= static_cast<uint64_t>(words[i]) << (16 * i);

@@ -230,20 +230,26 @@ bool CScriptCompiler::ForStatement()
     Buffer[N - 1] = T_CLOSE;
     // The increment runs after the body but stands before it: read it once
     // to find the body, drop its words, and compile it again after the body.
-    const char* increment = SkipBlanks(S);
-    const int mark = N;
-    if (!Statement(')'))
-        return false;
-    if (N == mark || Buffer[N - 1] != T_CLOSE)
-        // Only an assignment or an expression ends with the ")"; any other
-        // statement here would leave its last word to be overwritten.
+    // Only an assignment or an expression ends with the ")" and leaves a
+    // T_CLOSE to turn into T_SEMICOLON. Other statements are refused before
+    // they are read: compiled twice, a "for" in there would double the work
+    // at every level of nesting.
+    const char* increment = SkipWhite(S);
+    if (!*increment || *increment == ';' || *increment == '{' || (increment[0] == '/' && increment[1] == '/') ||
+        StartsWithKeyword(increment, "if") || StartsWithKeyword(increment, "while") ||
+        StartsWithKeyword(increment, "for") || StartsWithKeyword(increment, "exec") ||
+        StartsWithKeyword(increment, "global"))
         return Fail(ERR_EXPRESSION_EXPECTED, increment);
+    S = increment;
+    const int mark = N;
+    if (!AssignmentOrExpression(')'))
+        return false;
     N = mark;
     if (!Statement(';'))
         return false;
     const char* after = S;
     S = increment;
-    if (!Statement(')'))
+    if (!AssignmentOrExpression(')'))
         return false;
     Buffer[N - 1] = T_SEMICOLON;
     S = after;

@@ -66,7 +66,7 @@ int CScriptMachine::Run(int Position)
     }
     const uint16_t* ip = Code + Position;
     while (Error == ERR_NONE && *ip != T_END_SECTION && *ip != T_END_PROGRAM)
-        ExecuteStatement(ip);
+        ip = ExecuteStatement(ip);
     --Depth;
     return Error;
 }
@@ -85,22 +85,45 @@ bool CScriptMachine::StatementBoundarySlow()
     return true;
 }
 
-void CScriptMachine::ExecuteStatement(const uint16_t*& ip)
+inline bool CScriptMachine::SimpleValue(const uint16_t*& ip, uint16_t Terminator, double& v)
+{
+    // Exactly what a level of its own would give, without entering one.
+    const uint16_t w = ip[0];
+    if (Depth > MAX_NESTING_DEPTH)
+        return false;
+    if (w >= T_VARIABLE) {
+        if (ip[1] != Terminator)
+            return false;
+        v = *Slots[w - T_VARIABLE];
+        ip += 2;
+        return true;
+    }
+    if (w < T_CALL && ip[4] == Terminator) {
+        v = DecodeLiteral(ip);
+        ip += 5;
+        return true;
+    }
+    return false;
+}
+
+inline const uint16_t* CScriptMachine::ExecuteStatement(const uint16_t* ip)
 {
     // One decrement and one branch for both the stop request and the hook.
     if (((--Countdown == 0) | (StopRequest != 0)) && StatementBoundarySlow())
-        return;
+        return ip;
     InstructionPosition = static_cast<int>(ip - Code);
     const uint16_t word = *ip;
     if (IsAssignWord(word)) {
         const uint16_t target = ip[1];
         if (!IsVariableWord(target)) {
             Error = ERR_UNKNOWN_OPERATOR;
-            return;
+            return ip;
         }
         ip += 2;
         // The value first, the cell after: x += x++ adds the new x.
-        const double v = Evaluate(ip, T_SEMICOLON);
+        double v;
+        if (!SimpleValue(ip, T_SEMICOLON, v))
+            v = Evaluate(ip, T_SEMICOLON);
         double& c = *Slots[target - T_VARIABLE];
         switch (word - T_ASSIGN) {
         case 0: c = v; break;
@@ -110,7 +133,7 @@ void CScriptMachine::ExecuteStatement(const uint16_t*& ip)
         case 4: c = c / v; break;
         default: c = std::fmod(c, v); break;
         }
-        return;
+        return ip;
     }
     switch (word) {
     case T_JUMP_IF_ZERO: {
@@ -144,6 +167,7 @@ void CScriptMachine::ExecuteStatement(const uint16_t*& ip)
         if (Error == ERR_NONE)
             Error = ERR_UNBALANCED;
     }
+    return ip;
 }
 
 double CScriptMachine::EvaluateExpression(int& Position, uint16_t Terminator)
@@ -158,104 +182,53 @@ double CScriptMachine::EvaluateExpression(int& Position, uint16_t Terminator)
     return v;
 }
 
-double CScriptMachine::Evaluate(const uint16_t*& ip, uint16_t Terminator)
+double CScriptMachine::Evaluate(const uint16_t*& Ip, uint16_t Terminator)
 {
     if (++Depth > MAX_NESTING_DEPTH + 1) {
         --Depth;
         Error = ERR_TOO_DEEP;
         return 0.0;
     }
-    // Left operands and the operators waiting for their right operand; the
-    // operand just read stays in v.
+    // The position lives in a register while the level runs.
+    const uint16_t* ip = Ip;
+    // Left operands and the operators waiting for their right operand, with
+    // their priorities; the operand just read stays in v.
     double values[STACK_SIZE];
     uint8_t ops[STACK_SIZE];
+    uint8_t priorities[STACK_SIZE];
     int pending = 0;
+    double v;
     for (;;) {
-        uint16_t w = *ip++;
-        bool negate = false;
-        bool invert = false;
-        if (w == T_NEGATE) {
-            negate = true;
-            w = *ip++;
-        }
-        if (w == T_NOT) {
-            invert = true;
-            w = *ip++;
-        }
-        double v;
+        const uint16_t w = *ip++;
+        // Variables and marker-less literals are most operands; the rest
+        // (prefixes, calls, groups, steps) take the longer road.
         if (w >= T_VARIABLE) {
             v = *Slots[w - T_VARIABLE];
         } else if (w < T_CALL) {
             v = DecodeLiteral(ip - 1);
             ip += 3;
-        } else if (IsCallWord(w)) {
-            v = Call(w, ip);
-            if (Error != ERR_NONE) {
-                --Depth;
-                return 0.0;
-            }
-        } else {
-            switch (w) {
-            case T_LITERAL:
-                v = DecodeLiteral(ip);
-                ip += 4;
-                break;
-            case T_GROUP:
-                v = Evaluate(ip, T_CLOSE);
-                if (Error != ERR_NONE) {
-                    --Depth;
-                    return 0.0;
-                }
-                break;
-            case T_PRE_INC:
-            case T_PRE_DEC:
-            case T_POST_INC:
-            case T_POST_DEC: {
-                const uint16_t target = *ip++;
-                if (!IsVariableWord(target)) {
-                    Error = ERR_UNKNOWN_OPERATOR;
-                    --Depth;
-                    return 0.0;
-                }
-                double& c = *Slots[target - T_VARIABLE];
-                if (w == T_PRE_INC) {
-                    v = c = c + 1.0;
-                } else if (w == T_PRE_DEC) {
-                    v = c = c - 1.0;
-                } else {
-                    v = c;
-                    c = w == T_POST_INC ? v + 1.0 : v - 1.0;
-                }
-                break;
-            }
-            default:
-                // Any other word starts a literal without marker.
-                v = DecodeLiteral(ip - 1);
-                ip += 3;
-                break;
-            }
-        }
-        if (negate)
-            v = ScriptMinusOne * v;
-        if (invert)
-            v = v == 0.0 ? 1.0 : 0.0;
-
-        const uint16_t op = *ip;
-        if (!IsOperatorWord(op)) {
-            Error = ERR_UNKNOWN_OPERATOR;
+        } else if (!Operand(w, ip, v)) {
+            Ip = ip;
             --Depth;
             return 0.0;
         }
-        const int k = op - T_OPERATOR;
-        const int p = Priorities.Of[k];
-        while (pending > 0 && Priorities.Of[ops[pending - 1]] >= p) {
+
+        const unsigned k = static_cast<unsigned>(*ip++) - T_OPERATOR;
+        if (k >= static_cast<unsigned>(OPERATOR_COUNT)) {
+            Error = ERR_UNKNOWN_OPERATOR;
+            Ip = ip - 1;
+            --Depth;
+            return 0.0;
+        }
+        const uint8_t p = Priorities.Of[k];
+        while (pending > 0 && priorities[pending - 1] >= p) {
             --pending;
             v = Apply(ops[pending], values[pending], v);
         }
-        ++ip;
         if (p == 0) {
+            Ip = ip;
             --Depth;
-            if (op != Terminator) {
+            if (k + T_OPERATOR != Terminator) {
                 Error = ERR_UNBALANCED;
                 return 0.0;
             }
@@ -263,8 +236,74 @@ double CScriptMachine::Evaluate(const uint16_t*& ip, uint16_t Terminator)
         }
         values[pending] = v;
         ops[pending] = static_cast<uint8_t>(k);
+        priorities[pending] = p;
         ++pending;
     }
+}
+
+bool CScriptMachine::Operand(uint16_t w, const uint16_t*& ip, double& out)
+{
+    bool negate = false;
+    bool invert = false;
+    if (w == T_NEGATE) {
+        negate = true;
+        w = *ip++;
+    }
+    if (w == T_NOT) {
+        invert = true;
+        w = *ip++;
+    }
+    double v;
+    if (w >= T_VARIABLE) {
+        v = *Slots[w - T_VARIABLE];
+    } else if (IsCallWord(w)) {
+        v = Call(w, ip);
+        if (Error != ERR_NONE)
+            return false;
+    } else {
+        switch (w) {
+        case T_LITERAL:
+            v = DecodeLiteral(ip);
+            ip += 4;
+            break;
+        case T_GROUP:
+            v = Evaluate(ip, T_CLOSE);
+            if (Error != ERR_NONE)
+                return false;
+            break;
+        case T_PRE_INC:
+        case T_PRE_DEC:
+        case T_POST_INC:
+        case T_POST_DEC: {
+            const uint16_t target = *ip++;
+            if (!IsVariableWord(target)) {
+                Error = ERR_UNKNOWN_OPERATOR;
+                return false;
+            }
+            double& c = *Slots[target - T_VARIABLE];
+            if (w == T_PRE_INC) {
+                v = c = c + 1.0;
+            } else if (w == T_PRE_DEC) {
+                v = c = c - 1.0;
+            } else {
+                v = c;
+                c = w == T_POST_INC ? v + 1.0 : v - 1.0;
+            }
+            break;
+        }
+        default:
+            // Any other word starts a literal without marker.
+            v = DecodeLiteral(ip - 1);
+            ip += 3;
+            break;
+        }
+    }
+    if (negate)
+        v = ScriptMinusOne * v;
+    if (invert)
+        v = v == 0.0 ? 1.0 : 0.0;
+    out = v;
+    return true;
 }
 
 double CScriptMachine::Call(uint16_t Word, const uint16_t*& ip)
@@ -290,7 +329,10 @@ double CScriptMachine::Call(uint16_t Word, const uint16_t*& ip)
     }
     double a[MAX_ARGUMENTS] = {};
     for (int i = 0; i < n; ++i) {
-        a[i] = Evaluate(ip, i == n - 1 ? T_CLOSE : T_COMMA);
+        const uint16_t terminator = i == n - 1 ? T_CLOSE : T_COMMA;
+        if (SimpleValue(ip, terminator, a[i]))
+            continue;
+        a[i] = Evaluate(ip, terminator);
         if (Error != ERR_NONE)
             return 0.0;
     }

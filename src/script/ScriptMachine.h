@@ -283,8 +283,10 @@ protected:
 private:
     friend class CScriptCompiler;
 
-    void ExecuteStatement(const uint16_t*& Ip);
+    const uint16_t* ExecuteStatement(const uint16_t* Ip);
+    bool SimpleValue(const uint16_t*& Ip, uint16_t Terminator, double& Value);
     double Evaluate(const uint16_t*& Ip, uint16_t Terminator);
+    bool Operand(uint16_t Word, const uint16_t*& Ip, double& Value);
     double Call(uint16_t Word, const uint16_t*& Ip);
     bool StatementBoundarySlow();
     bool UsesVariable(const char* Name, bool Assigned) const;

@@ -172,6 +172,8 @@ const ErrorCase ErrorCases[] = {
     {"for (i = 0; i < 3;) x = 1;", ERR_EXPRESSION_EXPECTED, 18},
     {"for (i = 0; ; i++) x = 1;", ERR_EXPRESSION_EXPECTED, 12},
     {"for (i = 0; i < 3; while (0) i++;) x = 1;", ERR_EXPRESSION_EXPECTED, 19},
+    {"for (i = 0; i < 3; for (;1;x++) x++) x = 1;", ERR_EXPRESSION_EXPECTED, 19},
+    {"for (i = 0; i < 3; { i++; }) x = 1;", ERR_EXPRESSION_EXPECTED, 19},
     {"x = rnd(", ERR_NO_SEMICOLON, 8},
     {"x = 1;\n[A]", ERR_NO_OPEN_PAREN, 10},
 };

@@ -228,6 +228,20 @@ TEST(Limits, NestingDepthIsBounded)
     }
 }
 
+TEST(Limits, NestedForIncrementsCompileInLinearTime)
+{
+    // Each "for" reads its increment twice; one nested in another's
+    // increment would double the work per level. It is refused at once.
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "for (;1;";
+    text += "x++";
+    CTestMachine m;
+    m.Compile(text.c_str());
+    EXPECT_EQ(m.ErrorCode(), ERR_EXPRESSION_EXPECTED);
+    EXPECT_EQ(m.ErrorOffset(), 8);
+}
+
 TEST(Limits, EndlessExecStopsWithTheNestingCode)
 {
     CTestMachine m;
