@@ -27,7 +27,7 @@ Picture LoadPicture(int id);
 // Icon 128: 32 x 32, a little graph with a red curve.
 Picture LoadIcon(int id);
 
-// Background of the toolbar images; the menu bar shows it as transparent.
-constexpr std::uint32_t kToolbarBackground = 0xC0C0C0;
+// Background of the toolbar images; white, which the menu bar shows as transparent.
+constexpr std::uint32_t kToolbarBackground = 0xFFFFFF;
 
 }  // namespace res

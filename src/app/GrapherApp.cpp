@@ -1,0 +1,69 @@
+#include "GrapherApp.h"
+
+#include "CreditsDlg.h"
+#include "MainDialog.h"
+#include "NumberText.h"
+#include "ResourceIds.h"
+#include "curves/Curve.h"
+#include "curves/NarrowText.h"
+#include "platform/MenuBar.h"
+#include "platform/PlatformServices.h"
+#include "platform/SettingsStore.h"
+#include "platform/Dialog.h"
+
+CGrapherApp::CGrapherApp() = default;
+
+CGrapherApp::~CGrapherApp() {
+    dialog_.reset();
+    CurrentCurve = nullptr;
+    // The curves go before the globals they share, so none outlives its table.
+    curves.DeleteAll(true);
+    CCurve::FreeProcessGlobalTable();
+}
+
+CGrapherApp* CGrapherApp::Instance() { return dynamic_cast<CGrapherApp*>(CApplication::Current()); }
+
+bool CGrapherApp::Initialise() {
+    // The settings store needs no opening: it is the platform's per-user store.
+    const std::vector<std::string>& args = GetArguments();
+    for (const std::string& a : args) {
+        if (!a.empty() && a[0] != '-') {
+            startupDocument = a;
+            break;
+        }
+    }
+    SetDialogColors(kDialogBackground, kDialogText);
+    ApplyDisplayScale();
+
+    dialog_ = std::make_unique<CMainDialog>(*this);
+    SetMainWindow(dialog_.get());
+    dialog_->RunModal();
+    SetMainWindow(nullptr);
+    dialog_.reset();  // writes the Bounds to the settings store
+    return false;
+}
+
+void CGrapherApp::ApplyDisplayScale() {
+    // "Display"/"Scale" is a whole factor; without one the window takes the
+    // largest factor (at most 3) at which the handheld's screen fits.
+    const std::string text = NarrowText(CSettingsStore::ReadText("Display", "Scale", ""));
+    const double stored = AtoF(text);
+    // The platform shows at most 8 times; a larger or broken value is not cast.
+    if (stored >= 1.0 && stored <= 8.0) PlatformSetScale(static_cast<int>(stored));
+    else PlatformSetScale(PlatformFitScale(240, 268 + MENU_BAR_HEIGHT));
+}
+
+bool CGrapherApp::FilterMessage(const Message& msg) {
+    if (msg.type == MSG_KEY_DOWN)
+        if (auto* d = dynamic_cast<CMainDialog*>(GetMainWindow())) d->StopAllScripts();
+    return CApplication::FilterMessage(msg);
+}
+
+bool CGrapherApp::OnCommand(int id, int code) {
+    if (id == res::ID_APP_ABOUT && code == 0) {
+        CCreditsDlg credits;
+        credits.RunCredits(GetMainWindow());
+        return true;
+    }
+    return CApplication::OnCommand(id, code);
+}

@@ -1,0 +1,191 @@
+#pragma once
+// CMainDialog: the only top-level window. It holds the two views one above
+// the other, the bounds panel of number fields, the script panel (script
+// field, curve combobox, colour swatch, "Draw" box) and the bottom menu bar;
+// it answers every command, lays its controls out again whenever the window,
+// the panels or the current curve's kind change, and dispatches the curves'
+// script timers. It is the host the curves and both views talk to.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ColorListener.h"
+#include "ColorSwatch.h"
+#include "NumberEdit.h"
+#include "curves/CurveHost.h"
+#include "platform/Controls.h"
+#include "platform/Dialog.h"
+#include "platform/MenuBar.h"
+#include "plot2d/Plot2DHost.h"
+#include "plot2d/Plot2DWnd.h"
+#include "view3d/Plot3DHost.h"
+#include "view3d/Plot3DWnd.h"
+
+class CCurve;
+class CGrapherApp;
+struct LayoutResult;
+struct ScriptEdit;
+
+class CMainDialog : public CDialog,
+                    public IColorListener,
+                    public ICurveHost,
+                    public IPlot2DHost,
+                    public IPlot3DHost {
+public:
+    explicit CMainDialog(CGrapherApp& app);
+    ~CMainDialog() override;  // writes the Bounds to the settings store
+
+    // Start-up -----------------------------------------------------------
+    bool OnInitialise() override;
+    // The splash screen stays at least this long (tests shorten it).
+    uint32_t SplashMinimumMs = 2500;
+    // Makes the colour picker child (the swatch opens nothing without one).
+    // Tests replace it before the dialog is created.
+    std::function<std::unique_ptr<IColorPicker>(CMainDialog&)> MakeColorPicker;
+    // Shows the splash screen and hands back what closes it.
+    std::function<std::function<void()>(CMainDialog&)> ShowSplash;
+
+    void LoadBoundsFromSettings();
+    void SaveBoundsToSettings();
+
+    // Layout and view state ----------------------------------------------
+    void LayoutControls();
+    void ApplyLayout(const LayoutResult& layout);
+    void StopAllScripts();
+    void ApplyMouseMode();
+    void CycleMouseMode() override;
+    void SetGridAndAxes(bool grid, bool axes);
+    void RepaintShownViews() override;
+    // Check mark of a menu item; nothing while the menu bar is missing.
+    void SetMark(int id, bool checked);
+
+    // Curves -------------------------------------------------------------
+    CCurve* AddCurve(const std::u16string& script, const std::u16string& name);
+    void RemoveCurve(CCurve* curve);
+    void ResetCurves();
+    void OnCurveSelected();
+    void RenameCurrentCurve();
+    // Empties the combobox and deletes every curve; no curve is current
+    // afterwards and no field is bound to a curve any more.
+    void DeleteAllCurves();
+    void OnScriptChange();
+    void OpenColorPicker();
+
+    // Grapher documents (MainDialogDocument.cpp) --------------------------
+    bool LoadDocument(const std::string& path);
+    bool SaveDocument(const std::string& path);
+    void OfferToSave();
+    void SaveInPlace();
+    void OnNewDocument();
+    void OnOpenDocument();
+    void OnSaveDocument();
+    void OnSaveDocumentAs();
+
+    // IColorListener ------------------------------------------------------
+    void OnColorPreview(COLORREF colour) override;
+    void OnColorChosen(COLORREF colour) override;
+
+    // The hosts of the curves and views -----------------------------------
+    CurveBoundsValues Bounds() const override;
+    bool FamilyChecked() const override;
+    bool HasMainWindow() const override;
+    CurveRect ViewClientRect(ECurveView view) const override;
+    bool ViewShown(ECurveView view) const override;
+    void InvalidateView(ECurveView view) override;
+    void SetBackgroundFill(bool fill) override;
+    void SetViewRotation(float aboutZ, float aboutY, float aboutX) override;
+    void SetViewOffsets(float x, float y, float z) override;
+    void StartTimer(int id, int intervalMs) override;
+    void StopTimer(int id) override;
+    int CurveCount() const override;
+    CCurve* CurveAt(int position) const override;
+    CCurve* CurrentCurve() const override;
+    void SetBoundField(EPlotBound field, int digits, double value) override;
+    bool OrthonormalView() const override { return OrthonormalViewOn; }
+    std::u16string Title() const override;
+    void SetTitle(const std::u16string& title) override;
+    bool DerivativeTraceOn() const override;
+    bool AreaTraceOn() const override;
+
+    // Messages -----------------------------------------------------------
+    void OnPaint(CDeviceContext& dc) override;
+    void OnSize(int width, int height) override;
+    void OnTimer(int id) override;
+    bool OnCommand(int id, int code) override;
+    void OnPenDown(Point p, unsigned flags) override;
+    bool FilterMessage(const Message& msg) override;
+    void OnOK() override;
+
+    CGrapherApp& App() const { return app_; }
+
+    // Members, in the order the dialog has always kept them ---------------
+    bool Show2D = true;
+    bool Show3D = false;
+    bool ShowGrid = true;
+    bool ShowAxes = true;
+    CMenuBar menuBar;
+    CCurve* currentCurveMirror = nullptr;
+    std::unique_ptr<IColorPicker> colorPicker;
+    bool ShowBounds = true;
+    bool ShowScript = true;
+    uint8_t MouseMode = 1;
+    bool OrthonormalViewOn = false;
+    CMenu* barMenu = nullptr;
+    bool ScriptsRunning = false;
+    bool SaveAsMode = false;
+    std::string DocumentPath;  // UTF-8
+    std::u16string BaseTitle = u"Grafivo";
+    CPixelImage icon;
+    CNumberEdit UMin, UMax, UPas, VMin, VMax, VPas, PMin, PMax, PPas;
+    CStaticControl labelV, labelP, labelU;
+    CPlot3DWnd view3D;
+    CStaticControl labelY, labelX, labelM;
+    CPlot2DWnd view2D;
+    CEditField scriptField;
+    CCheckBox drawBox;
+    CColorSwatch swatch;
+    CComboBox curveCombo;
+    CCheckBox familyBox;
+    CNumberEdit MPas, MMin, MMax, YMin, YMax, YPas, XMin, XMax, XPas;
+
+    // What the title gets after a script change.
+    static constexpr const char16_t* ModifiedMark = u" *";
+
+    // Command handlers, dispatched by the table in MainDialog.cpp.
+    void OnAddCurve();
+    void OnRemoveCurve();
+    void OnRemoveAll();
+    void OnQuit();
+    void OnToggleBounds();
+    void OnToggleScript();
+    void OnView2D();
+    void OnView3D();
+    void OnToggleGrid();
+    void OnToggleAxes();
+    void OnOrthonormal();
+    void OnMode2DZoomSelection();
+    void OnMode2DZoom();
+    void OnMode2DPan();
+    void OnMode3DRotate();
+    void OnMode3DPan();
+    void OnMode3DZoom();
+    void OnRun();
+    void OnScriptNotify();
+    void OnComboSelection();
+    void OnDrawBox();
+    void OnFamilyBox();
+    void OnSwatchClicked();
+
+private:
+    bool CreateControls();
+    bool CreateMenuBar();
+    CWindow* ControlById(int id);
+    void UnbindCurveFields();
+    bool FilterScriptField(const Message& msg);
+    void ApplyScriptEdit(const ScriptEdit& edit);
+
+    CGrapherApp& app_;
+    bool boundsLoaded_ = false;  // the fields hold the settings' Bounds
+};

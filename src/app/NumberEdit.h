@@ -1,0 +1,44 @@
+#pragma once
+// CNumberEdit: a one-line field that holds a number. It keeps the number its
+// text stands for in Value, refuses characters that would stop the text from
+// being a number, mirrors every new number into a bound double, and writes
+// numbers with Digits significant digits. Touching it ends the orthonormal
+// 2D view.
+
+#include <cstddef>
+
+#include "platform/Controls.h"
+
+class CNumberEdit : public CEditField {
+public:
+    CNumberEdit() = default;
+
+    // Shows v with Digits significant digits (Value becomes the number as
+    // shown) and stores v itself into the bound double. Nothing happens
+    // while the field has no window.
+    void SetValue(double v);
+    double GetValue() const { return Value; }
+
+    // Binds target: with storeNow it receives Value at once, otherwise the
+    // field shows the number target holds. nullptr unbinds.
+    void Bind(double* target, bool storeNow);
+    double* GetBoundTarget() const { return BoundTarget; }
+
+    // The flag that a pen-down or key-down in the field clears.
+    void SetOrthonormalFlag(bool* flag) { OrthonormalFlag = flag; }
+
+    void OnChange() override;
+    void OnPenDown(Point p, unsigned flags) override;
+    void OnKeyDown(int virtualKey, bool repeat, unsigned flags) override;
+
+private:
+    std::size_t ConversionEnd = 0;  // where the last conversion stopped
+
+public:
+    double Value = 0.0;
+    double* BoundTarget = nullptr;
+    int Digits = 4;
+
+private:
+    bool* OrthonormalFlag = nullptr;
+};

@@ -1,0 +1,72 @@
+#include "ScriptKeys.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char16_t kTab = u'\t';
+constexpr char16_t kBreak = u'\n';
+
+int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
+
+}  // namespace
+
+int BraceDepth(std::u16string_view text, std::size_t end) {
+    end = std::min(end, text.size());
+    int d = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == u'{') ++d;
+        else if (text[i] == u'}' && --d < 0) d = 0;
+    }
+    return d;
+}
+
+ScriptEdit TypeCloseBrace(std::u16string_view text, int s, int e) {
+    const int len = static_cast<int>(text.size());
+    s = Clamp(s, 0, len);
+    e = Clamp(e, s, len);
+    ScriptEdit out{std::u16string(text), s, e};
+    if (BraceDepth(text) > 0 && s > 0 && text[s - 1] == kTab) {
+        out.text[s - 1] = u'}';
+        out.selStart = out.selEnd = s;
+    } else {
+        out.text.insert(out.text.begin() + s, u'}');
+        out.selStart = out.selEnd = s + 1;
+    }
+    return out;
+}
+
+ScriptEdit PressTab(std::u16string_view text, int s, int e) {
+    const int len = static_cast<int>(text.size());
+    s = Clamp(s, 0, len);
+    e = Clamp(e, s, len);
+    ScriptEdit out{std::u16string(text), s, e};
+    if (s == len || s == e) {
+        out.text.insert(out.text.begin() + e, kTab);
+        out.selStart = s + 1;
+        out.selEnd = e + 1;
+        return out;
+    }
+
+    std::u16string& t = out.text;
+    // line-block -> from the break before s (or the start) to the break at or after e
+    int a = s;
+    while (a > 0 && t[a] != kBreak) --a;
+    int b = e;
+    while (b < len - 1 && t[b] != kBreak) ++b;
+
+    int before = 0, inside = 0;  // tabs inserted before s, and between s and e
+    for (int i = a; i < b; ++i) {
+        if (i == 0 || t[i] == kBreak) {
+            const int at = (i == 0) ? 0 : i + 1;
+            t.insert(t.begin() + at, kTab);
+            if (at <= s + before) ++before;
+            else if (at <= e + before + inside) ++inside;
+            ++b;
+            i += (i == 0) ? 1 : 2;
+        }
+    }
+    out.selStart = s + before;
+    out.selEnd = e + before + inside;
+    return out;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// A main dialog made the way the program makes it, headless, with its own
+// empty settings folder and a splash time of zero.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "GrapherApp.h"
+#include "MainDialog.h"
+#include "platform/PlatformTesting.h"
+#include "platform/SettingsStore.h"
+
+class ShellTest : public testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> serial{0};
+        folder = std::filesystem::temp_directory_path() /
+                 ("grafivo-shell-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        CSettingsStore::SetFolder(folder.string());
+    }
+
+    void TearDown() override {
+        CloseDialog();
+        app.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // Opens the main dialog; settings written before this call are read.
+    CMainDialog& OpenDialog() {
+        app = std::make_unique<CGrapherApp>();
+        dialog = std::make_unique<CMainDialog>(*app);
+        dialog->SplashMinimumMs = 0;
+        app->SetMainWindow(dialog.get());
+        EXPECT_TRUE(dialog->CreateTopLevel(nullptr));
+        TestFlush();
+        return *dialog;
+    }
+
+    // Destroys the dialog, which writes the Bounds to the settings store.
+    void CloseDialog() {
+        if (app) app->SetMainWindow(nullptr);
+        dialog.reset();
+        TestFlush();
+    }
+
+    std::string Setting(const char* section, const char* key) {
+        return WideToUtf8(CSettingsStore::ReadText(section, key, "<none>"));
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<CGrapherApp> app;
+    std::unique_ptr<CMainDialog> dialog;
+};
