@@ -5,13 +5,22 @@
 
 namespace {
 
+// Built by appending: "literal" + std::to_string(i) trips a false
+// -Wrestrict of g++ 12 at -O3.
+std::string Numbered(const char* prefix, int i)
+{
+    std::string out = prefix;
+    out += std::to_string(i);
+    return out;
+}
+
 std::string Names(const char* prefix, int count, const char* separator)
 {
     std::string out;
     for (int i = 0; i < count; ++i) {
         if (i)
             out += separator;
-        out += prefix + std::to_string(i);
+        out += Numbered(prefix, i);
     }
     return out;
 }
@@ -20,7 +29,7 @@ std::string Assignments(const char* prefix, int count)
 {
     std::string out;
     for (int i = 0; i < count; ++i)
-        out += std::string(prefix) + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+        out += Numbered(prefix, i) + " = " + std::to_string(i) + ";\n";
     return out;
 }
 
@@ -58,7 +67,7 @@ TEST(Limits, NinetyNineNames)
     CTestMachine bound;
     double cell = 0;
     for (int i = 0; i < MAX_NAMES; ++i)
-        ASSERT_TRUE(bound.BindVariable(("b" + std::to_string(i)).c_str(), &cell));
+        ASSERT_TRUE(bound.BindVariable(Numbered("b", i).c_str(), &cell));
     EXPECT_FALSE(bound.BindVariable("one_more", &cell));
     bound.Compile("b1 = 1;");
     EXPECT_EQ(bound.ErrorCode(), ERR_TOO_MANY_NAMES);
@@ -86,7 +95,7 @@ TEST(Limits, NinetyNineFunctions)
         double F(double a) { return a; }
     } m;
     for (int i = 0; i < MAX_FUNCTIONS - BUILTIN_FUNCTION_COUNT; ++i)
-        ASSERT_TRUE(m.RegisterFunction(("f" + std::to_string(i)).c_str(), 1, FN_HOST, &m, &CHost::F)) << i;
+        ASSERT_TRUE(m.RegisterFunction(Numbered("f", i).c_str(), 1, FN_HOST, &m, &CHost::F)) << i;
     EXPECT_EQ(m.FunctionCount(), MAX_FUNCTIONS);
     ASSERT_EQ(m.Compile("r = f77(3) + sin(0) + f0(1);"), 0);
     ASSERT_EQ(m.Run(), ERR_NONE);
@@ -101,7 +110,7 @@ TEST(Limits, EightSections)
 {
     std::string ok;
     for (int i = 0; i < 8; ++i)
-        ok += "[S" + std::to_string(i) + "]{ x = " + std::to_string(i) + "; }\n";
+        ok += Numbered("[S", i) + "]{ x = " + std::to_string(i) + "; }\n";
     CTestMachine m;
     EXPECT_EQ(m.Compile(ok.c_str()), 0);
     EXPECT_EQ(m.SectionCount(), 8);
