@@ -16,7 +16,10 @@ Rect Rect::Union(const Rect& o) const
     return Rect{std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
 }
 
-WideText WidenText(std::string_view latin1)
+// The curve layer defines the same conversion for the script texts; it is
+// the one linked when present (this definition is weak), so both layers
+// keep their own without a clash.
+__attribute__((weak)) WideText WidenText(std::string_view latin1)
 {
     WideText out;
     out.reserve(latin1.size());

@@ -60,7 +60,8 @@ struct Rect {
 using WideText = std::u16string;
 
 // Every byte becomes the code unit of the same value (Latin-1), the inverse of
-// keeping the low byte of each code unit.
+// keeping the low byte of each code unit. (Declared alike by the curve layer,
+// which has the same conversion.)
 WideText WidenText(std::string_view latin1);
 // UTF-8 to and from wide text, for file names and messages of the desktop.
 WideText Utf8ToWide(std::string_view utf8);
