@@ -64,6 +64,7 @@ constexpr unsigned CLEAR_COLOR = 1;
 constexpr unsigned CLEAR_DEPTH = 2;
 
 constexpr unsigned VERTEX_CACHE_SIZE = 65536;
+constexpr int MAX_TARGET_SIDE = 32767; // widest and tallest render target
 constexpr int CLIP_SCRATCH_SIZE = 20;
 
 struct Material {

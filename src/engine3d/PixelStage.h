@@ -3,6 +3,7 @@
 // stored pixel, 5-6-5 packing, depth write. The compare function, the depth
 // mode and blending are template parameters so that the span and line loops
 // carry no per-pixel branches on them.
+#include <cstddef>
 #include <cstdint>
 
 #include "EngineTypes.h"
@@ -83,24 +84,43 @@ inline uint16_t BlendOver(uint16_t stored, int r, int g, int b, int a)
     return px::Pack565(static_cast<unsigned>(cr), static_cast<unsigned>(cg), static_cast<unsigned>(cb));
 }
 
-// One pixel at buffer index i.
+// The pixel stage for one primitive. It copies what it needs out of the
+// target so that, as a local of a span or line loop, all of it stays in
+// registers while the buffers are written.
 template <int Func, int Mode, bool Blend>
-inline void WritePixel(const PixelTarget& t, size_t i, int r, int g, int b, int a, float dv)
-{
-    uint16_t d = 0;
-    if (t.depthTest || t.depthWrite)
-        d = DepthOf<Mode>(t, dv);
-    if (t.depthTest && !DepthPasses<Func>(d, t.depth[i]))
-        return;
-    if (t.colorWrite) {
-        if constexpr (Blend)
-            t.color[i] = BlendOver(t.color[i], r, g, b, a);
-        else
-            t.color[i] = px::Pack565(static_cast<unsigned>(r), static_cast<unsigned>(g), static_cast<unsigned>(b));
+class PixelWriter {
+public:
+    explicit PixelWriter(const PixelTarget& target)
+        : t(target), colour(target.color), depth(target.depth), test(target.depthTest),
+          writeDepth(target.depthWrite), writeColour(target.colorWrite)
+    {
     }
-    if (t.depthWrite)
-        t.depth[i] = d;
-}
+
+    // One pixel at buffer index i.
+    void operator()(ptrdiff_t i, int r, int g, int b, int a, float dv) const
+    {
+        uint16_t d = 0;
+        if (test || writeDepth) {
+            d = DepthOf<Mode>(t, dv);
+            if (test && !DepthPasses<Func>(d, depth[i]))
+                return;
+        }
+        if (writeColour) {
+            if constexpr (Blend)
+                colour[i] = BlendOver(colour[i], r, g, b, a);
+            else
+                colour[i] = px::Pack565(static_cast<unsigned>(r), static_cast<unsigned>(g), static_cast<unsigned>(b));
+        }
+        if (writeDepth)
+            depth[i] = d;
+    }
+
+private:
+    const PixelTarget t;
+    uint16_t* const colour;
+    uint16_t* const depth;
+    const bool test, writeDepth, writeColour;
+};
 
 // The pixel stage as a plain call, for tests and the odd single pixel.
 void ShadePixel(const CRenderContext& ctx, int r, int g, int b, int a, float dv, int x, int y);

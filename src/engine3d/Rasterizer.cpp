@@ -43,12 +43,7 @@ struct LineRun {
 template <int Func, int Mode, bool Blend>
 void DrawSpan(const PixelTarget& target, const Span& s)
 {
-    // Everything the loop reads lives in locals, so that stores to the
-    // buffers cannot force it back to memory.
-    const PixelTarget t = target;
-    const bool test = t.depthTest, writeDepth = t.depthWrite, writeColour = t.colorWrite;
-    uint16_t* const colour = t.color;
-    uint16_t* const depth = t.depth;
+    const PixelWriter<Func, Mode, Blend> write(target);
     ptrdiff_t i = static_cast<ptrdiff_t>(s.index);
     const ptrdiff_t di = s.dir;
     int accR = s.slope[0] * s.off0, accG = s.slope[1] * s.off0;
@@ -58,41 +53,27 @@ void DrawSpan(const PixelTarget& target, const Span& s)
     const int r0 = s.cs[0], g0 = s.cs[1], b0 = s.cs[2], a0 = s.cs[3];
     const float dstep = s.dstep;
     float dv = s.d0;
-    for (int k = 0; k < s.m; ++k, i += di, dv += dstep, accR += stR, accG += stG, accB += stB, accA += stA) {
-        uint16_t d = 0;
-        if (test || writeDepth) {
-            d = DepthOf<Mode>(t, dv);
-            if (test && !DepthPasses<Func>(d, depth[i]))
-                continue;
-        }
-        if (writeColour) {
-            const int r = r0 + (accR >> 8), g = g0 + (accG >> 8), b = b0 + (accB >> 8);
-            if constexpr (Blend)
-                colour[i] = BlendOver(colour[i], r, g, b, a0 + (accA >> 8));
-            else
-                colour[i] = px::Pack565(static_cast<unsigned>(r), static_cast<unsigned>(g), static_cast<unsigned>(b));
-        }
-        if (writeDepth)
-            depth[i] = d;
-    }
+    for (int k = 0; k < s.m; ++k, i += di, dv += dstep, accR += stR, accG += stG, accB += stB, accA += stA)
+        write(i, r0 + (accR >> 8), g0 + (accG >> 8), b0 + (accB >> 8), a0 + (accA >> 8), dv);
 }
 
 template <int Func, int Mode, bool Blend>
-void DrawLineRun(const PixelTarget& t, const LineRun& l)
+void DrawLineRun(const PixelTarget& target, const LineRun& l)
 {
+    const PixelWriter<Func, Mode, Blend> write(target);
+    const ptrdiff_t width = target.width;
+    const ptrdiff_t majorStride = l.xMajor ? 1 : width;
+    const ptrdiff_t minorStride = l.xMajor ? width : 1;
+    const ptrdiff_t start = static_cast<ptrdiff_t>(l.y) * width + l.x;
+    const int r0 = l.c0[0], g0 = l.c0[1], b0 = l.c0[2], a0 = l.c0[3];
+    const int sr = l.step[0], sg = l.step[1], sb = l.step[2], sa = l.step[3];
+    const float dstep = l.dstep;
     float dv = l.d0;
-    int minor = 0;
-    int acc[4] = {0, 0, 0, 0};
-    for (int k = 0; k < l.n; ++k) {
-        const int x = l.xMajor ? l.x + k : l.x + (minor >> 8);
-        const int y = l.xMajor ? l.y + (minor >> 8) : l.y + k;
-        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x);
-        WritePixel<Func, Mode, Blend>(t, i, l.c0[0] + (acc[0] >> 8), l.c0[1] + (acc[1] >> 8), l.c0[2] + (acc[2] >> 8),
-                                      l.c0[3] + (acc[3] >> 8), dv);
-        dv += l.dstep;
-        minor += l.minorStep;
-        for (int c = 0; c < 4; ++c)
-            acc[c] += l.step[c];
+    int minor = 0, accR = 0, accG = 0, accB = 0, accA = 0;
+    for (int k = 0; k < l.n;
+         ++k, dv += dstep, minor += l.minorStep, accR += sr, accG += sg, accB += sb, accA += sa) {
+        const ptrdiff_t i = start + k * majorStride + static_cast<ptrdiff_t>(minor >> 8) * minorStride;
+        write(i, r0 + (accR >> 8), g0 + (accG >> 8), b0 + (accB >> 8), a0 + (accA >> 8), dv);
     }
 }
 
@@ -228,10 +209,11 @@ void RasterizeLine(CRenderContext& ctx, const PipelineVertex& from, const Pipeli
     }
     l.x = p.sx;
     l.y = p.sy;
-    l.minorStep = (minorQ - minorP) * 256 / l.n;
+    l.minorStep = minorQ == minorP ? 0 : DivideTruncating((minorQ - minorP) * 256, l.n);
     for (int c = 0; c < 4; ++c) {
         l.c0[c] = Channel(p, c);
-        l.step[c] = (Channel(q, c) - Channel(p, c)) * 256 / l.n;
+        const int diff = Channel(q, c) - Channel(p, c);
+        l.step[c] = diff == 0 ? 0 : DivideTruncating(diff * 256, l.n);
     }
     l.d0 = p.dv;
     l.dstep = (q.dv - p.dv) / static_cast<float>(l.n);

@@ -32,10 +32,10 @@ bool ValidSlot(int slot)
 bool CRenderContext::SetRenderTarget(uint16_t* pixels, int width, int height)
 {
     DepthBuffer.reset();
-    // A negative size, or one whose pixel count does not fit an int, is
-    // refused like an empty one.
-    if (pixels == nullptr || width <= 0 || height <= 0 ||
-        static_cast<int64_t>(width) * height > INT32_MAX)
+    // A negative size is refused like an empty one, and so is a side above
+    // MAX_TARGET_SIDE: the rasterizer's 8.8 products of coordinates must stay
+    // within 32 bits.
+    if (pixels == nullptr || width <= 0 || height <= 0 || width > MAX_TARGET_SIDE || height > MAX_TARGET_SIDE)
         return false;
     Target.Pixels = pixels;
     Target.Width = width;

@@ -19,8 +19,9 @@ public:
     CRenderContext& operator=(const CRenderContext&) = delete;
 
     // Attaches the caller's pixels. Releases the depth buffer first; with null
-    // pixels or a size that is not positive returns false and keeps the old
-    // target (now without a depth buffer). The viewport is not touched.
+    // pixels, a size that is not positive or a side above MAX_TARGET_SIDE
+    // returns false and keeps the old target (now without a depth buffer).
+    // The viewport is not touched.
     bool SetRenderTarget(uint16_t* pixels, int width, int height);
     void EnableDepthBuffer(bool on);
     // Clamped to the target: x1, y1 are the last column and row, inclusive.

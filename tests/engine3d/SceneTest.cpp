@@ -130,6 +130,8 @@ TEST(RenderContext, RenderTargetAndDepthBuffer)
     EXPECT_EQ(ctx.Target.Pixels, pixels.data()) << "the old target stays attached";
     EXPECT_FALSE(ctx.SetRenderTarget(pixels.data(), 0, 320));
     EXPECT_FALSE(ctx.SetRenderTarget(pixels.data(), -4, -4));
+    EXPECT_FALSE(ctx.SetRenderTarget(pixels.data(), 40000, 1)) << "side beyond MAX_TARGET_SIDE";
+    EXPECT_EQ(ctx.Width, 240);
 
     ctx.EnableDepthBuffer(false);
     EXPECT_EQ(ctx.DepthBuffer, nullptr);
