@@ -87,15 +87,18 @@ bool CMainDialog::CreateControls() {
         int id;
         CWindow* window;
     };
+    // The row labels are wider than the gap before their first field, so
+    // they are made first: controls made later lie above them.
     const Made made[] = {
+        {IDC_LABEL_X, &labelX},     {IDC_LABEL_Y, &labelY},    {IDC_LABEL_M, &labelM},
+        {IDC_LABEL_U, &labelU},     {IDC_LABEL_V, &labelV},    {IDC_LABEL_P, &labelP},
         {IDC_SCRIPT, &scriptField}, {IDC_XMIN, &XMin},         {IDC_XMAX, &XMax},     {IDC_XPAS, &XPas},
         {IDC_YMIN, &YMin},          {IDC_YMAX, &YMax},         {IDC_YPAS, &YPas},     {IDC_MMIN, &MMin},
         {IDC_MMAX, &MMax},          {IDC_MPAS, &MPas},         {IDC_FAMILY, &familyBox},
         {IDC_CURVE_COMBO, &curveCombo}, {IDC_DRAW, &drawBox},  {IDC_SWATCH, &swatch}, {IDC_VIEW2D, &view2D},
-        {IDC_VIEW3D, &view3D}, {IDC_UMIN, &UMin},         {IDC_UMAX, &UMax},     {IDC_UPAS, &UPas},
+        {IDC_VIEW3D, &view3D},      {IDC_UMIN, &UMin},         {IDC_UMAX, &UMax},     {IDC_UPAS, &UPas},
         {IDC_VMIN, &VMin},          {IDC_VMAX, &VMax},         {IDC_VPAS, &VPas},     {IDC_PMIN, &PMin},
-        {IDC_PMAX, &PMax},          {IDC_PPAS, &PPas},         {IDC_LABEL_X, &labelX}, {IDC_LABEL_Y, &labelY},
-        {IDC_LABEL_M, &labelM},     {IDC_LABEL_U, &labelU},    {IDC_LABEL_V, &labelV}, {IDC_LABEL_P, &labelP},
+        {IDC_PMAX, &PMax},          {IDC_PPAS, &PPas},
     };
     bool ok = true;
     for (const Made& m : made) {
