@@ -1,4 +1,5 @@
 #include "curves/Curve.h"
+#include "curves/CurveNumbers.h"
 
 #include <cmath>
 
@@ -8,6 +9,16 @@ namespace {
 
 // Made by the first curve of the process, shared by all the others.
 GlobalTable* g_processGlobals = nullptr;
+
+// The script text back to wide characters: every byte becomes the code unit
+// of the same value, the inverse of NarrowText for 8-bit texts.
+std::u16string WidenSource(const char* text)
+{
+    std::u16string out;
+    for (; *text != 0; ++text)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
+    return out;
+}
 
 } // namespace
 
@@ -77,7 +88,7 @@ int CCurve::Setup(const char* text)
         return -1;
 
     const int offset = Compile(text);
-    Source = WidenText(text);
+    Source = WidenSource(text);
 
     if (ErrorCode() == ERR_NONE && HasCode()) {
         Kind = DetectKind();
@@ -245,7 +256,7 @@ int CCurve::FillAreaPoints(const CurveRect& rect, CurveAreaPoint* out)
 
     int count = 0;
     for (int p = rect.Left; p < rect.Right; ++p) {
-        x = static_cast<double>(static_cast<float>(b.XMin + p / ScaleX));
+        x = RoundToFloat(b.XMin + p / ScaleX);
         EvaluatePoint();
         const double row = bottom - std::trunc((y - b.YMin) * ScaleY + 0.5);
         out[count].X = p;

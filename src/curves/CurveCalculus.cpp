@@ -3,6 +3,7 @@
 #include <string>
 
 #include "curves/Curve.h"
+#include "curves/CurveNumbers.h"
 #include "curves/NarrowText.h"
 
 // Both raw functions evaluate their argument at half a pixel either side of
@@ -58,7 +59,7 @@ double CCurve::HostIntegral(int& position)
 
     double w = 0.0, upper = 0.0;
     const bool ok = EvaluateAround(position, x0, h, w, upper);
-    x = static_cast<double>(static_cast<float>(x0));
+    x = RoundToFloat(x0);
     IntegralDepth = d - 1;
     --RawDepth;
     if (!ok)

@@ -2,26 +2,13 @@
 // and "Integral" (CurveCalculus.cpp), and the script timer.
 
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
 #include "curves/Curve.h"
+#include "curves/CurveNumbers.h"
 
 namespace {
-
-// Truncation toward zero of a script value to an int, saturated: scripts
-// may pass NaN or 1e300 where an integer is wanted.
-int TruncateToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (value <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(value);
-}
 
 // The low byte of the value truncated toward zero, as a two's-complement
 // integer would give it: 256 gives 0, -1 gives 255. Values too large for a
@@ -54,8 +41,8 @@ void CCurve::SetDrawingColour(double red, double green, double blue, double alph
 
     if (DrawingIn3D) {
         if (Target3D != nullptr)
-            Target3D->SetMaterialColor(static_cast<float>(ColourRGBA.Red), static_cast<float>(ColourRGBA.Green),
-                                       static_cast<float>(ColourRGBA.Blue), static_cast<float>(ColourRGBA.Alpha));
+            Target3D->SetMaterialColor(ToFloat(ColourRGBA.Red), ToFloat(ColourRGBA.Green), ToFloat(ColourRGBA.Blue),
+                                       ToFloat(ColourRGBA.Alpha));
         return;
     }
     // Fractals and surfaces colour their cells and samples from DrawColour
@@ -181,15 +168,15 @@ double CCurve::HostRotate(double a, double b, double c)
 {
     constexpr double degreesPerRadian = 57.29577950749413;
     if (ICurveHost* host = CurveHost())
-        host->SetViewRotation(static_cast<float>(a * degreesPerRadian), static_cast<float>(b * degreesPerRadian),
-                              static_cast<float>(c * degreesPerRadian));
+        host->SetViewRotation(ToFloat(a * degreesPerRadian), ToFloat(b * degreesPerRadian),
+                              ToFloat(c * degreesPerRadian));
     return 1.0;
 }
 
 double CCurve::HostTranslate(double a, double b, double c)
 {
     if (ICurveHost* host = CurveHost())
-        host->SetViewOffsets(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c));
+        host->SetViewOffsets(ToFloat(a), ToFloat(b), ToFloat(c));
     return 1.0;
 }
 

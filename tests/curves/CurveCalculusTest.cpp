@@ -108,6 +108,8 @@ TEST(CurveIntegral, LeavesXRoundedToSinglePrecision)
     EvaluateAt(c, "y = Integral(x);", 0.1, 24.0);
     EXPECT_EQ(c.x, static_cast<double>(0.1f));
     EXPECT_NE(c.x, 0.1);
+    EvaluateAt(c, "y = Integral(x);", 1e300, 24.0);
+    EXPECT_EQ(c.x, INFINITY);
 }
 
 TEST(CurveIntegral, NestedCallsKeepASumPerDepth)

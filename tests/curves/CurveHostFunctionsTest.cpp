@@ -207,6 +207,13 @@ TEST_F(HostFunctions, CameraMoves)
     EXPECT_EQ(host.Offsets[0], 1.0f);
     EXPECT_EQ(host.Offsets[1], 2.5f);
     EXPECT_EQ(host.Offsets[2], -3.0f);
+
+    // Beyond the float range: infinities, as the engine's rounding gives.
+    ASSERT_EQ(Run("Rotate(1e300, -1e300, 0/0); Translate(1e39, 0, 0);"), ERR_NONE);
+    EXPECT_EQ(host.Rotation[0], INFINITY);
+    EXPECT_EQ(host.Rotation[1], -INFINITY);
+    EXPECT_TRUE(std::isnan(host.Rotation[2]));
+    EXPECT_EQ(host.Offsets[0], INFINITY);
 }
 
 TEST(HostFunctionsWithoutHost, RunQuietly)

@@ -200,7 +200,14 @@ TEST(CurveText, NarrowKeepsTheLowByte)
     EXPECT_EQ(narrow.substr(0, 6), "y = x;");
     EXPECT_EQ(static_cast<unsigned char>(narrow[6]), 0xE9);
     EXPECT_EQ(static_cast<unsigned char>(narrow[7]), 0x41);
-    EXPECT_EQ(WidenText(narrow.substr(0, 7)), u"y = x;\u00e9");
+}
+
+TEST(CurveText, SetupKeepsTheTextAsWideCharacters)
+{
+    CCurve c;
+    const char text[] = {'y', '=', '1', ';', ' ', '/', '/', ' ', static_cast<char>(0xE9), 0};
+    ASSERT_EQ(c.Setup(text), -1);
+    EXPECT_EQ(c.Source, u"y=1; // \u00e9");
 }
 
 TEST(CurveText, PrepareSourceTextNarrowsTheSource)
