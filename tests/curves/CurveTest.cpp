@@ -81,6 +81,47 @@ TEST(CurveObject, Defaults)
     EXPECT_EQ(bits, 0x400921FB60000000ull);
 }
 
+struct HostFunctionRow {
+    const char* name;
+    int arguments;
+    int kind;
+};
+
+const HostFunctionRow kHostFunctions[] = {
+    {"Derivate", 1, FN_HOST_RAW}, {"dx", 1, FN_HOST_RAW},       {"Integral", 1, FN_HOST_RAW},
+    {"SetColor", 3, FN_HOST},     {"SetRGB", 3, FN_HOST},       {"SetRGBA", 4, FN_HOST},
+    {"Fill3D", 1, FN_HOST},       {"WireFrame", 1, FN_HOST},    {"Lighting", 1, FN_HOST},
+    {"Clear", 1, FN_HOST},        {"Redraw", 0, FN_HOST},       {"Print", 1, FN_HOST},
+    {"Puts", 1, FN_HOST},         {"SetTimer", 1, FN_HOST},     {"KillTimer", 0, FN_HOST},
+    {"GetTime", 0, FN_HOST},      {"Modulus", 2, FN_HOST},      {"ComplexSqr", 2, FN_HOST},
+    {"SnapShot", 2, FN_HOST},     {"Rotate", 3, FN_HOST},       {"Translate", 3, FN_HOST},
+};
+
+TEST(CurveSetup, RegistersTheHostFunctionsAndBindsTheBuiltins)
+{
+    CCurve c;
+    ASSERT_EQ(c.Setup("y = 1;"), -1);
+    EXPECT_EQ(c.FunctionCount(), BUILTIN_FUNCTION_COUNT + 21);
+    for (const HostFunctionRow& row : kHostFunctions) {
+        const int index = c.FindFunction(row.name);
+        ASSERT_GE(index, 0) << row.name;
+        EXPECT_EQ(c.FunctionAt(index).ArgumentCount, row.arguments) << row.name;
+        EXPECT_EQ(c.FunctionAt(index).Kind, row.kind) << row.name;
+        EXPECT_EQ(c.FunctionAt(index).Object, &c) << row.name;
+    }
+    struct {
+        const char* name;
+        const double* cell;
+    } builtins[] = {{"x", &c.x},   {"y", &c.y},   {"z", &c.z},  {"m", &c.m},       {"r", &c.r},
+                    {"@", &c.angle}, {"t", &c.t}, {"u", &c.u},  {"v", &c.v},       {"pi", &c.pi},
+                    {"XYSTEP", &c.xystep}, {"Fractal", &c.fractal}};
+    int slot = 0;
+    for (const auto& row : builtins) {
+        EXPECT_EQ(c.VariableCell(row.name), row.cell) << row.name;
+        EXPECT_EQ(c.FindVariable(row.name), slot++) << row.name; // bound in this order
+    }
+}
+
 TEST(CurveObject, PiIsTheSinglePrecisionValue)
 {
     CCurve c;
