@@ -47,6 +47,9 @@ void SendPen(CWindow& target, QEvent::Type type, Point p, unsigned flags, Qt::Mo
     QCoreApplication::sendEvent(w, &ev);
 }
 
+// Between TestPenDown and TestPenUp the pen is held: moves carry the button.
+bool g_penHeld = false;
+
 }  // namespace
 
 void TestKeyDown(CWindow& target, int virtualKey, bool repeat, unsigned modifiers, char16_t character)
@@ -82,16 +85,18 @@ void TestTypeChar(CWindow& target, char16_t character)
 
 void TestPenDown(CWindow& target, Point p, unsigned flags)
 {
+    g_penHeld = true;
     SendPen(target, QEvent::MouseButtonPress, p, flags, Qt::LeftButton, Qt::LeftButton);
 }
 
 void TestPenMove(CWindow& target, Point p, unsigned flags)
 {
-    SendPen(target, QEvent::MouseMove, p, flags, Qt::NoButton, (flags & PEN_FLAG_LEFT) ? Qt::LeftButton : Qt::NoButton);
+    SendPen(target, QEvent::MouseMove, p, flags, Qt::NoButton, ((flags & PEN_FLAG_LEFT) || g_penHeld) ? Qt::LeftButton : Qt::NoButton);
 }
 
 void TestPenUp(CWindow& target, Point p, unsigned flags)
 {
+    g_penHeld = false;
     SendPen(target, QEvent::MouseButtonRelease, p, flags, Qt::LeftButton, Qt::NoButton);
 }
 

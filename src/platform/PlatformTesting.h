@@ -15,7 +15,8 @@ void TestKeyUp(CWindow& target, int virtualKey, unsigned modifiers = 0);
 // Types one character as a key press with that text (e.g. u'}').
 void TestTypeChar(CWindow& target, char16_t character);
 // Pen events at p in the target's client coordinates. flags: PenFlags
-// (PEN_FLAG_LEFT is implied by down and a move with the pen held).
+// (PEN_FLAG_LEFT is implied by TestPenDown, and by TestPenMove between a
+// TestPenDown and the next TestPenUp).
 void TestPenDown(CWindow& target, Point p, unsigned flags = 0);
 void TestPenMove(CWindow& target, Point p, unsigned flags = 0);
 void TestPenUp(CWindow& target, Point p, unsigned flags = 0);
