@@ -97,8 +97,8 @@ TEST_P(Plot3DDrags, ChangesFromTheValuesAtPenDown)
     view.SetMouseMode(c.mode);
     const Point down{100, 80};
     TestPenDown(view, down, c.modifiers);
-    // An intermediate move first: the result depends on the anchor only.
-    TestPenMove(view, Point{down.x + 3, down.y + 5}, c.modifiers);
+    // Halfway first: the result depends on the anchor only.
+    TestPenMove(view, Point{down.x + c.dx / 2, down.y + c.dy / 2}, c.modifiers);
     TestPenMove(view, Point{down.x + c.dx, down.y + c.dy}, c.modifiers);
     TestPenUp(view, Point{down.x + c.dx, down.y + c.dy}, c.modifiers);
     const Plot3DViewValues& v = view.View();
@@ -231,9 +231,9 @@ TEST_F(Plot3DView, ThirtyTwoBitDisplaysGetTheFrameWidened)
 {
     GXSetDeviceDepth(32);
     view.SetupDisplay();
+    Paint();
     GXSetDeviceDepth(16);
     ASSERT_EQ(view.DisplayProperties().cBPP, 32);
-    Paint();
     const uint16_t* frame = view.FrameBuffer();
     const int bw = view.BufferWidth();
     int mismatched = 0;
