@@ -46,8 +46,8 @@ bool CDialog::CreateTopLevel(CWindow*, unsigned style)
 {
     if (IsCreated()) return false;
     const Rect size = Impl()->place;
-    if (!CreateOn(nullptr, size, 0, style | STYLE_HIDDEN, platform::KIND_DIALOG)) return false;
     Impl()->resizable = (style & DIALOG_RESIZABLE) != 0;
+    if (!CreateOn(nullptr, size, 0, style | STYLE_HIDDEN, platform::KIND_DIALOG)) return false;
     Impl()->style = style;
     OnInitialise();
     if (!(style & STYLE_HIDDEN) && IsCreated()) Show(true);

@@ -271,7 +271,14 @@ void WindowImpl::ApplyGeometry()
     const int s = platform::Scale();
     if (topLevel) {
         if (frame) {
-            frame->resize(place.Width() * s, (place.Height() + menuBarHeight) * s);
+            const QSize size(place.Width() * s, (place.Height() + menuBarHeight) * s);
+            if (resizable) {
+                frame->setMinimumSize(0, 0);
+                frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                frame->resize(size);
+            } else {
+                frame->setFixedSize(size);
+            }
             frame->PlaceChildren();
         }
     } else if (widget) {
@@ -542,7 +549,10 @@ void CWindow::Invalidate(bool erase)
 void CWindow::InvalidateRect(const Rect& rect, bool erase)
 {
     WindowImpl& w = *m_impl;
-    if (!w.Drawn()) return;
+    if (!w.Drawn()) {
+        if (w.widget) w.widget->update();   // a control draws itself
+        return;
+    }
     const Rect r = rect.Intersect(GetClientRect());
     if (r.IsEmpty()) return;
     w.invalid = w.invalid.Union(r);

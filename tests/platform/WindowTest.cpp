@@ -508,3 +508,68 @@ TEST(Clock, TicksAreMillisecondsAndSleepWaits)
 }
 
 }  // namespace
+
+namespace {
+
+class FocusView : public View {
+public:
+    int gained = 0;
+    int lost = 0;
+    void OnSetFocus() override { ++gained; }
+    void OnKillFocus() override { ++lost; }
+};
+
+TEST_F(WindowTest, FocusMovesBetweenWindowsWithTheirHandlers)
+{
+    dialog.Show();
+    FocusView a;
+    FocusView b;
+    ASSERT_TRUE(a.Create(&dialog, Rect{0, 100, 20, 120}, 1));
+    ASSERT_TRUE(b.Create(&dialog, Rect{30, 100, 50, 120}, 2));
+    TestFlush();
+    a.SetFocus();
+    TestFlush();
+    EXPECT_TRUE(a.HasFocus());
+    EXPECT_EQ(CWindow::GetFocus(), &a);
+    EXPECT_EQ(a.gained, 1);
+    b.SetFocus();
+    TestFlush();
+    EXPECT_TRUE(b.HasFocus());
+    EXPECT_FALSE(a.HasFocus());
+    EXPECT_EQ(a.lost, 1);
+    EXPECT_EQ(b.gained, 1);
+}
+
+TEST_F(WindowTest, ScrollPixelsMovesTheImageAndInvalidatesTheFreedBand)
+{
+    {
+        CDeviceContext dc(view);
+        for (int y = 0; y < 30; ++y) dc.FillSolidRect(Rect{0, y, 40, y + 1}, RGB(y, 0, 0));
+    }
+    view.ScrollPixels(0, -1);
+    for (int y = 0; y < 29; ++y) EXPECT_EQ(view.GetImagePixel(5, y), RGB(y + 1, 0, 0)) << "row " << y;
+    EXPECT_TRUE(view.IsInvalid()) << "the last row is to be drawn again";
+    const Rect band{0, 20, 40, 30};
+    view.UpdateNow();
+    view.ScrollPixels(0, 2, &band, nullptr);
+    EXPECT_EQ(view.GetImagePixel(5, 19), RGB(20, 0, 0)) << "outside the scrolled band";
+    EXPECT_EQ(view.GetImagePixel(5, 24), RGB(23, 0, 0));
+}
+
+TEST_F(WindowTest, SaveImageComposesTheControlsOfADialog)
+{
+    const std::string path = ::testing::TempDir() + "grafivo-dialog.png";
+    ASSERT_TRUE(dialog.SaveImage(path));
+    CPixelImage saved;
+    ASSERT_TRUE(saved.Load(path));
+    EXPECT_EQ(saved.Width(), 240);
+    EXPECT_EQ(saved.Height(), 268);
+    EXPECT_EQ(saved.GetPixel(200, 200), RGB(10, 20, 30)) << "the dialog's own paint";
+    EXPECT_EQ(saved.GetPixel(10, 20), RGB(255, 0, 0)) << "the child view's first row";
+    std::vector<uint32_t> pixels(40 * 30);
+    ASSERT_TRUE(view.CopyImage(pixels.data(), 40, 30));
+    EXPECT_EQ(pixels[0], RGB(255, 0, 0));
+    EXPECT_FALSE(view.CopyImage(pixels.data(), 41, 30)) << "the size must match";
+}
+
+}  // namespace
