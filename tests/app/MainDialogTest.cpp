@@ -70,6 +70,42 @@ TEST_F(ShellTest, StartsWithOneEmptyRedCurveAndTheTitle) {
     EXPECT_EQ(d.GetImagePixel(230, 2), RGB(192, 192, 192)) << "dialog background";
 }
 
+TEST_F(ShellTest, StartupDocumentThatCannotBeOpenedLeavesNoCurve) {
+    app = std::make_unique<CGrapherApp>();
+    app->startupDocument = (folder / "missing.crb").string();
+    dialog = std::make_unique<CMainDialog>(*app);
+    dialog->SplashMinimumMs = 0;
+    app->SetMainWindow(dialog.get());
+    ASSERT_TRUE(dialog->CreateTopLevel(nullptr));
+    TestFlush();
+    CMainDialog& d = *dialog;
+    EXPECT_EQ(app->curves.Count(), 0);
+    EXPECT_EQ(app->CurrentCurve, nullptr);
+    EXPECT_EQ(d.curveCombo.GetCount(), 0);
+
+    // Without a curve, typing only changes the field; removing does nothing.
+    TestTypeChar(d.scriptField, u'y');
+    TestKeyDown(d.scriptField, KEY_RETURN);
+    TestFlush();
+    EXPECT_EQ(Text(d), "Grafivo");
+    d.OnCommand(ID_REMOVE_CURVE, 0);
+    EXPECT_EQ(app->curves.Count(), 0);
+    d.OnCommand(ID_ADD_CURVE, 0);
+    ASSERT_EQ(app->curves.Count(), 1);
+    EXPECT_EQ(WideToUtf8(app->CurrentCurve->Name), "1");
+}
+
+TEST_F(ShellTest, EscapeIsSwallowedAndShiftEscapeGoesToThe2DView) {
+    CMainDialog& d = OpenDialog();
+    TestKeyDown(d.XMin, KEY_ESCAPE);
+    TestFlush();
+    EXPECT_TRUE(d.IsShown()) << "Escape does not cancel the dialog";
+    TestKeyDown(d.scriptField, KEY_ESCAPE, false, PEN_FLAG_SHIFT);
+    TestRunFor(50);  // the posted copy must not come back again and again
+    EXPECT_TRUE(d.view2D.HasFocus());
+    EXPECT_TRUE(d.IsShown());
+}
+
 // --- layout ----------------------------------------------------------------------
 
 std::string Show(const Rect& r) {
