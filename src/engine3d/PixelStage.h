@@ -122,7 +122,4 @@ private:
     const bool test, writeDepth, writeColour;
 };
 
-// The pixel stage as a plain call, for tests and the odd single pixel.
-void ShadePixel(const CRenderContext& ctx, int r, int g, int b, int a, float dv, int x, int y);
-
 } // namespace stage

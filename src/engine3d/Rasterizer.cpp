@@ -13,7 +13,8 @@ namespace stage {
 
 namespace {
 
-// One row of a triangle: m pixels from column x0 in direction dir (+1 or -1).
+// One row of a triangle: m pixels from buffer index `index`, stepping by dir
+// (+1 or -1).
 // Colour channel c of pixel k is cs[c] + ((slope[c] * (x - xS)) >> 8), where
 // x - xS starts at off0 and moves by dir; the product is kept incrementally.
 struct Span {
@@ -39,68 +40,6 @@ struct LineRun {
     float d0;
     float dstep;
 };
-
-template <int Func, int Mode, bool Blend>
-void DrawSpan(const PixelTarget& target, const Span& s)
-{
-    const PixelWriter<Func, Mode, Blend> write(target);
-    ptrdiff_t i = static_cast<ptrdiff_t>(s.index);
-    const ptrdiff_t di = s.dir;
-    int accR = s.slope[0] * s.off0, accG = s.slope[1] * s.off0;
-    int accB = s.slope[2] * s.off0, accA = s.slope[3] * s.off0;
-    const int stR = s.slope[0] * s.dir, stG = s.slope[1] * s.dir;
-    const int stB = s.slope[2] * s.dir, stA = s.slope[3] * s.dir;
-    const int r0 = s.cs[0], g0 = s.cs[1], b0 = s.cs[2], a0 = s.cs[3];
-    const float dstep = s.dstep;
-    float dv = s.d0;
-    for (int k = 0; k < s.m; ++k, i += di, dv += dstep, accR += stR, accG += stG, accB += stB, accA += stA)
-        write(i, r0 + (accR >> 8), g0 + (accG >> 8), b0 + (accB >> 8), a0 + (accA >> 8), dv);
-}
-
-template <int Func, int Mode, bool Blend>
-void DrawLineRun(const PixelTarget& target, const LineRun& l)
-{
-    const PixelWriter<Func, Mode, Blend> write(target);
-    const ptrdiff_t width = target.width;
-    const ptrdiff_t majorStride = l.xMajor ? 1 : width;
-    const ptrdiff_t minorStride = l.xMajor ? width : 1;
-    const ptrdiff_t start = static_cast<ptrdiff_t>(l.y) * width + l.x;
-    const int r0 = l.c0[0], g0 = l.c0[1], b0 = l.c0[2], a0 = l.c0[3];
-    const int sr = l.step[0], sg = l.step[1], sb = l.step[2], sa = l.step[3];
-    const float dstep = l.dstep;
-    float dv = l.d0;
-    int minor = 0, accR = 0, accG = 0, accB = 0, accA = 0;
-    for (int k = 0; k < l.n;
-         ++k, dv += dstep, minor += l.minorStep, accR += sr, accG += sg, accB += sb, accA += sa) {
-        const ptrdiff_t i = start + k * majorStride + static_cast<ptrdiff_t>(minor >> 8) * minorStride;
-        write(i, r0 + (accR >> 8), g0 + (accG >> 8), b0 + (accB >> 8), a0 + (accA >> 8), dv);
-    }
-}
-
-using SpanFn = void (*)(const PixelTarget&, const Span&);
-using LineFn = void (*)(const PixelTarget&, const LineRun&);
-
-struct Loops {
-    SpanFn span;
-    LineFn line;
-};
-
-// Index: compare function (0..7) * 4 + depth mode * 2 + blend.
-template <size_t... I>
-constexpr std::array<Loops, sizeof...(I)> MakeLoops(std::index_sequence<I...>)
-{
-    return {{Loops{&DrawSpan<static_cast<int>(I / 4), static_cast<int>((I / 2) % 2), (I % 2) != 0>,
-                   &DrawLineRun<static_cast<int>(I / 4), static_cast<int>((I / 2) % 2), (I % 2) != 0>}...}};
-}
-
-constexpr std::array<Loops, 32> kLoops = MakeLoops(std::make_index_sequence<32>{});
-
-const Loops& LoopsFor(const PixelTarget& t)
-{
-    const int func = t.depthTest && t.func >= 0 && t.func <= 7 ? t.func : CMP_ALWAYS;
-    const int mode = t.mode == DEPTH_LINEAR ? 1 : 0;
-    return kLoops[static_cast<size_t>(func * 4 + mode * 2 + (t.blend ? 1 : 0))];
-}
 
 // num / den truncated, for num stepping by step from num0; all of num0, step
 // and den positive or zero (den > 0). Keeps quotient and remainder, so each
@@ -145,6 +84,132 @@ inline int Channel(const PipelineVertex& v, int c)
     }
 }
 
+template <int Func, int Mode, bool Blend>
+void DrawSpan(const PixelTarget& target, const Span& s)
+{
+    const PixelWriter<Func, Mode, Blend> write(target);
+    ptrdiff_t i = static_cast<ptrdiff_t>(s.index);
+    const ptrdiff_t di = s.dir;
+    int accR = s.slope[0] * s.off0, accG = s.slope[1] * s.off0;
+    int accB = s.slope[2] * s.off0, accA = s.slope[3] * s.off0;
+    const int stR = s.slope[0] * s.dir, stG = s.slope[1] * s.dir;
+    const int stB = s.slope[2] * s.dir, stA = s.slope[3] * s.dir;
+    const int r0 = s.cs[0], g0 = s.cs[1], b0 = s.cs[2], a0 = s.cs[3];
+    const float dstep = s.dstep;
+    float dv = s.d0;
+    for (int k = 0; k < s.m; ++k, i += di, dv += dstep, accR += stR, accG += stG, accB += stB, accA += stA)
+        write(i, r0 + (accR >> 8), g0 + (accG >> 8), b0 + (accB >> 8), a0 + (accA >> 8), dv);
+}
+
+template <int Func, int Mode, bool Blend>
+void DrawLineRun(const PixelTarget& target, const LineRun& l)
+{
+    const PixelWriter<Func, Mode, Blend> write(target);
+    const ptrdiff_t width = target.width;
+    const ptrdiff_t majorStride = l.xMajor ? 1 : width;
+    const ptrdiff_t minorStride = l.xMajor ? width : 1;
+    const ptrdiff_t start = static_cast<ptrdiff_t>(l.y) * width + l.x;
+    const int r0 = l.c0[0], g0 = l.c0[1], b0 = l.c0[2], a0 = l.c0[3];
+    const int sr = l.step[0], sg = l.step[1], sb = l.step[2], sa = l.step[3];
+    const float dstep = l.dstep;
+    float dv = l.d0;
+    int minor = 0, accR = 0, accG = 0, accB = 0, accA = 0;
+    for (int k = 0; k < l.n;
+         ++k, dv += dstep, minor += l.minorStep, accR += sr, accG += sg, accB += sb, accA += sa) {
+        const ptrdiff_t i = start + k * majorStride + static_cast<ptrdiff_t>(minor >> 8) * minorStride;
+        write(i, r0 + (accR >> 8), g0 + (accG >> 8), b0 + (accB >> 8), a0 + (accA >> 8), dv);
+    }
+}
+
+// Rows yFirst .. yLast of a triangle between its long edge A-C and the short
+// edge E0-E1.
+struct RowRun {
+    const PipelineVertex& A;
+    const PipelineVertex& C;
+    const PipelineVertex& E0;
+    const PipelineVertex& E1;
+    int yFirst, yLast;
+};
+
+template <int Func, int Mode, bool Blend>
+void FillRows(const PixelTarget& t, const RowRun& run)
+{
+    const PipelineVertex& A = run.A;
+    const PipelineVertex& C = run.C;
+    const PipelineVertex& E0 = run.E0;
+    const PipelineVertex& E1 = run.E1;
+    const int dxL = C.sx - A.sx, dyL = C.sy - A.sy;
+    const int dyS = E1.sy - E0.sy, dxS = E1.sx - E0.sx;
+    int c0[4], cd[4], cA[4], cdL[4];
+    for (int c = 0; c < 4; ++c) {
+        c0[c] = Channel(E0, c);
+        cd[c] = Channel(E1, c) - c0[c];
+        cA[c] = Channel(A, c);
+        cdL[c] = Channel(C, c) - cA[c];
+    }
+    const float dA = A.dv, dLdiff = C.dv - A.dv;
+    const float dE0 = E0.dv, dSdiff = E1.dv - E0.dv;
+    StepQuotient qS((run.yFirst - E0.sy) * 256, 256, dyS);
+    StepQuotient qL((run.yFirst - A.sy) * 256, 256, dyL);
+    for (int y = run.yFirst; y <= run.yLast; ++y, qS.Next(), qL.Next()) {
+        const int tS = qS.q; // (y - E0.sy) * 256 / dyS
+        const int tL = qL.q; // (y - A.sy) * 256 / dyL
+        const int xS = E0.sx + ((tS * dxS) >> 8);
+        const int xL = A.sx + ((tL * dxL) >> 8);
+        if (xS == xL)
+            continue;
+        Span s;
+        const int width = xL - xS;
+        s.m = std::abs(width);
+        for (int c = 0; c < 4; ++c) {
+            const int cS = c0[c] + ((tS * cd[c]) >> 8);
+            const int cL = cA[c] + ((tL * cdL[c]) >> 8);
+            s.cs[c] = cS;
+            s.slope[c] = cL == cS ? 0 : DivideTruncating((cL - cS) * 256, width);
+        }
+        const float dS = dE0 + static_cast<float>(tS) * dSdiff * (1.0f / 256.0f);
+        const float dL = dA + static_cast<float>(tL) * dLdiff * (1.0f / 256.0f);
+        s.d0 = dS;
+        s.dstep = (dL - dS) / static_cast<float>(s.m);
+        const size_t rowBase = static_cast<size_t>(y) * static_cast<size_t>(t.width);
+        if (width > 0) {
+            s.dir = 1;
+            s.off0 = 0;
+            s.index = rowBase + static_cast<size_t>(xS);
+        } else {
+            s.dir = -1;
+            s.off0 = -1;
+            s.index = rowBase + static_cast<size_t>(xS - 1);
+        }
+        DrawSpan<Func, Mode, Blend>(t, s);
+    }
+}
+
+using RowsFn = void (*)(const PixelTarget&, const RowRun&);
+using LineFn = void (*)(const PixelTarget&, const LineRun&);
+
+struct Loops {
+    RowsFn rows;
+    LineFn line;
+};
+
+// Index: compare function (0..7) * 4 + depth mode * 2 + blend.
+template <size_t... I>
+constexpr std::array<Loops, sizeof...(I)> MakeLoops(std::index_sequence<I...>)
+{
+    return {{Loops{&FillRows<static_cast<int>(I / 4), static_cast<int>((I / 2) % 2), (I % 2) != 0>,
+                   &DrawLineRun<static_cast<int>(I / 4), static_cast<int>((I / 2) % 2), (I % 2) != 0>}...}};
+}
+
+constexpr std::array<Loops, 32> kLoops = MakeLoops(std::make_index_sequence<32>{});
+
+const Loops& LoopsFor(const PixelTarget& t)
+{
+    const int func = t.depthTest && t.func >= 0 && t.func <= 7 ? t.func : CMP_ALWAYS;
+    const int mode = t.mode == DEPTH_LINEAR ? 1 : 0;
+    return kLoops[static_cast<size_t>(func * 4 + mode * 2 + (t.blend ? 1 : 0))];
+}
+
 inline void CopyColour(PipelineVertex& to, const PipelineVertex& from)
 {
     to.r = from.r;
@@ -171,15 +236,6 @@ PixelTarget PixelTargetOf(const CRenderContext& ctx)
     t.invRange = ctx.InvFarMinusNear;
     t.invRangeFar = ctx.InvFarMinusNear * ctx.Far;
     return t;
-}
-
-void ShadePixel(const CRenderContext& ctx, int r, int g, int b, int a, float dv, int x, int y)
-{
-    if (x < 0 || y < 0 || x >= ctx.Width || y >= ctx.Height)
-        return;
-    const PixelTarget t = PixelTargetOf(ctx);
-    LineRun l{x, y, true, 1, 0, {r, g, b, a}, {0, 0, 0, 0}, dv, 0.0f};
-    LoopsFor(t).line(t, l);
 }
 
 void RasterizeLine(CRenderContext& ctx, const PipelineVertex& from, const PipelineVertex& to)
@@ -250,60 +306,8 @@ void RasterizeTriangle(CRenderContext& ctx, const PipelineVertex& t0, const Pipe
     const PipelineVertex& A = v0;
     const PipelineVertex& B = v1;
     const PipelineVertex& C = v2;
-    const int dxL = C.sx - A.sx, dyL = C.sy - A.sy;
-
     const PixelTarget t = PixelTargetOf(ctx);
     const Loops& loops = LoopsFor(t);
-    int cA[4], cC[4];
-    for (int c = 0; c < 4; ++c) {
-        cA[c] = Channel(A, c);
-        cC[c] = Channel(C, c);
-    }
-    const float dA = A.dv, dLdiff = C.dv - A.dv;
-
-    auto rows = [&](const PipelineVertex& E0, const PipelineVertex& E1, int yFirst, int yLast) {
-        const int dyS = E1.sy - E0.sy, dxS = E1.sx - E0.sx;
-        int c0[4], cd[4];
-        for (int c = 0; c < 4; ++c) {
-            c0[c] = Channel(E0, c);
-            cd[c] = Channel(E1, c) - c0[c];
-        }
-        const float dE0 = E0.dv, dSdiff = E1.dv - E0.dv;
-        StepQuotient qS((yFirst - E0.sy) * 256, 256, dyS);
-        StepQuotient qL((yFirst - A.sy) * 256, 256, dyL);
-        for (int y = yFirst; y <= yLast; ++y, qS.Next(), qL.Next()) {
-            const int tS = qS.q; // (y - E0.sy) * 256 / dyS
-            const int tL = qL.q; // (y - A.sy) * 256 / dyL
-            const int xS = E0.sx + ((tS * dxS) >> 8);
-            const int xL = A.sx + ((tL * dxL) >> 8);
-            if (xS == xL)
-                continue;
-            Span s;
-            const int width = xL - xS;
-            s.m = std::abs(width);
-            for (int c = 0; c < 4; ++c) {
-                const int cS = c0[c] + ((tS * cd[c]) >> 8);
-                const int cL = cA[c] + ((tL * (cC[c] - cA[c])) >> 8);
-                s.cs[c] = cS;
-                s.slope[c] = cL == cS ? 0 : DivideTruncating((cL - cS) * 256, width);
-            }
-            const float dS = dE0 + static_cast<float>(tS) * dSdiff * (1.0f / 256.0f);
-            const float dL = dA + static_cast<float>(tL) * dLdiff * (1.0f / 256.0f);
-            s.d0 = dS;
-            s.dstep = (dL - dS) / static_cast<float>(s.m);
-            const size_t rowBase = static_cast<size_t>(y) * static_cast<size_t>(t.width);
-            if (width > 0) {
-                s.dir = 1;
-                s.off0 = 0;
-                s.index = rowBase + static_cast<size_t>(xS);
-            } else {
-                s.dir = -1;
-                s.off0 = -1;
-                s.index = rowBase + static_cast<size_t>(xS - 1);
-            }
-            loops.span(t, s);
-        }
-    };
 
     bool upper = false;
     if (B.sy > A.sy) {
@@ -311,11 +315,11 @@ void RasterizeTriangle(CRenderContext& ctx, const PipelineVertex& t0, const Pipe
         int yEnd = B.sy;
         if (B.sy == C.sy && B.sy != ctx.ViewY1)
             yEnd = B.sy - 1;
-        rows(A, B, A.sy, yEnd);
+        loops.rows(t, RowRun{A, C, A, B, A.sy, yEnd});
     }
     const int first = upper ? B.sy + 1 : B.sy;
     if (first <= C.sy)
-        rows(B, C, first, C.sy);
+        loops.rows(t, RowRun{A, C, B, C, first, C.sy});
 }
 
 } // namespace stage
