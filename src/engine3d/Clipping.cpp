@@ -56,35 +56,27 @@ struct EyeDistance {
     }
 };
 
-struct Column {
+// A column (sx = c) or a row (sy = c) boundary: the fixed coordinate is
+// `along`, the other is interpolated and truncated toward zero.
+template <int32_t PipelineVertex::*along, int32_t PipelineVertex::*across>
+struct ScreenLine {
     int c;
     PipelineVertex operator()(const PipelineVertex& p, const PipelineVertex& v) const
     {
-        const float t = v.sx == p.sx ? 0.0f : static_cast<float>(c - p.sx) / static_cast<float>(v.sx - p.sx);
+        const float t = v.*along == p.*along
+                            ? 0.0f
+                            : static_cast<float>(c - p.*along) / static_cast<float>(v.*along - p.*along);
         PipelineVertex n = p;
-        n.sx = c;
-        n.sy = TruncateToPixel(static_cast<float>(p.sy) + static_cast<float>(v.sy - p.sy) * t);
+        n.*along = c;
+        n.*across = TruncateToPixel(static_cast<float>(p.*across) + static_cast<float>(v.*across - p.*across) * t);
         n.dv = p.dv + (v.dv - p.dv) * t;
         LerpColour(n, p, v, t);
         n.fromArray = 0;
         return n;
     }
 };
-
-struct Row {
-    int c;
-    PipelineVertex operator()(const PipelineVertex& p, const PipelineVertex& v) const
-    {
-        const float t = v.sy == p.sy ? 0.0f : static_cast<float>(c - p.sy) / static_cast<float>(v.sy - p.sy);
-        PipelineVertex n = p;
-        n.sy = c;
-        n.sx = TruncateToPixel(static_cast<float>(p.sx) + static_cast<float>(v.sx - p.sx) * t);
-        n.dv = p.dv + (v.dv - p.dv) * t;
-        LerpColour(n, p, v, t);
-        n.fromArray = 0;
-        return n;
-    }
-};
+using Column = ScreenLine<&PipelineVertex::sx, &PipelineVertex::sy>;
+using Row = ScreenLine<&PipelineVertex::sy, &PipelineVertex::sx>;
 
 // One Sutherland-Hodgman pass from *in to the other scratch array. A polygon
 // lying wholly inside passes unchanged, so it stays where it is.
