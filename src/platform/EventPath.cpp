@@ -152,6 +152,7 @@ bool HandleMouse(GApplication& app, QWidget* widget, QMouseEvent* ev)
         return true;
     }
     platform::NoteModifiers(ev->modifiers());
+    platform::NotePointer(ev->globalPosition(), w->serial);
 
     // A captured pen reports to the capturing window wherever it goes.
     WindowImpl* target = w;
@@ -233,6 +234,24 @@ bool FilterThroughApplication(const Message& msg)
     if (CApplication* app = CApplication::Current()) return app->FilterMessage(msg);
     CWindow* top = msg.window ? msg.window->GetTopLevel() : nullptr;
     return top && top->FilterMessage(msg);
+}
+
+namespace {
+QPointF g_lastPointer;
+uint64_t g_lastPointerWindow = 0;
+}  // namespace
+
+void NotePointer(const QPointF& global, uint64_t windowSerial)
+{
+    g_lastPointer = global;
+    g_lastPointerWindow = windowSerial;
+}
+
+bool LastPointer(QPointF& global, uint64_t& windowSerial)
+{
+    global = g_lastPointer;
+    windowSerial = g_lastPointerWindow;
+    return windowSerial != 0;
 }
 
 void NoteKeyState(int vk, bool down)

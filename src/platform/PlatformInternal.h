@@ -61,6 +61,10 @@ int QtKeyFromVirtualKey(int virtualKey);
 char16_t CharacterForVirtualKey(int virtualKey, bool shift);
 void NoteKeyState(int virtualKey, bool down);
 void NoteModifiers(Qt::KeyboardModifiers modifiers);
+// The pointer's last position seen in a pen event (desktop coordinates), and
+// the window it was over: the cursor position of headless runs.
+void NotePointer(const QPointF& global, uint64_t windowSerial);
+bool LastPointer(QPointF& global, uint64_t& windowSerial);
 
 // True while PlatformPollInput runs its pass of the event loop.
 bool Polling();

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include <cmath>
+
 namespace {
 
 int g_presetAnswer = 0;
@@ -118,10 +120,20 @@ CWaitCursor::~CWaitCursor()
 Point GetCursorScreenPos()
 {
     if (!PlatformStarted()) return Point{};
-    CWindow* main = CApplication::Current() ? CApplication::Current()->GetMainWindow() : nullptr;
-    if (!main || !main->Impl()->widget) return Point{};
-    const QPoint local = main->Impl()->widget->mapFromGlobal(QCursor::pos());
-    const int s = platform::Scale();
-    const Point client{local.x() / s, local.y() / s};
-    return main->ClientToScreen(client);
+    QPointF global;
+    uint64_t pointerWindow = 0;
+    const bool seen = platform::LastPointer(global, pointerWindow);
+    if (!PlatformIsHeadless()) global = QCursor::pos();
+    else if (!seen) return Point{};
+    // The reference: the main window, else the window the pointer was last over.
+    CWindow* ref = CApplication::Current() ? CApplication::Current()->GetMainWindow() : nullptr;
+    if (!ref || !ref->Impl()->widget) {
+        WindowImpl* w = WindowImpl::FromSerial(pointerWindow);
+        ref = w ? w->self->GetTopLevel() : CWindow::GetFocus();
+    }
+    if (!ref || !ref->Impl()->widget) return Point{};
+    ref = ref->GetTopLevel();
+    const QPointF local = ref->Impl()->widget->mapFromGlobal(global);
+    const double s = platform::Scale();
+    return ref->ClientToScreen(Point{static_cast<int>(std::floor(local.x() / s)), static_cast<int>(std::floor(local.y() / s))});
 }

@@ -573,3 +573,14 @@ TEST_F(WindowTest, SaveImageComposesTheControlsOfADialog)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, CursorPositionFollowsThePenInScreenCoordinates)
+{
+    TestPenMove(view, Point{5, 7});
+    EXPECT_EQ(GetCursorScreenPos(), (Point{15, 26 + 27})) << "view at (10, 20) of a client placed at row 26";
+    EXPECT_EQ(view.ScreenToClient(GetCursorScreenPos()), (Point{5, 7}));
+}
+
+}  // namespace
