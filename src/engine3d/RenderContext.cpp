@@ -19,7 +19,12 @@ namespace {
 std::unique_ptr<uint16_t[]> AllocateDepth(int count)
 {
     // A failed allocation leaves drawing without depth test and depth writes.
-    return std::unique_ptr<uint16_t[]>(new (std::nothrow) uint16_t[static_cast<size_t>(count)]);
+    // A new buffer starts at the farthest depth, so that drawing before the
+    // first depth clear reads defined values.
+    std::unique_ptr<uint16_t[]> depth(new (std::nothrow) uint16_t[static_cast<size_t>(count)]);
+    if (depth)
+        std::fill_n(depth.get(), count, uint16_t{65535});
+    return depth;
 }
 
 bool ValidSlot(int slot)

@@ -122,8 +122,10 @@ TEST(RenderContext, RenderTargetAndDepthBuffer)
     ctx.EnableDepthBuffer(true);
     EXPECT_EQ(ctx.DepthBuffer, nullptr) << "no target yet";
     ASSERT_TRUE(ctx.SetRenderTarget(pixels.data(), 240, 320));
-    EXPECT_NE(ctx.DepthBuffer, nullptr);
+    ASSERT_NE(ctx.DepthBuffer, nullptr);
     EXPECT_EQ(ctx.Count, 240 * 320);
+    EXPECT_EQ(ctx.DepthBuffer[0], 65535) << "a new buffer starts farthest";
+    EXPECT_EQ(ctx.DepthBuffer[240 * 320 - 1], 65535);
 
     EXPECT_FALSE(ctx.SetRenderTarget(nullptr, 240, 320));
     EXPECT_EQ(ctx.DepthBuffer, nullptr);
