@@ -117,6 +117,9 @@ public:
     void OnPenDown(Point p, unsigned flags) override;
     bool FilterMessage(const Message& msg) override;
     void OnOK() override;
+    // "&Quitter" and the close box: unsaved changes get the save question
+    // first (MainDialogDocument.cpp).
+    void OnClose() override;
 
     CGrapherApp& App() const { return app_; }
 

@@ -259,3 +259,13 @@ void CMainDialog::OnSaveDocumentAs()
     OnSaveDocument();
     SaveAsMode = false;
 }
+
+void CMainDialog::OnClose()
+{
+    // Quitting is one more way to throw changes away, so it asks the same
+    // question; a save that does not happen keeps the window open.
+    StopAllScripts();
+    if (!AskToSaveFirst(*this))
+        return;
+    CDialog::OnClose();
+}

@@ -454,4 +454,56 @@ TEST_F(RejectedFileTest, NewDoesNotThrowAwayChangesWhoseSaveFailed)
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo *");
 }
 
+// --- quitting ---------------------------------------------------------------------
+
+TEST_F(DocumentTest, QuitWithChangesAsksAndYesSavesFirst)
+{
+    WriteFileBytes(folder / "q.crb", kExample201);
+    CMainDialog& d = OpenDialog();
+    ASSERT_TRUE(d.LoadDocument(P("q.crb")));
+    d.scriptField.SetWindowText(u"y=-x;");
+    SetMessageBoxAnswerForTests(ANSWER_YES);
+    d.OnCommand(ID_QUIT, 0);
+    GrapherDocument saved;
+    ASSERT_EQ(ReadGrapherDocument(P("q.crb").c_str(), saved), DOC_OK);
+    EXPECT_EQ(saved.Curves.at(0).Source, "y=-x;");
+    EXPECT_FALSE(d.IsShown()) << "the dialog ended";
+}
+
+TEST_F(DocumentTest, QuitWithChangesAndNoQuitsWithoutSaving)
+{
+    WriteFileBytes(folder / "q.crb", kExample201);
+    CMainDialog& d = OpenDialog();
+    ASSERT_TRUE(d.LoadDocument(P("q.crb")));
+    d.scriptField.SetWindowText(u"y=-x;");
+    SetMessageBoxAnswerForTests(ANSWER_NO);
+    d.OnCommand(ID_QUIT, 0);
+    EXPECT_EQ(ReadFileBytes(folder / "q.crb"), kExample201);
+    EXPECT_FALSE(d.IsShown());
+}
+
+TEST_F(DocumentTest, QuitWhoseSaveFailsKeepsTheWindowAndTheChanges)
+{
+    WriteFileBytes(folder / "q.crb", kExample201);
+    CMainDialog& d = OpenDialog();
+    ASSERT_TRUE(d.LoadDocument(P("q.crb")));
+    d.scriptField.SetWindowText(u"y=-x;");
+    d.DocumentPath = P("gone/q.crb");
+    SetMessageBoxAnswerForTests(ANSWER_YES);
+    d.SendClose();   // the close box
+    EXPECT_TRUE(d.IsShown());
+    EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : q.crb *");
+    EXPECT_EQ(U8(app->curves.CurveAt(1)->Source), "y=-x;");
+}
+
+TEST_F(DocumentTest, QuitWithoutChangesAsksNothing)
+{
+    CMainDialog& d = OpenDialog();
+    SetMessageBoxAnswerForTests(ANSWER_YES);
+    SetFileDialogAnswerForTests(true, P("never"));
+    d.OnCommand(ID_QUIT, 0);
+    EXPECT_FALSE(fs::exists(folder / "never.crb"));
+    EXPECT_FALSE(d.IsShown());
+}
+
 } // namespace
