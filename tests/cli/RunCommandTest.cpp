@@ -17,7 +17,9 @@ struct Result {
 // the arguments name a file themselves.
 Result RunTool(const std::string& arguments, const std::string& input)
 {
-    const std::string inputPath = ::testing::TempDir() + "grafivo_cli_input.gfs";
+    // One file per test: ctest runs the tests of this file side by side.
+    const std::string inputPath = ::testing::TempDir() + "grafivo_cli_input_" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".gfs";
     {
         std::ofstream file(inputPath, std::ios::binary);
         file << input;
