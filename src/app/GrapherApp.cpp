@@ -33,7 +33,7 @@ bool CGrapherApp::Initialise() {
         }
     }
     SetDialogColors(kDialogBackground, kDialogText);
-    ApplyDisplayScale();
+    PlatformSetScale(DisplayScaleFromSettings());
 
     dialog_ = std::make_unique<CMainDialog>(*this);
     SetMainWindow(dialog_.get());
@@ -43,14 +43,14 @@ bool CGrapherApp::Initialise() {
     return false;
 }
 
-void CGrapherApp::ApplyDisplayScale() {
+int CGrapherApp::DisplayScaleFromSettings() {
     // "Display"/"Scale" is a whole factor; without one the window takes the
     // largest factor (at most 3) at which the handheld's screen fits.
     const std::string text = NarrowText(CSettingsStore::ReadText("Display", "Scale", ""));
     const double stored = AtoF(text);
     // The platform shows at most 8 times; a larger or broken value is not cast.
-    if (stored >= 1.0 && stored <= 8.0) PlatformSetScale(static_cast<int>(stored));
-    else PlatformSetScale(PlatformFitScale(240, 268 + MENU_BAR_HEIGHT));
+    if (stored >= 1.0 && stored <= 8.0) return static_cast<int>(stored);
+    return PlatformFitScale(240, 268 + MENU_BAR_HEIGHT);
 }
 
 bool CGrapherApp::FilterMessage(const Message& msg) {

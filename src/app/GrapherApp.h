@@ -50,8 +50,10 @@ public:
     CCurve* CurrentCurve = nullptr;
     std::string startupDocument;  // UTF-8; empty when none was given
 
-private:
-    void ApplyDisplayScale();
+    // The factor at which the window is shown: the stored one, else the
+    // largest that fits the screen.
+    static int DisplayScaleFromSettings();
 
+private:
     std::unique_ptr<CMainDialog> dialog_;
 };

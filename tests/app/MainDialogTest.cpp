@@ -5,6 +5,7 @@
 #include "ResourceIds.h"
 #include "curves/Curve.h"
 #include "platform/Keys.h"
+#include "platform/PlatformServices.h"
 
 using namespace res;
 
@@ -44,6 +45,19 @@ TEST_F(ShellTest, SettingsRoundTripInTheTemporaryStore) {
     ASSERT_TRUE(CSettingsStore::WriteText("Paths", "Crb", "/tmp/docs"));
     EXPECT_EQ(Setting("Paths", "Crb"), "/tmp/docs");
     EXPECT_EQ(CSettingsStore::FilePath().rfind(folder.string(), 0), 0u) << CSettingsStore::FilePath();
+}
+
+TEST_F(ShellTest, DisplayScaleComesFromTheSettings) {
+    const int fit = PlatformFitScale(240, 294);
+    struct Row {
+        const char* stored;  // nullptr: no value
+        int scale;
+    } rows[] = {{nullptr, fit}, {"2", 2}, {"3.7", 3}, {"0", fit}, {"-2", fit}, {"abc", fit}, {"1e30", fit}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.stored ? r.stored : "none");
+        if (r.stored) CSettingsStore::WriteText("Display", "Scale", r.stored);
+        EXPECT_EQ(CGrapherApp::DisplayScaleFromSettings(), r.scale);
+    }
 }
 
 TEST_F(ShellTest, QuittingAfterAScriptEditWritesOnlyTheBounds) {
