@@ -10,6 +10,10 @@
 CRenderContext::CRenderContext()
     : VertexCache(new PipelineVertex[VERTEX_CACHE_SIZE])
 {
+    // The cone values go with the initial records too, so that a light
+    // whose type is changed in place still has consistent ones.
+    for (unsigned i = 0; i < MAX_LIGHTS; ++i)
+        SetLightRecord(i, Light{});
 }
 
 CRenderContext::~CRenderContext() = default;

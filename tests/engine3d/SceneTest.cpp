@@ -30,6 +30,8 @@ TEST(RenderContext, InitialState)
         EXPECT_EQ(ctx.Lights[i].Range, static_cast<float>(std::sqrt(3.4028234663852886e38)));
         EXPECT_EQ(ctx.Lights[i].Theta, 90.0f);
         EXPECT_EQ(ctx.Lights[i].Phi, 180.0f);
+        EXPECT_FLOAT_EQ(ctx.LightCosHalfTheta[i], static_cast<float>(std::cos(45.0)));
+        EXPECT_FLOAT_EQ(ctx.LightCosHalfPhi[i], static_cast<float>(std::cos(90.0)));
     }
     ASSERT_NE(ctx.VertexCache, nullptr);
 }
