@@ -354,6 +354,19 @@ TEST_F(FillArea, RowsWithoutAPixelAreClampedIntoTheRectangle)
     EXPECT_EQ(points[5].Y, 0); // above the view
 }
 
+TEST_F(FillArea, EmptyBoundsStillGiveRowsInsideTheRectangle)
+{
+    host.BoundsValues.XMin = host.BoundsValues.XMax = 1.0;
+    host.BoundsValues.YMin = host.BoundsValues.YMax = 0.0;
+    for (const char* script : {"y = x;", "y = 0;", "y = 0 / 0;"}) {
+        ASSERT_EQ(Fill(script), 240) << script;
+        for (const CurveAreaPoint& point : points) {
+            EXPECT_GE(point.Y, rect.Top) << script;
+            EXPECT_LE(point.Y, rect.Bottom) << script;
+        }
+    }
+}
+
 TEST_F(FillArea, ZeroStepsBecomeOne)
 {
     c.CurveBounds.XPas = 0.0;
