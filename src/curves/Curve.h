@@ -125,11 +125,16 @@ public:
 
     // Trace support of the 2D view.
     double DerivativeAt(double atX);
+    // The walk from start to end takes 1000 steps per range (start to
+    // rangeEnd). It takes no step when the range is empty, inverted or NaN,
+    // stops where x no longer advances, and ends after at most 1,000,000
+    // steps (an end far beyond the range).
     double IntegralUpTo(double end, double start, double rangeEnd);
     // One point per pixel column from rect.Left (included) to rect.Right
-    // (excluded); out has room for rect.Right - rect.Left points. Rows of
-    // NaN or infinite values, or beyond the int range, are clamped into
-    // [rect.Top, rect.Bottom]. Returns the number of points written.
+    // (excluded); out has room for rect.Right - rect.Left points. Rows
+    // outside the rectangle (infinite values included) are clamped into
+    // [rect.Top, rect.Bottom]; a NaN value lies on the x axis, clamped the
+    // same way. Returns the number of points written.
     int FillAreaPoints(const CurveRect& rect, CurveAreaPoint* out);
 
     // Companion curves built from the parent's "y=" line.
