@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -87,6 +88,21 @@ void RenderFrame(CScene3D& scene, std::vector<QuadVertex>& quads)
     scene.RestoreMatrices(false);
 }
 
+// The best of a few plain fills of the frame, beside each frame time.
+double PlainFillMilliseconds(std::vector<uint16_t>& frame)
+{
+    double best = 1e9;
+    for (int k = 0; k < 50; ++k) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::fill(frame.begin(), frame.end(), static_cast<uint16_t>(k));
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+        const auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    return best;
+}
+
 void HeightFieldFrames(benchmark::State& state, bool filled)
 {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
@@ -105,6 +121,7 @@ void HeightFieldFrames(benchmark::State& state, bool filled)
     for (uint16_t p : frame)
         drawn += p != 0xFFFF;
     state.counters["covered%"] = 100.0 * static_cast<double>(drawn) / static_cast<double>(frame.size());
+    state.counters["fill_ms"] = PlainFillMilliseconds(frame);
 }
 
 void BM_LitFilledHeightField(benchmark::State& state)
