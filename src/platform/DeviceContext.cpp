@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <tuple>
 
@@ -55,38 +56,52 @@ void Put(DcImpl& d, int x, int y, COLORREF c, int mix)
     d.drewSomething = true;
 }
 
-// The pixels of a line from (x0, y0) towards (x1, y1), the end point left out.
+// The pixels of a line from (x0, y0) towards (x1, y1), the end point left
+// out, as the usual midpoint stepping gives them (a tie steps the minor
+// axis only when the major one runs forward). Pixel i of the major axis is
+// computed in closed form, so only the steps whose major coordinate lies in
+// bound are visited: a line with far-away ends costs no more than one that
+// crosses the image.
 template <class F>
-void LinePixels(int x0, int y0, int x1, int y1, F plot)
+void LinePixels(int x0, int y0, int x1, int y1, const Rect& bound, F plot)
 {
-    const int dx = std::abs(x1 - x0);
-    const int dy = std::abs(y1 - y0);
+    using Wide = __int128;
+    const int64_t dx = std::abs(static_cast<int64_t>(x1) - x0);
+    const int64_t dy = std::abs(static_cast<int64_t>(y1) - y0);
     const int sx = x0 < x1 ? 1 : -1;
     const int sy = y0 < y1 ? 1 : -1;
-    int x = x0;
-    int y = y0;
-    if (dx >= dy) {
-        int err = 2 * dy - dx;
-        for (int i = 0; i < dx; ++i) {
-            plot(x, y);
-            if (err > 0 || (err == 0 && sx > 0)) {
-                y += sy;
-                err -= 2 * dx;
-            }
-            err += 2 * dy;
-            x += sx;
-        }
+    const bool xMajor = dx >= dy;
+    const int64_t n = xMajor ? dx : dy;             // pixels drawn
+    const int64_t m = xMajor ? dy : dx;             // minor span
+    const int sMajor = xMajor ? sx : sy;
+    const int sMinor = xMajor ? sy : sx;
+    const int64_t major0 = xMajor ? x0 : y0;
+    const int64_t minor0 = xMajor ? y0 : x0;
+    const int64_t lo = xMajor ? bound.left : bound.top;
+    const int64_t hi = xMajor ? bound.right : bound.bottom;   // exclusive
+    if (n == 0 || lo >= hi) return;
+    // Steps i in [first, last) with major0 + sMajor * i in [lo, hi).
+    int64_t first;
+    int64_t last;
+    if (sMajor > 0) {
+        first = lo - major0;
+        last = hi - major0;
     } else {
-        int err = 2 * dx - dy;
-        for (int i = 0; i < dy; ++i) {
-            plot(x, y);
-            if (err > 0 || (err == 0 && sy > 0)) {
-                x += sx;
-                err -= 2 * dy;
-            }
-            err += 2 * dx;
-            y += sy;
-        }
+        first = major0 - hi + 1;
+        last = major0 - lo + 1;
+    }
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, n);
+    const int64_t tie = sMajor > 0 ? 0 : 1;
+    for (int64_t i = first; i < last; ++i) {
+        const int64_t k = static_cast<int64_t>((Wide(2) * m * i + n - tie) / (Wide(2) * n));
+        const int64_t major = major0 + sMajor * i;
+        const int64_t minor = minor0 + sMinor * k;
+        if (minor < INT32_MIN || minor > INT32_MAX) continue;
+        if (xMajor)
+            plot(static_cast<int>(major), static_cast<int>(minor));
+        else
+            plot(static_cast<int>(minor), static_cast<int>(major));
     }
 }
 
@@ -331,15 +346,19 @@ void CDeviceContext::LineTo(int x, int y)
     if (!d.image || d.pen.IsNull) return;
     const int w = d.pen.Width;
     if (d.mix == MIX_COPY && w == 1) {
-        LinePixels(from.x, from.y, x, y, [&](int px, int py) { Put(d, px, py, d.pen.Colour, MIX_COPY); });
+        LinePixels(from.x, from.y, x, y, Clip(d), [&](int px, int py) { Put(d, px, py, d.pen.Colour, MIX_COPY); });
         return;
     }
     // Wide or XOR lines: collect the pixels first so each is touched once.
-    Rect box{std::min(from.x, x) - w, std::min(from.y, y) - w, std::max(from.x, x) + w + 1, std::max(from.y, y) + w + 1};
-    box = box.Intersect(Clip(d));
+    auto clampInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+    const Rect box = Rect{clampInt(int64_t(std::min(from.x, x)) - w), clampInt(int64_t(std::min(from.y, y)) - w),
+                          clampInt(int64_t(std::max(from.x, x)) + w + 1), clampInt(int64_t(std::max(from.y, y)) + w + 1)}
+                         .Intersect(Clip(d));
     if (box.IsEmpty()) return;
+    Rect reach = box;
+    reach.Inflate(w, w);
     PixelMask mask(box);
-    LinePixels(from.x, from.y, x, y, [&](int px, int py) { PenSquare(px, py, w, [&](int qx, int qy) { mask.Set(qx, qy, 1); }); });
+    LinePixels(from.x, from.y, x, y, reach, [&](int px, int py) { PenSquare(px, py, w, [&](int qx, int qy) { mask.Set(qx, qy, 1); }); });
     for (int py = box.top; py < box.bottom; ++py)
         for (int px = box.left; px < box.right; ++px)
             if (mask.Get(px, py)) Put(d, px, py, d.pen.Colour, d.mix);
@@ -386,7 +405,8 @@ void CDeviceContext::Polygon(const Point* points, int count)
         maxY = std::max(maxY, points[i].y);
     }
     const int w = d.pen.Width;
-    Rect box{minX - w, minY - w, maxX + w + 1, maxY + w + 1};
+    auto clampInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+    Rect box{clampInt(int64_t(minX) - w), clampInt(int64_t(minY) - w), clampInt(int64_t(maxX) + w + 1), clampInt(int64_t(maxY) + w + 1)};
     box = box.Intersect(Clip(d));
     if (box.IsEmpty()) return;
     PixelMask mask(box);   // 1: inside, 2: outline
@@ -413,7 +433,9 @@ void CDeviceContext::Polygon(const Point* points, int count)
         for (int i = 0; i < count; ++i) {
             const Point& p = points[i];
             const Point& q = points[(i + 1) % count];
-            LinePixels(p.x, p.y, q.x, q.y, [&](int px, int py) { PenSquare(px, py, w, [&](int qx, int qy) { mask.Set(qx, qy, 2); }); });
+            Rect reach = box;
+            reach.Inflate(w, w);
+            LinePixels(p.x, p.y, q.x, q.y, reach, [&](int px, int py) { PenSquare(px, py, w, [&](int qx, int qy) { mask.Set(qx, qy, 2); }); });
         }
     }
     for (int y = box.top; y < box.bottom; ++y) {

@@ -69,6 +69,62 @@ TEST(DeviceContextLines, EndPointIsLeftOut)
     }
 }
 
+TEST(DeviceContextLines, ClippingKeepsTheSamePixels)
+{
+    // Lines whose ends lie far outside a small image give the pixels that the
+    // same lines give inside a larger one.
+    unsigned seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
+    };
+    for (int n = 0; n < 300; ++n) {
+        const Point a{next(80) - 32, next(80) - 32};
+        const Point b{next(80) - 32, next(80) - 32};
+        for (int mix : {MIX_COPY, MIX_XOR}) {
+            CPixelImage small(16, 16, kWhite);
+            CPixelImage big(96, 96, kWhite);
+            CDeviceContext s(small);
+            CDeviceContext g(big);
+            for (CDeviceContext* dc : {&s, &g}) {
+                dc->SetMixMode(mix);
+                dc->SelectPen(CPen(1, kBlack));
+            }
+            s.MoveTo(a.x, a.y);
+            s.LineTo(b.x, b.y);
+            g.MoveTo(a.x + 40, a.y + 40);
+            g.LineTo(b.x + 40, b.y + 40);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    ASSERT_EQ(small.GetPixel(x, y), big.GetPixel(x + 40, y + 40))
+                        << "line " << a.x << "," << a.y << " -> " << b.x << "," << b.y << " mix " << mix << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST(DeviceContextLines, FarAwayEndsDrawOnlyWhatCrossesTheImage)
+{
+    CPixelImage img(16, 8, kWhite);
+    CDeviceContext dc(img);
+    dc.SelectPen(CPen(2, kWhite));   // white XOR white is black
+    dc.SetMixMode(MIX_XOR);
+    dc.MoveTo(-2000000000, 5);
+    dc.LineTo(2000000000, 5);   // four billion steps if walked one by one
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(img.GetPixel(x, 5), kBlack) << x;
+        EXPECT_EQ(img.GetPixel(x, 4), kBlack) << x;
+        EXPECT_EQ(img.GetPixel(x, 6), kWhite) << x;
+    }
+    dc.SelectPen(CPen(1, kBlack));
+    dc.SetMixMode(MIX_COPY);
+    dc.MoveTo(3, -2147483647 - 1);
+    dc.LineTo(3, 2147483647);
+    EXPECT_EQ(img.GetPixel(3, 0), kBlack);
+    const Point huge[] = {{-2147483647 - 1, -2147483647 - 1}, {2147483647, 0}, {0, 2147483647}};
+    dc.Polygon(huge, 3);
+    dc.Ellipse(-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647);
+}
+
 TEST(DeviceContextLines, PenOfWidthTwoCoversTheColumnBeforeToo)
 {
     CPixelImage img(6, 4, kWhite);
