@@ -229,8 +229,8 @@ int CCurve::FillAreaPoints(const CurveRect& rect, CurveAreaPoint* out)
     if (CurveBounds.YPas == 0.0)
         CurveBounds.YPas = 1.0;
 
-    ScaleX = (rect.Right - rect.Left) / (b.XMax - b.XMin);
-    ScaleY = (rect.Bottom - rect.Top) / (b.YMax - b.YMin);
+    ScaleX = (static_cast<double>(rect.Right) - rect.Left) / (b.XMax - b.XMin);
+    ScaleY = (static_cast<double>(rect.Bottom) - rect.Top) / (b.YMax - b.YMin);
 
     ClearIntegralSums();
     BodyStart = SectionStart("[body]");
