@@ -1,0 +1,45 @@
+// grafivo-cli convert IN.crb OUT.crb: loads IN as "Ouvrir" does and saves it
+// as "Enregistrer" does, so any version comes out as a version-7 document.
+#include <cstdio>
+
+#include "Commands.h"
+#include "GrapherDocument.h"
+#include "HeadlessShell.h"
+#include "MainDialog.h"
+
+namespace {
+
+constexpr int EXIT_FILE_ERROR = 1;
+
+} // namespace
+
+int ConvertCommand(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: grafivo-cli convert IN.crb OUT.crb\n");
+        return EXIT_USAGE;
+    }
+    const char* in = argv[1];
+    const char* out = argv[2];
+    GrapherDocument doc;
+    int err = ReadGrapherDocument(in, doc);
+    if (err != DOC_OK) {
+        std::fprintf(stderr, "grafivo-cli convert: %s: %s\n", in, GrapherDocumentErrorText(err));
+        return EXIT_FILE_ERROR;
+    }
+    CHeadlessShell shell;
+    if (!shell.Open()) {
+        std::fprintf(stderr, "grafivo-cli convert: cannot start the program without a display\n");
+        return EXIT_FILE_ERROR;
+    }
+    CMainDialog& d = shell.Dialog();
+    if (!d.LoadDocument(in)) {
+        std::fprintf(stderr, "grafivo-cli convert: %s: cannot load the document\n", in);
+        return EXIT_FILE_ERROR;
+    }
+    if (!d.SaveDocument(out)) {
+        std::fprintf(stderr, "grafivo-cli convert: %s: cannot write the document\n", out);
+        return EXIT_FILE_ERROR;
+    }
+    return 0;
+}

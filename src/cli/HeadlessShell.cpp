@@ -1,0 +1,59 @@
+#include "HeadlessShell.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "GrapherApp.h"
+#include "MainDialog.h"
+#include "platform/Application.h"
+#include "platform/SettingsStore.h"
+
+CHeadlessShell::CHeadlessShell() = default;
+
+CHeadlessShell::~CHeadlessShell()
+{
+    if (app_)
+        app_->SetMainWindow(nullptr);
+    dialog_.reset();   // writes the Bounds, into the temporary store
+    app_.reset();
+    if (!settingsFolder_.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(settingsFolder_, ignored);
+    }
+}
+
+bool CHeadlessShell::Open()
+{
+    // The user's own settings are neither read nor written.
+    std::error_code ec;
+    std::string base = std::filesystem::temp_directory_path(ec).string();
+    if (ec || base.empty())
+        base = "/tmp";
+    std::string pattern = base + "/grafivo-cli-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()) == nullptr)
+        return false;
+    settingsFolder_ = buf.data();
+
+    // A tool never shows a window, wherever it runs; without a runtime
+    // folder of its own the toolkit would complain on standard error.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
+        ::setenv("XDG_RUNTIME_DIR", settingsFolder_.c_str(), 1);
+    static char name[] = "grafivo-cli";
+    static char* argv[] = {name, nullptr};
+    static int argc = 1;
+    PlatformStart(argc, argv);
+    CSettingsStore::SetFolder(settingsFolder_);
+
+    SetDialogColors(kDialogBackground, kDialogText);
+    app_ = std::make_unique<CGrapherApp>();
+    dialog_ = std::make_unique<CMainDialog>(*app_);
+    dialog_->SplashMinimumMs = 0;
+    app_->SetMainWindow(dialog_.get());
+    return dialog_->CreateTopLevel(nullptr, STYLE_HIDDEN);
+}

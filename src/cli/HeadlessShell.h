@@ -1,0 +1,30 @@
+#pragma once
+// The program's main dialog made without a display, without the splash and
+// with its settings in a temporary store: what the document tools load
+// into and save from, so that they hold exactly what Grafivo would hold.
+
+#include <memory>
+#include <string>
+
+class CGrapherApp;
+class CMainDialog;
+
+class CHeadlessShell {
+public:
+    CHeadlessShell();
+    ~CHeadlessShell();   // closes the dialog and removes the temporary settings
+    CHeadlessShell(const CHeadlessShell&) = delete;
+    CHeadlessShell& operator=(const CHeadlessShell&) = delete;
+
+    // Starts the platform offscreen and opens the main dialog. False when
+    // the dialog cannot be made.
+    bool Open();
+
+    CMainDialog& Dialog() { return *dialog_; }
+    CGrapherApp& App() { return *app_; }
+
+private:
+    std::string settingsFolder_;
+    std::unique_ptr<CGrapherApp> app_;
+    std::unique_ptr<CMainDialog> dialog_;
+};

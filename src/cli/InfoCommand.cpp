@@ -1,0 +1,116 @@
+// grafivo-cli info DOC.crb: loads the document as "Ouvrir" does and prints
+// what the program then holds, as one JSON object.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Commands.h"
+#include "GrapherApp.h"
+#include "GrapherDocument.h"
+#include "HeadlessShell.h"
+#include "MainDialog.h"
+#include "curves/Curve.h"
+
+namespace {
+
+constexpr int EXIT_BAD_DOCUMENT = 1;
+
+// JSON has no NaN or infinities: they are written as null.
+std::string Number(double v)
+{
+    if (!std::isfinite(v))
+        return "null";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::string Quoted(const std::u16string& text)
+{
+    std::string out = "\"";
+    for (char16_t c : text) {
+        switch (c) {
+        case u'"': out += "\\\""; break;
+        case u'\\': out += "\\\\"; break;
+        case u'\n': out += "\\n"; break;
+        case u'\r': out += "\\r"; break;
+        case u'\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+                out += buf;
+            } else if (c < 0x80) {
+                out += char(c);
+            } else if (c < 0x800) {
+                out += char(0xC0 | (c >> 6));
+                out += char(0x80 | (c & 0x3F));
+            } else {
+                // Document texts are 8-bit, so this is never a surrogate half.
+                out += char(0xE0 | (c >> 12));
+                out += char(0x80 | ((c >> 6) & 0x3F));
+                out += char(0x80 | (c & 0x3F));
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string Triple(double a, double b, double c)
+{
+    return "[" + Number(a) + ", " + Number(b) + ", " + Number(c) + "]";
+}
+
+std::string Range(const CurveRange& r) { return Triple(r.Max, r.Min, r.Step); }
+
+} // namespace
+
+int InfoCommand(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: grafivo-cli info DOC.crb\n");
+        return EXIT_USAGE;
+    }
+    const char* path = argv[1];
+    // The version is the file's own; the rest is read from the dialog.
+    GrapherDocument doc;
+    int err = ReadGrapherDocument(path, doc);
+    if (err != DOC_OK) {
+        std::fprintf(stderr, "grafivo-cli info: %s: %s\n", path, GrapherDocumentErrorText(err));
+        return EXIT_BAD_DOCUMENT;
+    }
+    CHeadlessShell shell;
+    if (!shell.Open()) {
+        std::fprintf(stderr, "grafivo-cli info: cannot start the program without a display\n");
+        return EXIT_BAD_DOCUMENT;
+    }
+    CMainDialog& d = shell.Dialog();
+    if (!d.LoadDocument(path)) {
+        std::fprintf(stderr, "grafivo-cli info: %s: cannot load the document\n", path);
+        return EXIT_BAD_DOCUMENT;
+    }
+
+    std::string out = "{\n  \"version\": " + std::to_string(doc.Version) + ",\n  \"curves\": [";
+    CCurveList& curves = shell.App().curves;
+    for (int i = 1; i <= curves.Count(); ++i) {
+        const CCurve* c = curves.CurveAt(i);
+        out += i == 1 ? "\n" : ",\n";
+        out += "    {\"name\": " + Quoted(c->Name) + ", \"colour\": " + std::to_string(c->BaseColour) +
+               ", \"script\": " + Quoted(c->Source) + ", \"t\": " + Range(c->TRange) + ", \"u\": " +
+               Range(c->URange) + ", \"v\": " + Range(c->VRange) + "}";
+    }
+    out += curves.Count() > 0 ? "\n  ],\n" : "],\n";
+    out += "  \"bounds\": {\"XMin\": " + Number(d.XMin.Value) + ", \"XMax\": " + Number(d.XMax.Value) +
+           ", \"XPas\": " + Number(d.XPas.Value) + ", \"YMin\": " + Number(d.YMin.Value) + ", \"YMax\": " +
+           Number(d.YMax.Value) + ", \"YPas\": " + Number(d.YPas.Value) + ", \"MMin\": " + Number(d.MMin.Value) +
+           ", \"MMax\": " + Number(d.MMax.Value) + ", \"MPas\": " + Number(d.MPas.Value) + "},\n";
+    const Plot3DViewValues& v = d.view3D.View();
+    out += "  \"family\": " + std::string(d.familyBox.GetCheck() ? "1" : "0") + ",\n";
+    out += "  \"view\": " + std::string(d.Show3D ? "\"3d\"" : "\"2d\"") + ",\n";
+    out += "  \"grid\": " + std::string(d.ShowGrid ? "true" : "false") + ",\n";
+    out += "  \"axes\": " + std::string(d.ShowAxes ? "true" : "false") + ",\n";
+    out += "  \"rotation\": " + Triple(v.rotZ, v.rotY, v.rotX) + ",\n";
+    out += "  \"offset\": " + Triple(v.offsetX, v.offsetY, v.offsetZ) + "\n}\n";
+    std::fputs(out.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : EXIT_BAD_DOCUMENT;
+}

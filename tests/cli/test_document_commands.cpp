@@ -1,0 +1,192 @@
+// grafivo-cli info and convert: documents loaded as the program loads them,
+// saved as it saves them, and files that are not documents refused.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+#include "../app/test_document_bytes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolResult {
+    std::string Out, Err;
+    int Status = -1;
+};
+
+// One folder per test: ctest runs the tests of this file side by side.
+fs::path TestFolder()
+{
+    fs::path p = fs::path(::testing::TempDir()) /
+                 (std::string("grafivo_doc_cli_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+std::string Slurp(const fs::path& p)
+{
+    Bytes b = ReadFileBytes(p);
+    return std::string(b.begin(), b.end());
+}
+
+ToolResult Tool(const fs::path& folder, const std::string& arguments)
+{
+    const fs::path err = folder / "stderr.txt";
+    const std::string command = std::string(GRAFIVO_CLI_PATH) + " " + arguments + " 2>" + err.string();
+    ToolResult r;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        r.Out.append(buffer, n);
+    const int status = pclose(pipe);
+    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.Err = Slurp(err);
+    return r;
+}
+
+std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// A version-3 document: scripts, colours and parameter ranges, six Bounds.
+Bytes VersionThree()
+{
+    CFileBuilder f;
+    f.Raw("CRB", 3).Int(3).Int(2);
+    f.Text("y=x;").Int(0x00FF00).Dbl(6).Dbl(-1).Dbl(0.5);
+    f.Text("r=2;").Int(0xFF0000).Dbl(6.25).Dbl(0).Dbl(0.25);
+    f.Dbl(-2).Dbl(2).Dbl(-3).Dbl(3).Dbl(0.5).Dbl(-0.75);
+    return f.B;
+}
+
+TEST(DocumentCommands, ConvertOfTheExampleGivesTheSame201Bytes)
+{
+    const fs::path dir = TestFolder();
+    WriteFileBytes(dir / "in.crb", kExample201);
+    ToolResult r = Tool(dir, "convert " + Q(dir / "in.crb") + " " + Q(dir / "out.crb"));
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(ReadFileBytes(dir / "out.crb"), kExample201);
+}
+
+TEST(DocumentCommands, InfoPrintsWhatTheProgramHolds)
+{
+    const fs::path dir = TestFolder();
+    WriteFileBytes(dir / "in.crb", kExample201);
+    ToolResult r = Tool(dir, "info " + Q(dir / "in.crb"));
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out,
+              "{\n"
+              "  \"version\": 7,\n"
+              "  \"curves\": [\n"
+              "    {\"name\": \"1\", \"colour\": 255, \"script\": \"y=x;\", \"t\": [10, 0, 1], \"u\": [10, 0, 1], "
+              "\"v\": [10, 0, 1]}\n"
+              "  ],\n"
+              "  \"bounds\": {\"XMin\": -5, \"XMax\": 5, \"XPas\": 1, \"YMin\": -5, \"YMax\": 5, \"YPas\": 1, "
+              "\"MMin\": 0, \"MMax\": 1, \"MPas\": 1},\n"
+              "  \"family\": 0,\n"
+              "  \"view\": \"2d\",\n"
+              "  \"grid\": true,\n"
+              "  \"axes\": true,\n"
+              "  \"rotation\": [0, 0, 0],\n"
+              "  \"offset\": [0, 0, 35]\n"
+              "}\n");
+}
+
+TEST(DocumentCommands, InfoOfAnOlderVersionShowsWhatLoadingMadeOfIt)
+{
+    const fs::path dir = TestFolder();
+    WriteFileBytes(dir / "v3.crb", VersionThree());
+    ToolResult r = Tool(dir, "info " + Q(dir / "v3.crb"));
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const char* expected[] = {
+        "\"version\": 3",
+        "{\"name\": \"1\", \"colour\": 65280, \"script\": \"y=x;\", \"t\": [6, -1, 0.5]",
+        "{\"name\": \"2\", \"colour\": 16711680, \"script\": \"r=2;\", \"t\": [6.25, 0, 0.25]",
+        "\"XMin\": -2, \"XMax\": 2, \"XPas\": 0.5, \"YMin\": -3, \"YMax\": 3, \"YPas\": -0.75",
+        "\"MMin\": 0, \"MMax\": 1, \"MPas\": 1",
+        "\"view\": \"2d\"",
+        "\"grid\": true",
+        "\"offset\": [0, 0, 35]",
+    };
+    for (const char* e : expected)
+        EXPECT_NE(r.Out.find(e), std::string::npos) << e << "\n" << r.Out;
+}
+
+TEST(DocumentCommands, ConvertMakesVersionSevenOfAnOlderDocument)
+{
+    const fs::path dir = TestFolder();
+    WriteFileBytes(dir / "v3.crb", VersionThree());
+    ASSERT_EQ(Tool(dir, "convert " + Q(dir / "v3.crb") + " " + Q(dir / "v7.crb")).Status, 0);
+    Bytes b = ReadFileBytes(dir / "v7.crb");
+    ASSERT_GE(b.size(), 11u);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 3), "CRB");
+    EXPECT_EQ(b[3], 7);
+    ToolResult again = Tool(dir, "info " + Q(dir / "v7.crb"));
+    ASSERT_EQ(again.Status, 0);
+    EXPECT_NE(again.Out.find("\"version\": 7"), std::string::npos);
+    EXPECT_NE(again.Out.find("\"YPas\": 0.75"), std::string::npos) << "the step is saved as its size";
+    EXPECT_NE(again.Out.find("\"name\": \"2\", \"colour\": 16711680, \"script\": \"r=2;\", \"t\": [6.25, 0, 0.25]"),
+              std::string::npos);
+}
+
+TEST(DocumentCommands, FilesThatAreNotDocumentsAreRefusedWithOneLine)
+{
+    const fs::path dir = TestFolder();
+    struct Row {
+        const char* name;
+        Bytes bytes;
+    };
+    const Row rows[] = {
+        {"empty", {}},
+        {"no magic", CFileBuilder().Raw("XYZ", 3).Int(7).Int(0).B},
+        {"truncated", Bytes(kExample201.begin(), kExample201.begin() + 150)},
+        {"count 2^31", CFileBuilder().Raw("CRB", 3).Int(7).Int(std::int32_t(0x80000000u)).B},
+        {"huge script length", [] {
+             CFileBuilder f;
+             f.Raw("CRB", 3).Int(7).Int(1).Int(0x7FFFFFFF);
+             f.B.resize(f.B.size() + 200, 0);
+             return f.B;
+         }()},
+    };
+    WriteFileBytes(dir / "keep.crb", kExample201);
+    for (const Row& row : rows) {
+        WriteFileBytes(dir / "bad.crb", row.bytes);
+        ToolResult info = Tool(dir, "info " + Q(dir / "bad.crb"));
+        EXPECT_EQ(info.Status, 1) << row.name;
+        EXPECT_EQ(info.Out, "") << row.name;
+        ASSERT_FALSE(info.Err.empty()) << row.name;
+        EXPECT_EQ(info.Err.find('\n'), info.Err.size() - 1) << row.name << ": " << info.Err;
+
+        ToolResult convert = Tool(dir, "convert " + Q(dir / "bad.crb") + " " + Q(dir / "keep.crb"));
+        EXPECT_EQ(convert.Status, 1) << row.name;
+        EXPECT_EQ(ReadFileBytes(dir / "keep.crb"), kExample201) << row.name << ": the output stays as it was";
+    }
+    ToolResult missing = Tool(dir, "info " + Q(dir / "missing.crb"));
+    EXPECT_EQ(missing.Status, 1);
+}
+
+TEST(DocumentCommands, ConvertIntoAFolderThatDoesNotExistFails)
+{
+    const fs::path dir = TestFolder();
+    WriteFileBytes(dir / "in.crb", kExample201);
+    ToolResult r = Tool(dir, "convert " + Q(dir / "in.crb") + " " + Q(dir / "none" / "out.crb"));
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("cannot write"), std::string::npos) << r.Err;
+}
+
+TEST(DocumentCommands, WrongArgumentsAreAUsageError)
+{
+    const fs::path dir = TestFolder();
+    EXPECT_EQ(Tool(dir, "info").Status, 64);
+    EXPECT_EQ(Tool(dir, "info a.crb b.crb").Status, 64);
+    EXPECT_EQ(Tool(dir, "convert a.crb").Status, 64);
+}
+
+} // namespace
