@@ -1,7 +1,6 @@
 // The 2D view headless: paints read back from its backing image, and the
 // stylus and keys sent through the platform's whole message path.
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -122,8 +121,6 @@ TEST_F(Plot2DViewTest, WideSpanUsesMultipliedSteps)
     EXPECT_EQ(Pixel(10, 40), Major);                                  // -92
     EXPECT_EQ(Pixel(5, 40), White);
     // Labels every 32: -68 at column 38 - 3, and none at -84 (column 19).
-    if (const char* dump = std::getenv("GRAFIVO_DUMP"))
-        view.SaveImage(dump);
     EXPECT_TRUE(AnyDark(35, 84, 55, 98));
     EXPECT_FALSE(AnyDark(26, 84, 34, 98));
 }
