@@ -149,6 +149,7 @@ bool CMainDialog::OnInitialise() {
     icon.Resize(pic.width, pic.height);
     for (int y = 0; y < pic.height; ++y)
         for (int x = 0; x < pic.width; ++x) icon.SetPixel(x, y, pic.At(x, y));
+    SetIcon(icon);
 
     SetWindowText(u"Grafivo");
     BaseTitle = GetWindowText();
