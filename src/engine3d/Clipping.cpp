@@ -174,8 +174,8 @@ void ProjectCache(const CRenderContext& ctx, PipelineVertex* v, unsigned count)
         project(v[i]);
 }
 
-void AssembleTriangle(CRenderContext& ctx, PipelineVertex& t0, PipelineVertex& t1, PipelineVertex& t2,
-                      unsigned positionKind)
+void AssembleTriangle(CRenderContext& ctx, const PixelTarget& target, PipelineVertex& t0, PipelineVertex& t1,
+                      PipelineVertex& t2, unsigned positionKind)
 {
     t0.fromArray = t1.fromArray = t2.fromArray = 1;
     PipelineVertex* in = ctx.ScratchB;
@@ -229,17 +229,18 @@ void AssembleTriangle(CRenderContext& ctx, PipelineVertex& t0, PipelineVertex& t
 
     if (ctx.FillMode == FILL_SOLID) {
         for (int i = 1; i + 1 < n; ++i)
-            RasterizeTriangle(ctx, in[0], in[i], in[i + 1]);
+            RasterizeTriangle(ctx, target, in[0], in[i], in[i + 1]);
     } else if (ctx.FillMode == FILL_WIREFRAME && n >= 2) {
         for (int i = 0; i + 1 < n; ++i)
             if (OutlineEdge(in[i], in[i + 1]))
-                RasterizeLine(ctx, in[i], in[i + 1]);
+                RasterizeLine(ctx, target, in[i], in[i + 1]);
         if (OutlineEdge(in[0], in[n - 1]))
-            RasterizeLine(ctx, in[0], in[n - 1]);
+            RasterizeLine(ctx, target, in[0], in[n - 1]);
     }
 }
 
-void AssembleLine(CRenderContext& ctx, const PipelineVertex& a, const PipelineVertex& b, unsigned positionKind)
+void AssembleLine(CRenderContext& ctx, const PixelTarget& target, const PipelineVertex& a, const PipelineVertex& b,
+                  unsigned positionKind)
 {
     PipelineVertex p = a, q = b;
     if (positionKind == VF_XYZ) {
@@ -262,7 +263,7 @@ void AssembleLine(CRenderContext& ctx, const PipelineVertex& a, const PipelineVe
         return;
     ctx.ScratchB[0] = p;
     ctx.ScratchB[1] = q;
-    RasterizeLine(ctx, ctx.ScratchB[0], ctx.ScratchB[1]);
+    RasterizeLine(ctx, target, ctx.ScratchB[0], ctx.ScratchB[1]);
 }
 
 } // namespace stage

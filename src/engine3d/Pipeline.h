@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "EngineTypes.h"
+#include "PixelStage.h"
 
 class CRenderContext;
 
@@ -35,9 +36,11 @@ void PrepareLights(CRenderContext& ctx);
 ColorBytes LightVertex(const CRenderContext& ctx, const Vector3& p, const Vector3& n);
 
 // Assembly and clipping; positionKind is VF_XYZ or VF_SCREEN.
-void AssembleTriangle(CRenderContext& ctx, PipelineVertex& t0, PipelineVertex& t1, PipelineVertex& t2,
-                      unsigned positionKind);
-void AssembleLine(CRenderContext& ctx, const PipelineVertex& a, const PipelineVertex& b, unsigned positionKind);
+// target: the pixel stage's view of the context, built once per draw call.
+void AssembleTriangle(CRenderContext& ctx, const PixelTarget& target, PipelineVertex& t0, PipelineVertex& t1,
+                      PipelineVertex& t2, unsigned positionKind);
+void AssembleLine(CRenderContext& ctx, const PixelTarget& target, const PipelineVertex& a, const PipelineVertex& b,
+                  unsigned positionKind);
 // Eye space to screen, with the context's projection and viewport.
 void ProjectVertex(const CRenderContext& ctx, PipelineVertex& v);
 // The same for every vertex of the caller's array, once per draw call:
@@ -45,8 +48,9 @@ void ProjectVertex(const CRenderContext& ctx, PipelineVertex& v);
 void ProjectCache(const CRenderContext& ctx, PipelineVertex* v, unsigned count);
 
 // Rasterizer: every vertex lies inside the viewport.
-void RasterizeLine(CRenderContext& ctx, const PipelineVertex& p, const PipelineVertex& q);
-void RasterizeTriangle(CRenderContext& ctx, const PipelineVertex& t0, const PipelineVertex& t1,
-                       const PipelineVertex& t2);
+void RasterizeLine(const CRenderContext& ctx, const PixelTarget& target, const PipelineVertex& p,
+                   const PipelineVertex& q);
+void RasterizeTriangle(const CRenderContext& ctx, const PixelTarget& target, const PipelineVertex& t0,
+                       const PipelineVertex& t1, const PipelineVertex& t2);
 
 } // namespace stage

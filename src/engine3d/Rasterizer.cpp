@@ -238,7 +238,8 @@ PixelTarget PixelTargetOf(const CRenderContext& ctx)
     return t;
 }
 
-void RasterizeLine(CRenderContext& ctx, const PipelineVertex& from, const PipelineVertex& to)
+void RasterizeLine(const CRenderContext& ctx, const PixelTarget& t, const PipelineVertex& from,
+                   const PipelineVertex& to)
 {
     PipelineVertex p = from, q = to;
     if (ctx.ShadeMode == SHADE_FLAT)
@@ -273,12 +274,11 @@ void RasterizeLine(CRenderContext& ctx, const PipelineVertex& from, const Pipeli
     }
     l.d0 = p.dv;
     l.dstep = (q.dv - p.dv) / static_cast<float>(l.n);
-    const PixelTarget t = PixelTargetOf(ctx);
     LoopsFor(t).line(t, l);
 }
 
-void RasterizeTriangle(CRenderContext& ctx, const PipelineVertex& t0, const PipelineVertex& t1,
-                       const PipelineVertex& t2)
+void RasterizeTriangle(const CRenderContext& ctx, const PixelTarget& t, const PipelineVertex& t0,
+                       const PipelineVertex& t1, const PipelineVertex& t2)
 {
     PipelineVertex v0 = t0, v1 = t1, v2 = t2;
     if (ctx.ShadeMode == SHADE_FLAT) {
@@ -294,7 +294,7 @@ void RasterizeTriangle(CRenderContext& ctx, const PipelineVertex& t0, const Pipe
             if (v->sx > hi->sx)
                 hi = v;
         }
-        RasterizeLine(ctx, *lo, *hi);
+        RasterizeLine(ctx, t, *lo, *hi);
         return;
     }
     if (v1.sy < v0.sy)
@@ -306,7 +306,6 @@ void RasterizeTriangle(CRenderContext& ctx, const PipelineVertex& t0, const Pipe
     const PipelineVertex& A = v0;
     const PipelineVertex& B = v1;
     const PipelineVertex& C = v2;
-    const PixelTarget t = PixelTargetOf(ctx);
     const Loops& loops = LoopsFor(t);
 
     bool upper = false;

@@ -163,12 +163,13 @@ void CRenderContext::DrawPrimitive(unsigned type, unsigned flags, void* vertices
     DepthWriteActive = DepthBuffer && DepthWriteEnabled;
     ColorWriteActive = Target.Pixels != nullptr && ColorWriteEnabled;
 
+    const stage::PixelTarget target = stage::PixelTargetOf(*this);
     const unsigned used = VerticesUsed(type, count);
     PipelineVertex* cache = VertexCache.get();
     switch (type) {
     case PRIM_TRIANGLE_LIST:
         for (unsigned i = 0; i + 2 < used; i += 3)
-            stage::AssembleTriangle(*this, cache[i], cache[i + 1], cache[i + 2], kind);
+            stage::AssembleTriangle(*this, target, cache[i], cache[i + 1], cache[i + 2], kind);
         break;
     case PRIM_TRIANGLE_STRIP: {
         // Every other triangle of a strip winds the other way; flip the side
@@ -177,22 +178,22 @@ void CRenderContext::DrawPrimitive(unsigned type, unsigned flags, void* vertices
         for (unsigned i = 0; i + 2 < used; ++i) {
             if (i > 0)
                 CullSide ^= 1;
-            stage::AssembleTriangle(*this, cache[i], cache[i + 1], cache[i + 2], kind);
+            stage::AssembleTriangle(*this, target, cache[i], cache[i + 1], cache[i + 2], kind);
         }
         CullSide = side;
         break;
     }
     case PRIM_TRIANGLE_FAN:
         for (unsigned i = 0; i + 2 < used; ++i)
-            stage::AssembleTriangle(*this, cache[0], cache[i + 1], cache[i + 2], kind);
+            stage::AssembleTriangle(*this, target, cache[0], cache[i + 1], cache[i + 2], kind);
         break;
     case PRIM_LINE_LIST:
         for (unsigned i = 0; i + 1 < used; i += 2)
-            stage::AssembleLine(*this, cache[i], cache[i + 1], kind);
+            stage::AssembleLine(*this, target, cache[i], cache[i + 1], kind);
         break;
     case PRIM_LINE_STRIP:
         for (unsigned i = 0; i + 1 < used; ++i)
-            stage::AssembleLine(*this, cache[i], cache[i + 1], kind);
+            stage::AssembleLine(*this, target, cache[i], cache[i + 1], kind);
         break;
     default:
         break;
