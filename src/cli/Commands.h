@@ -15,9 +15,13 @@ struct CliCommand {
 int RunCommand(int argc, char** argv);
 int InfoCommand(int argc, char** argv);
 int ConvertCommand(int argc, char** argv);
+int RenderCommand(int argc, char** argv);
 
 inline constexpr CliCommand Commands[] = {
     {"run", RunCommand, "run FILE|- [--section [NAME]]... [--set NAME=VALUE]... [--scale S]"},
     {"info", InfoCommand, "info DOC.crb"},
     {"convert", ConvertCommand, "convert IN.crb OUT.crb"},
+    {"render", RenderCommand,
+     "render OUT.png [--script FILE]... [--size WxH] [--bounds XMIN,XMAX,YMIN,YMAX] [--step XPAS,YPAS] "
+     "[--family MMIN,MMAX,MPAS] [--range MIN,MAX,STEP]"},
 };

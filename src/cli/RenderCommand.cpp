@@ -1,0 +1,261 @@
+// grafivo-cli render: the main dialog without a display. Curves are added as
+// "&Ajoute une courbe" and typing their scripts would, the Bounds fields are
+// filled in, the dialog is laid out so that the 2D view's client area has
+// the size asked for, and the view is painted once and written as a PNG.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "HeadlessShell.h"
+#include "MainDialog.h"
+#include "platform/DeviceContext.h"
+#include "platform/PixelImage.h"
+#include "platform/PlatformTesting.h"
+#include "platform/PlatformTypes.h"
+
+namespace {
+
+// The picture is at most this many pixels on a side (the platform's own
+// limit for a window's image).
+constexpr int MaxRenderSide = 8192;
+
+struct RenderOptions {
+    std::string output;
+    std::vector<std::string> scripts;   // file names, in order
+    int width = 240;                    // the handheld's 2D view
+    int height = 161;
+    // Field texts, as typed; empty means "leave the field as it is".
+    std::vector<std::string> bounds;    // XMin, XMax, YMin, YMax
+    std::vector<std::string> steps;     // XPas, YPas
+    std::vector<std::string> family;    // MMin, MMax, MPas
+    std::vector<std::string> range;     // parameter (t or @) min, max, step of every curve
+};
+
+int Usage(const char* why)
+{
+    std::fprintf(stderr, "grafivo-cli render: %s\n", why);
+    for (const CliCommand& c : Commands)
+        if (std::strcmp(c.Name, "render") == 0)
+            std::fprintf(stderr, "usage: grafivo-cli %s\n", c.Usage);
+    return EXIT_USAGE;
+}
+
+// A comma-separated list of exactly n numbers, each kept as its text.
+bool SplitNumbers(const char* text, std::size_t n, std::vector<std::string>* out)
+{
+    out->clear();
+    std::string item;
+    std::stringstream in(text);
+    while (std::getline(in, item, ','))
+        out->push_back(item);
+    if (out->size() != n)
+        return false;
+    for (const std::string& s : *out) {
+        if (s.empty())
+            return false;
+        char* end = nullptr;
+        errno = 0;
+        std::strtod(s.c_str(), &end);
+        if (end == s.c_str() || *end != '\0')
+            return false;
+    }
+    return true;
+}
+
+bool ParseSize(const char* text, int* width, int* height)
+{
+    char* end = nullptr;
+    long w = std::strtol(text, &end, 10);
+    if (end == text || (*end != 'x' && *end != 'X'))
+        return false;
+    const char* second = end + 1;
+    long h = std::strtol(second, &end, 10);
+    if (end == second || *end != '\0')
+        return false;
+    if (w < 1 || h < 1 || w > MaxRenderSide || h > MaxRenderSide)
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+// The options that take a comma-separated list of numbers.
+struct ListOption {
+    const char* name;
+    std::size_t count;
+    std::vector<std::string> RenderOptions::*target;
+    const char* needs;
+};
+const ListOption ListOptions[] = {
+    {"--bounds", 4, &RenderOptions::bounds, "--bounds needs XMIN,XMAX,YMIN,YMAX"},
+    {"--step", 2, &RenderOptions::steps, "--step needs XPAS,YPAS"},
+    {"--family", 3, &RenderOptions::family, "--family needs MMIN,MMAX,MPAS"},
+    {"--range", 3, &RenderOptions::range, "--range needs MIN,MAX,STEP"},
+};
+
+// Returns 0 when the options are complete, else the exit status.
+int ParseOptions(int argc, char** argv, RenderOptions* o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        const ListOption* list = nullptr;
+        for (const ListOption& l : ListOptions)
+            if (std::strcmp(a, l.name) == 0)
+                list = &l;
+        if (list != nullptr) {
+            if (v == nullptr || !SplitNumbers(v, list->count, &(o->*(list->target))))
+                return Usage(list->needs);
+            ++i;
+        } else if (std::strcmp(a, "--script") == 0) {
+            if (v == nullptr)
+                return Usage("--script needs a file");
+            o->scripts.emplace_back(v);
+            ++i;
+        } else if (std::strcmp(a, "--size") == 0) {
+            if (v == nullptr || !ParseSize(v, &o->width, &o->height))
+                return Usage("--size needs WxH, each 1 to 8192");
+            ++i;
+        } else if (a[0] == '-' && a[1] != '\0') {
+            return Usage((std::string("unknown option ") + a).c_str());
+        } else if (o->output.empty()) {
+            o->output = a;
+        } else {
+            return Usage("one output file only");
+        }
+    }
+    if (o->output.empty())
+        return Usage("no output file");
+    return 0;
+}
+
+bool ReadFile(const std::string& path, std::string* text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad())
+        return false;
+    *text = s.str();
+    return true;
+}
+
+void TypeInto(CWindow& field, const std::string& text)
+{
+    field.SetWindowText(WidenText(text));
+    TestFlush();
+}
+
+// Sizes the dialog so that the 2D view gets width × height. The view's
+// height follows the client height less the panels, which depend on the
+// current curve's kind; a client reaching the bottom of the handheld's
+// screen loses the menu bar's 26 pixels, so a size can be out of reach with
+// the panels shown, and is then made with the panels hidden.
+bool LayOutForView(CMainDialog& dlg, int width, int height)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) {
+            dlg.ShowBounds = false;
+            dlg.ShowScript = false;
+        }
+        int clientHeight = height;
+        for (int i = 0; i < 6; ++i) {
+            dlg.Move(0, 0, width, clientHeight);
+            dlg.LayoutControls();
+            TestFlush();
+            Rect v = dlg.view2D.GetClientRect();
+            if (v.Width() == width && v.Height() == height)
+                return true;
+            int next = clientHeight + (height - v.Height());
+            if (next == clientHeight || next < 1 || next > MaxRenderSide)
+                break;
+            clientHeight = next;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int RenderCommand(int argc, char** argv)
+{
+    RenderOptions opt;
+    if (int status = ParseOptions(argc, argv, &opt))
+        return status;
+
+    std::vector<std::string> texts;
+    for (const std::string& file : opt.scripts) {
+        std::string text;
+        if (!ReadFile(file, &text)) {
+            std::fprintf(stderr, "grafivo-cli render: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
+            return 1;
+        }
+        texts.push_back(text);
+    }
+
+    // No display, no splash, settings of our own.
+    CHeadlessShell shell;
+    if (!shell.Open()) {
+        std::fprintf(stderr, "grafivo-cli render: cannot open the main dialog\n");
+        return 1;
+    }
+    CMainDialog& dlg = shell.Dialog();
+    TestFlush();
+
+    // The dialog starts with an empty curve "1": the first script goes
+    // there, each further one into a curve added by the menu command.
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            dlg.OnAddCurve();
+        TypeInto(dlg.scriptField, texts[i]);
+        // The parameter fields belong to the curve just added.
+        if (!opt.range.empty()) {
+            TypeInto(dlg.PMin, opt.range[0]);
+            TypeInto(dlg.PMax, opt.range[1]);
+            TypeInto(dlg.PPas, opt.range[2]);
+        }
+    }
+    if (!opt.bounds.empty()) {
+        TypeInto(dlg.XMin, opt.bounds[0]);
+        TypeInto(dlg.XMax, opt.bounds[1]);
+        TypeInto(dlg.YMin, opt.bounds[2]);
+        TypeInto(dlg.YMax, opt.bounds[3]);
+    }
+    if (!opt.steps.empty()) {
+        TypeInto(dlg.XPas, opt.steps[0]);
+        TypeInto(dlg.YPas, opt.steps[1]);
+    }
+    if (!opt.family.empty()) {
+        dlg.familyBox.SetCheck(true);
+        dlg.OnFamilyBox();
+        TypeInto(dlg.MMin, opt.family[0]);
+        TypeInto(dlg.MMax, opt.family[1]);
+        TypeInto(dlg.MPas, opt.family[2]);
+    }
+
+    if (!LayOutForView(dlg, opt.width, opt.height)) {
+        std::fprintf(stderr, "grafivo-cli render: cannot lay the view out at %dx%d\n", opt.width, opt.height);
+        return 1;
+    }
+    // The paint of the view, once, into a picture of its client area.
+    Rect rc = dlg.view2D.GetClientRect();
+    CPixelImage picture(rc.Width(), rc.Height());
+    {
+        CDeviceContext dc(picture);
+        dlg.view2D.OnEraseBackground(dc);
+        dlg.view2D.OnPaint(dc);
+    }
+    if (!picture.Save(opt.output)) {
+        std::fprintf(stderr, "grafivo-cli render: cannot write %s\n", opt.output.c_str());
+        return 1;
+    }
+    return 0;
+}

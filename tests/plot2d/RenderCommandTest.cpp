@@ -1,0 +1,120 @@
+// grafivo-cli render end to end: the exit statuses, and the pictures read
+// back pixel by pixel.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/PixelImage.h"
+
+namespace {
+
+const std::string Source = GRAFIVO_TEST_SOURCE_DIR;
+const std::string Scripts = Source + "/tests/plot2d/scripts/";
+
+int Render(const std::string& args)
+{
+    std::string cmd = std::string(GRAFIVO_CLI_PATH) + " render " + args + " 2>/dev/null";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The curve passes through (c, r) give or take a row.
+bool ColourNear(const CPixelImage& img, int c, int r, COLORREF colour)
+{
+    for (int y = r - 1; y <= r + 1; ++y)
+        if (img.GetPixel(c, y) == colour)
+            return true;
+    return false;
+}
+
+class RenderCommandTest : public ::testing::Test {
+protected:
+    std::string out;
+    void SetUp() override
+    {
+        out = (std::filesystem::temp_directory_path() /
+               ("grafivo-render-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
+                  .string();
+    }
+    void TearDown() override { std::filesystem::remove(out); }
+};
+
+TEST_F(RenderCommandTest, SineAtTheHandheldSize)
+{
+    ASSERT_EQ(Render(out + " --script " + Scripts + "sine.gfs"), 0);
+    CPixelImage img;
+    ASSERT_TRUE(img.Load(out));
+    EXPECT_EQ(img.Width(), 240);
+    EXPECT_EQ(img.Height(), 161);
+    // sin(pi/2) = 1 at column (pi/2 + 5) * 24, row (5 - 1) * 16.1.
+    int c = static_cast<int>((1.5707963 + 5) * 24 + 0.5);
+    int r = static_cast<int>(4 * 16.1 + 0.5);
+    EXPECT_TRUE(ColourNear(img, c, r, RGB(255, 0, 0)));
+    EXPECT_EQ(img.GetPixel(120, 20), RGB(128, 128, 240)) << "the y axis";
+}
+
+TEST_F(RenderCommandTest, SizeBoundsAndSecondCurveColour)
+{
+    std::string args = out + " --script " + Scripts + "sine.gfs --script " + Scripts +
+                       "family.gfs --size 300x200 --bounds 0,10,-2,2 --step 2,0.5";
+    ASSERT_EQ(Render(args), 0);
+    CPixelImage img;
+    ASSERT_TRUE(img.Load(out));
+    EXPECT_EQ(img.Width(), 300);
+    EXPECT_EQ(img.Height(), 200);
+    // The second curve (m = 1 without the family box) is green: y = sin(x)
+    // as well, drawn over the red one.
+    int c = static_cast<int>(1.5707963 * 30 + 0.5);
+    int r = static_cast<int>(1 * 50 + 0.5);
+    EXPECT_TRUE(ColourNear(img, c, r, RGB(0, 255, 0)));
+}
+
+TEST_F(RenderCommandTest, FamilyFades)
+{
+    ASSERT_EQ(Render(out + " --script " + Scripts + "family.gfs --family 0,1,0.5 --size 240x240"), 0);
+    CPixelImage img;
+    ASSERT_TRUE(img.Load(out));
+    // m = 1 at x = pi/2 is drawn with the colour faded by 1 - 0.8 * 0.5.
+    int c = static_cast<int>((1.5707963 + 5) * 24 + 0.5);
+    int r = static_cast<int>(4 * 24 + 0.5);
+    EXPECT_TRUE(ColourNear(img, c, r, RGB(153, 0, 0)));
+}
+
+TEST_F(RenderCommandTest, EscapeTimeFractal)
+{
+    ASSERT_EQ(Render(out + " --script " + Scripts + "escape-time.gfs --bounds -2.2,0.8,-1.2,1.2 --size 120x96"),
+              0);
+    CPixelImage img;
+    ASSERT_TRUE(img.Load(out));
+    // (-0.2, 0) lies inside the set, (0.7, 1.1) far outside.
+    EXPECT_EQ(img.GetPixel(static_cast<int>((2.0) * 40 + 0.5), 48), RGB(0, 0, 0));
+    EXPECT_NE(img.GetPixel(116, 4), RGB(0, 0, 0));
+    EXPECT_NE(img.GetPixel(116, 4), RGB(255, 255, 255));
+}
+
+TEST_F(RenderCommandTest, ExitStatuses)
+{
+    struct {
+        const char* name;
+        std::string args;
+        int status;
+    } cases[] = {
+        {"no output", "", 64},
+        {"unknown option", out + " --colour red", 64},
+        {"bad size", out + " --size 0x10", 64},
+        {"bounds short of a number", out + " --bounds 1,2,3", 64},
+        {"bounds not numbers", out + " --bounds a,b,c,d", 64},
+        {"range short of a number", out + " --range 0,6", 64},
+        {"two outputs", out + " " + out, 64},
+        {"missing script", out + " --script /nonexistent/grafivo.gfs", 1},
+        {"unwritable output", "/nonexistent/dir/out.png --script " + Scripts + "sine.gfs", 1},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(Render(c.args), c.status) << c.name;
+}
+
+}  // namespace
