@@ -264,6 +264,28 @@ TEST_F(Plot3DView, HiddenAndCodelessCurvesAreSkipped)
     EXPECT_GT(InkPixels(0, 16, 240, 161), 1000) << "the filled plane z = 2";
 }
 
+TEST_F(Plot3DView, TheTracedCompanionCurvesAreDrawnAfterTheOthers)
+{
+    CCurve current;
+    ASSERT_EQ(current.Setup("y = 0.25;"), -1); // both companions stay in sight
+    ASSERT_TRUE(current.CreateDerivativeCurve());
+    ASSERT_TRUE(current.CreateIntegralCurve());
+    current.Visible = false; // only the companions can ink the view
+    host.List = {&current};
+    host.Current = &current;
+    view.SetGridAndAxes(false, false);
+    Paint();
+    EXPECT_EQ(InkPixels(0, 16, 240, 161), 0);
+    host.DerivativeTrace = true;
+    Paint();
+    const int derivative = InkPixels(0, 16, 240, 161);
+    EXPECT_GT(derivative, 20);
+    host.DerivativeTrace = false;
+    host.AreaTrace = true;
+    Paint();
+    EXPECT_GT(InkPixels(0, 16, 240, 161), 20);
+}
+
 TEST(DirectDisplay, BeginAndEndShowTheMemoryInTheWindow)
 {
     CWindow top;
