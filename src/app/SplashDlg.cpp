@@ -60,6 +60,15 @@ std::function<void()> ShowStartupSplash(CWindow& owner)
     auto splash = std::make_shared<CSplashDlg>();
     if (!splash->ShowSplash(&owner))
         return {};
-    splash->UpdateNow();
+    // The start-up goes on without a message loop until the splash closes,
+    // so let the window appear and paint itself now.
+    const uint32_t shown = GetTickCountMs();
+    while (GetTickCountMs() - shown < 150)
+    {
+        PlatformPollInput();
+        splash->UpdateNow();
+        splash->Picture().UpdateNow();
+        SleepMs(10);
+    }
     return [splash]() { splash->SendClose(); splash->Destroy(); };
 }
