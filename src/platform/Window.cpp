@@ -745,7 +745,8 @@ bool CWindow::SetTimer(int id, unsigned intervalMs)
     WindowImpl& w = *m_impl;
     if (!w.widget) return false;
     KillTimer(id);
-    const int qtId = platform::StartQtTimer(&w, id, intervalMs);
+    // As on the handheld, no timer ticks faster than every 10 ms.
+    const int qtId = platform::StartQtTimer(&w, id, std::max(intervalMs, 10u));
     if (qtId == 0) return false;
     w.timers[id] = qtId;
     return true;

@@ -142,7 +142,8 @@ public:
     // Window timers. Ticks arrive as OnTimer(id) on the user-interface thread,
     // never during another handler; a tick missed while a handler runs is
     // delivered once afterwards. Setting an identifier again restarts it with
-    // the new interval. Returns false when the window does not exist.
+    // the new interval; intervals below 10 ms tick every 10 ms. Returns false
+    // when the window does not exist.
     bool SetTimer(int id, unsigned intervalMs);
     void KillTimer(int id);
     bool HasTimer(int id) const;

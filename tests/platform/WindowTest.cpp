@@ -251,6 +251,10 @@ TEST_F(WindowTest, TimersTickByIdentifierUntilKilled)
     TestRunFor(60);
     EXPECT_EQ(view.ticks[1], before);
     EXPECT_TRUE(view.HasTimer(3));
+    ASSERT_TRUE(view.SetTimer(4, 0));   // no faster than every 10 ms
+    TestRunFor(100);
+    EXPECT_GE(view.ticks[4], 3);
+    EXPECT_LE(view.ticks[4], 12);
     view.Destroy();   // a destroyed window's timers stop with it
     TestRunFor(60);
     EXPECT_FALSE(view.HasTimer(3));
