@@ -35,6 +35,9 @@ struct RenderOptions {
     std::vector<std::string> steps;     // XPas, YPas
     std::vector<std::string> family;    // MMin, MMax, MPas
     std::vector<std::string> range;     // parameter (t or @) min, max, step of every curve
+    bool view3d = false;                // --view 3d: the 3D view instead of the 2D view
+    std::vector<std::string> rotate;    // 3D view angles about z, y, x (degrees)
+    std::vector<std::string> offset;    // 3D view offsets x, y and distance z
 };
 
 int Usage(const char* why)
@@ -97,6 +100,8 @@ const ListOption ListOptions[] = {
     {"--step", 2, &RenderOptions::steps, "--step needs XPAS,YPAS"},
     {"--family", 3, &RenderOptions::family, "--family needs MMIN,MMAX,MPAS"},
     {"--range", 3, &RenderOptions::range, "--range needs MIN,MAX,STEP"},
+    {"--rotate", 3, &RenderOptions::rotate, "--rotate needs RZ,RY,RX"},
+    {"--offset", 3, &RenderOptions::offset, "--offset needs X,Y,Z"},
 };
 
 // Returns 0 when the options are complete, else the exit status.
@@ -117,6 +122,11 @@ int ParseOptions(int argc, char** argv, RenderOptions* o)
             if (v == nullptr)
                 return Usage("--script needs a file");
             o->scripts.emplace_back(v);
+            ++i;
+        } else if (std::strcmp(a, "--view") == 0) {
+            if (v == nullptr || (std::strcmp(v, "2d") != 0 && std::strcmp(v, "3d") != 0))
+                return Usage("--view needs 2d or 3d");
+            o->view3d = std::strcmp(v, "3d") == 0;
             ++i;
         } else if (std::strcmp(a, "--size") == 0) {
             if (v == nullptr || !ParseSize(v, &o->width, &o->height))
@@ -154,12 +164,12 @@ void TypeInto(CWindow& field, const std::string& text)
     TestFlush();
 }
 
-// Sizes the dialog so that the 2D view gets width × height. The view's
+// Sizes the dialog so that the view (2D or 3D) gets width × height. Its
 // height follows the client height less the panels, which depend on the
 // current curve's kind; a client reaching the bottom of the handheld's
 // screen loses the menu bar's 26 pixels, so a size can be out of reach with
 // the panels shown, and is then made with the panels hidden.
-bool LayOutForView(CMainDialog& dlg, int width, int height)
+bool LayOutForView(CMainDialog& dlg, CWindow& view, int width, int height)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt == 1) {
@@ -171,7 +181,7 @@ bool LayOutForView(CMainDialog& dlg, int width, int height)
             dlg.Move(0, 0, width, clientHeight);
             dlg.LayoutControls();
             TestFlush();
-            Rect v = dlg.view2D.GetClientRect();
+            Rect v = view.GetClientRect();
             if (v.Width() == width && v.Height() == height)
                 return true;
             int next = clientHeight + (height - v.Height());
@@ -241,9 +251,33 @@ int RenderCommand(int argc, char** argv)
         TypeInto(dlg.MPas, opt.family[2]);
     }
 
-    if (!LayOutForView(dlg, opt.width, opt.height)) {
+    // The 3D view is shown as its menu command shows it, in place of the 2D
+    // view, and laid out at the same size.
+    if (opt.view3d)
+        dlg.OnView3D();
+    CWindow& view = opt.view3d ? static_cast<CWindow&>(dlg.view3D) : static_cast<CWindow&>(dlg.view2D);
+    if (!LayOutForView(dlg, view, opt.width, opt.height)) {
         std::fprintf(stderr, "grafivo-cli render: cannot lay the view out at %dx%d\n", opt.width, opt.height);
         return 1;
+    }
+    if (opt.view3d) {
+        auto number = [](const std::string& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); };
+        if (!opt.rotate.empty())
+            dlg.view3D.SetViewRotation(number(opt.rotate[0]), number(opt.rotate[1]), number(opt.rotate[2]));
+        if (!opt.offset.empty())
+            dlg.view3D.SetViewOffsets(number(opt.offset[0]), number(opt.offset[1]), number(opt.offset[2]));
+        // The frame reaches the view's own pixels through the direct display,
+        // and the readout goes over it there, so the view paints itself once
+        // and its pixels are written.
+        {
+            CDeviceContext dc(dlg.view3D);
+            dlg.view3D.OnPaint(dc);
+        }
+        if (!dlg.view3D.SaveImage(opt.output)) {
+            std::fprintf(stderr, "grafivo-cli render: cannot write %s\n", opt.output.c_str());
+            return 1;
+        }
+        return 0;
     }
     // The paint of the view, once, into a picture of its client area.
     Rect rc = dlg.view2D.GetClientRect();
