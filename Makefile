@@ -2,7 +2,7 @@
 JOBS      ?= $(shell nproc)
 BUILD     ?= build
 ASAN      ?= build-asan
-PURE      := script;engine3d;curves;plot2d
+PURE      := script;engine3d;curves;plot2d;view3d
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test test-asan run bench fuzz install clean
