@@ -191,6 +191,19 @@ TEST_F(DocumentTest, NegativeGridStepIsSavedAsItsSize)
     EXPECT_EQ(doc.XPas, 2.0);
 }
 
+TEST_F(DocumentTest, PathsWithSpacesQuotesAndAccentsOpenAndSave)
+{
+    const std::string name = "mes courbes \"d'\xC3\xA9t\xC3\xA9\".crb";   // UTF-8
+    CMainDialog& d = OpenDialog();
+    d.scriptField.SetWindowText(u"y=x;");
+    ASSERT_TRUE(d.SaveDocument((folder / name).string()));
+    EXPECT_EQ(ReadFileBytes(folder / name), kExample201);
+    EXPECT_EQ(d.GetWindowText(), u"Grafivo : mes courbes \"d'\u00e9t\u00e9\".crb");
+    d.scriptField.SetWindowText(u"y=2;");
+    ASSERT_TRUE(d.LoadDocument((folder / name).string()));
+    EXPECT_EQ(U8(app->curves.CurveAt(1)->Source), "y=x;");
+}
+
 // --- file dialogs and the path rules ----------------------------------------
 
 TEST_F(DocumentTest, OpenAddsTheExtensionLoadsAndRemembersTheFolder)
