@@ -99,6 +99,46 @@ TEST(Grid3DAxes, TwentyTwoSegmentsWithTheLettersAtTheEnds)
     EXPECT_EQ(sink.segments[1].p1[2], 5.0 + static_cast<double>(0.4f));
 }
 
+TEST(Grid3DAxes, EverySegmentInOrder)
+{
+    // Distinct bounds so that each end shows which bound it comes from:
+    // M = max(XMax, YMax) = 7, m = min(XMin, YMin) = -2.
+    const double xMin = -2, xMax = 3, yMin = -1, yMax = 7, M = 7, m = -2;
+    auto f = [](float v) { return static_cast<double>(v); };
+    const std::array<double, 6> table[Grid3DAxisSegments] = {
+        {0, 0, m, 0, 0, M},
+        {f(-0.08f), 0, M + f(0.4f), f(0.08f), 0, M + f(0.4f)},
+        {f(0.08f), 0, M + f(0.4f), f(-0.08f), 0, M + f(0.2f)},
+        {f(-0.08f), 0, M + f(0.2f), f(0.08f), 0, M + f(0.2f)},
+        {f(0.09f), 0, m - f(0.4f), f(-0.07f), 0, m - f(0.4f)},
+        {f(-0.07f), 0, m - f(0.4f), f(0.09f), 0, m - f(0.2f)},
+        {f(0.09f), 0, m - f(0.2f), f(-0.07f), 0, m - f(0.2f)},
+        {f(-0.2f), 0, m - f(0.3f), f(-0.1f), 0, m - f(0.3f)},
+        {0, yMin, 0, 0, yMax, 0},
+        {f(-0.05f), yMax + f(0.4f), 0, 0, yMax + f(0.25f), 0},
+        {f(0.05f), yMax + f(0.4f), 0, 0, yMax + f(0.25f), 0},
+        {0, yMax + f(0.25f), 0, 0, yMax + f(0.2f), 0},
+        {f(-0.04f), yMin - f(0.2f), 0, f(0.01f), yMin - f(0.35f), 0},
+        {f(0.06f), yMin - f(0.2f), 0, f(0.01f), yMin - f(0.35f), 0},
+        {f(0.01f), yMin - f(0.35f), 0, f(0.01f), yMin - f(0.4f), 0},
+        {f(-0.14f), yMin - f(0.35f), 0, f(-0.04f), yMin - f(0.35f), 0},
+        {xMin, 0, 0, xMax, 0, 0},
+        {xMax + f(0.2f), f(0.1f), 0, xMax + f(0.3f), f(-0.1f), 0},
+        {xMax + f(0.3f), f(0.1f), 0, xMax + f(0.2f), f(-0.1f), 0},
+        {xMin - f(0.2f), f(0.1f), 0, xMin - f(0.3f), f(-0.1f), 0},
+        {xMin - f(0.3f), f(0.1f), 0, xMin - f(0.2f), f(-0.1f), 0},
+        {xMin - f(0.5f), 0, 0, xMin - f(0.4f), 0, 0},
+    };
+    CRecordingSink sink;
+    DrawGridAndAxes3D(sink, {xMin, xMax, 1, yMin, yMax, 2}, false, true);
+    ASSERT_EQ(sink.segments.size(), static_cast<size_t>(Grid3DAxisSegments));
+    for (int i = 0; i < Grid3DAxisSegments; ++i) {
+        const auto& s = sink.segments[static_cast<size_t>(i)];
+        const std::array<double, 6> got = {s.p1[0], s.p1[1], s.p1[2], s.p2[0], s.p2[1], s.p2[2]};
+        EXPECT_EQ(got, table[i]) << "segment " << i + 1;
+    }
+}
+
 TEST(Grid3DAxes, AxesSpanTheBoundsEvenAwayFromTheOrigin)
 {
     CRecordingSink sink;
