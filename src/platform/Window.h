@@ -18,6 +18,7 @@
 
 #include "PlatformTypes.h"
 
+#include <cstddef>
 #include <memory>
 
 class CDeviceContext;
