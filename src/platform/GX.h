@@ -54,7 +54,9 @@ int GXGetSystemMetric(GXMetric metric);
 int GXOpenDisplay(CWindow* window, unsigned flags);
 // Closes it (harmless when closed). Returns nonzero.
 int GXCloseDisplay();
-// The hardware keys go to the display's window while input is open.
+// Input for the display's window. The handheld hands its hardware keys to
+// such a window; on the desktop every key already reaches the focused
+// window, so only the open state is kept (and reported).
 int GXOpenInput();
 int GXCloseInput();
 bool GXIsInputOpen();
