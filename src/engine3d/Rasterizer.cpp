@@ -7,6 +7,7 @@
 
 #include "Pipeline.h"
 #include "PixelStage.h"
+#include "SpanSimd.h"
 #include "RenderContext.h"
 
 namespace stage {
@@ -84,6 +85,68 @@ inline int Channel(const PipelineVertex& v, int c)
     }
 }
 
+#if GRAFIVO_SPAN_SIMD
+// Whole groups of four pixels of a span; returns how many pixels it drew and
+// leaves the index, the depth value and the colour accumulators (alpha
+// excepted, which a span without blending does not use) on the next pixel.
+template <int Func, int Mode>
+int DrawSpanGroups(const PixelTarget& t, const Span& s, ptrdiff_t& i, float& dv, int& accR, int& accG, int& accB,
+                   int& /*accA*/, int stR, int stG, int stB, int /*stA*/)
+{
+    const SpanGroupState g = MakeGroupState(t);
+    const bool test = t.depthTest, writeDepth = t.depthWrite, writeColour = t.colorWrite;
+    const bool needDepth = test || writeDepth;
+    const ptrdiff_t di = s.dir;
+    const float dstep = s.dstep;
+    const __m128i r0 = _mm_set1_epi32(s.cs[0]), g0 = _mm_set1_epi32(s.cs[1]), b0 = _mm_set1_epi32(s.cs[2]);
+    // Lane j of the accumulators is acc + j * step: the same integers the
+    // pixel-by-pixel loop reaches.
+    auto laneSteps = [](int st) { return _mm_setr_epi32(0, st, 2 * st, 3 * st); };
+    const __m128i sR = laneSteps(stR), sG = laneSteps(stG), sB = laneSteps(stB);
+    int k = 0;
+    for (; k + 4 <= s.m; k += 4) {
+        // The block of memory holding the four pixels, lowest address first.
+        const ptrdiff_t base = di > 0 ? i : i - 3;
+        __m128i d = _mm_setzero_si128();
+        if (needDepth) {
+            alignas(16) float v[4];
+            for (float& e : v) {
+                e = dv;
+                dv += dstep;
+            }
+            d = GroupDepth<Mode>(_mm_load_ps(v), g);
+            if (di < 0)
+                d = Reverse4x16(d);
+        } else {
+            for (int j = 0; j < 4; ++j)
+                dv += dstep;
+        }
+        __m128i pass = g.ones;
+        if (test)
+            pass = GroupPasses<Func>(d, Load4(t.depth + base), g);
+        if (writeColour) {
+            const __m128i r = _mm_add_epi32(r0, _mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(accR), sR), 8));
+            const __m128i gr = _mm_add_epi32(g0, _mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(accG), sG), 8));
+            const __m128i b = _mm_add_epi32(b0, _mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(accB), sB), 8));
+            __m128i p = GroupColour(r, gr, b, g);
+            if (di < 0)
+                p = Reverse4x16(p);
+            const __m128i old = Load4(t.color + base);
+            Store4(t.color + base, _mm_or_si128(_mm_and_si128(pass, p), _mm_andnot_si128(pass, old)));
+        }
+        if (writeDepth) {
+            const __m128i old = Load4(t.depth + base);
+            Store4(t.depth + base, _mm_or_si128(_mm_and_si128(pass, d), _mm_andnot_si128(pass, old)));
+        }
+        i += 4 * di;
+        accR += 4 * stR;
+        accG += 4 * stG;
+        accB += 4 * stB;
+    }
+    return k;
+}
+#endif
+
 template <int Func, int Mode, bool Blend>
 void DrawSpan(const PixelTarget& target, const Span& s)
 {
@@ -97,7 +160,15 @@ void DrawSpan(const PixelTarget& target, const Span& s)
     const int r0 = s.cs[0], g0 = s.cs[1], b0 = s.cs[2], a0 = s.cs[3];
     const float dstep = s.dstep;
     float dv = s.d0;
-    for (int k = 0; k < s.m; ++k, i += di, dv += dstep, accR += stR, accG += stG, accB += stB, accA += stA)
+    int k = 0;
+#if GRAFIVO_SPAN_SIMD
+    if constexpr (!Blend) {
+        if (s.m >= 4)
+            k = DrawSpanGroups<Func, Mode>(target, s, i, dv, accR, accG, accB, accA, stR, stG, stB, stA);
+        accA += stA * k;
+    }
+#endif
+    for (; k < s.m; ++k, i += di, dv += dstep, accR += stR, accG += stG, accB += stB, accA += stA)
         write(i, r0 + (accR >> 8), g0 + (accG >> 8), b0 + (accB >> 8), a0 + (accA >> 8), dv);
 }
 

@@ -116,6 +116,16 @@ TEST(Rasterizer, GouraudSpanColours)
     const unsigned want[] = {0, 24, 56, 88, 120, 152, 184, 216};
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(px::Red565(t.At(x, 0)), want[x]) << "x " << x;
+
+    // Row 7 of (0,0) (0,8) (8,8) runs right from the short edge at x = 0:
+    // cL = (224 * 248) >> 8 = 217, s = 217 * 256 / 7 = 7936, 31 per pixel.
+    TinyTarget r(9, 9);
+    r.Screen(PRIM_TRIANGLE_LIST, {At(0, 0, Argb(255, 0, 0, 0)), At(0, 8, Argb(255, 0, 0, 0)),
+                                  At(8, 8, Argb(255, 248, 0, 0))});
+    const unsigned right[] = {0, 24, 56, 88, 120, 152, 184};
+    for (int x = 0; x < 7; ++x)
+        EXPECT_EQ(px::Red565(r.At(x, 7)), right[x]) << "x " << x;
+    EXPECT_EQ(r.At(7, 7), e3dtest::kBackground);
 }
 
 // Depth: with the identity projection near = 0, far = 1, so in linear mode
@@ -149,6 +159,58 @@ TEST(PixelStage, CompareFunctions)
         EXPECT_EQ(t.DepthAt(1, 1), r.less ? 16383 : 32767) << "func " << r.func;
         EXPECT_EQ(t.DepthAt(3, 3), r.greater ? 65535 : 32767) << "func " << r.func;
     }
+}
+
+// Wide spans go through the pixel stage several pixels at a time; every
+// compare function must still decide pixel by pixel. A flat triangle at depth
+// 32767 covers rows of stored depths around that value, in both directions
+// a span can run.
+TEST(PixelStage, CompareFunctionsAlongSpans)
+{
+    const uint16_t stored[] = {16383, 32767, 65535, 32766, 32768, 0, 32767, 40000, 1, 32767, 65534, 2};
+    constexpr int W = 13;
+    auto passes = [](int func, uint16_t d, uint16_t s) {
+        switch (func) {
+        case CMP_NEVER: return false;
+        case CMP_EQUAL: return d == s;
+        case CMP_NOT_EQUAL: return d != s;
+        case CMP_LESS: return d < s;
+        case CMP_LESS_EQUAL: return d <= s;
+        case CMP_GREATER: return d > s;
+        case CMP_GREATER_EQUAL: return d >= s;
+        default: return true;
+        }
+    };
+    struct Shape {
+        const char* what;
+        std::vector<ScreenVertex> v;
+    };
+    const std::vector<Shape> shapes = {
+        {"spans running right", {At(0, 0, kWhite, 2), At(0, 8, kWhite, 2), At(12, 8, kWhite, 2)}},
+        {"spans running left", {At(12, 0, kWhite, 2), At(0, 8, kWhite, 2), At(12, 8, kWhite, 2)}},
+    };
+    for (const Shape& shape : shapes)
+        for (int func = 0; func <= 8; ++func) {
+            TinyTarget t(W, 9);
+            t.ctx.DepthMode = DEPTH_LINEAR;
+            t.ctx.DepthFunc = func;
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < W; ++x)
+                    t.ctx.DepthBuffer[y * W + x] = stored[(x + y) % 12];
+            TinyTarget all(W, 9); // where the triangle covers at all
+            all.Screen(PRIM_TRIANGLE_LIST, shape.v);
+            t.Screen(PRIM_TRIANGLE_LIST, shape.v);
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const uint16_t s = stored[(x + y) % 12];
+                    const bool covered = all.At(x, y) != e3dtest::kBackground;
+                    const bool drawn = covered && passes(func, 32767, s);
+                    ASSERT_EQ(t.At(x, y) != e3dtest::kBackground, drawn)
+                        << shape.what << ", func " << func << " at " << x << "," << y;
+                    ASSERT_EQ(t.DepthAt(x, y), drawn ? 32767 : s)
+                        << shape.what << ", func " << func << " at " << x << "," << y;
+                }
+        }
 }
 
 TEST(PixelStage, PerspectiveDepth)

@@ -1,0 +1,114 @@
+#pragma once
+// Four pixels of a triangle span at once, with SSE2, giving bit for bit what
+// the pixel stage gives one pixel at a time: the depth values still come from
+// one float addition after the other, but the reciprocal, the depth scaling,
+// the depth test, the colour packing and the writes are done four wide.
+// Only for spans without blending.
+#include <cstddef>
+#include <cstdint>
+
+#include "PixelStage.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define GRAFIVO_SPAN_SIMD 1
+
+namespace stage {
+
+struct SpanGroupState {
+    __m128 zNear, invRange, invRangeFar, one, max16;
+    __m128i bias32, bias16, ones;
+};
+
+inline SpanGroupState MakeGroupState(const PixelTarget& t)
+{
+    SpanGroupState g;
+    g.zNear = _mm_set1_ps(t.zNear);
+    g.invRange = _mm_set1_ps(t.invRange);
+    g.invRangeFar = _mm_set1_ps(t.invRangeFar);
+    g.one = _mm_set1_ps(1.0f);
+    g.max16 = _mm_set1_ps(65535.0f);
+    g.bias32 = _mm_set1_epi32(32768);
+    g.bias16 = _mm_set1_epi16(static_cast<short>(0x8000));
+    g.ones = _mm_set1_epi32(-1);
+    return g;
+}
+
+// Four 32-bit values 0..65535 to four unsigned 16-bit values in the low half.
+inline __m128i PackU16(__m128i v, const SpanGroupState& g)
+{
+    const __m128i s = _mm_packs_epi32(_mm_sub_epi32(v, g.bias32), _mm_sub_epi32(v, g.bias32));
+    return _mm_xor_si128(s, g.bias16);
+}
+
+// The 16-bit depths of four depth values, as DepthOf gives them.
+template <int Mode>
+inline __m128i GroupDepth(__m128 dv, const SpanGroupState& g)
+{
+    __m128 q;
+    if constexpr (Mode == DEPTH_LINEAR)
+        q = _mm_mul_ps(_mm_sub_ps(_mm_div_ps(g.one, dv), g.zNear), g.invRange);
+    else
+        q = _mm_mul_ps(_mm_sub_ps(g.one, _mm_mul_ps(g.zNear, dv)), g.invRangeFar);
+    const __m128 d = _mm_mul_ps(q, g.max16);
+    const __m128 top = _mm_cmpge_ps(d, g.max16);
+    const __m128 positive = _mm_cmpgt_ps(d, _mm_setzero_ps());
+    const __m128i truncated = _mm_cvttps_epi32(d);
+    const __m128i inRange = _mm_and_si128(truncated, _mm_castps_si128(_mm_andnot_ps(top, positive)));
+    const __m128i full = _mm_and_si128(_mm_set1_epi32(65535), _mm_castps_si128(top));
+    return PackU16(_mm_or_si128(inRange, full), g);
+}
+
+// Lanes where the depth test passes, as 16-bit masks in the low half.
+template <int Func>
+inline __m128i GroupPasses(__m128i d, __m128i s, const SpanGroupState& g)
+{
+    // Unsigned order through the signed compares: flip the top bit.
+    const __m128i ds = _mm_xor_si128(d, g.bias16), ss = _mm_xor_si128(s, g.bias16);
+    if constexpr (Func == CMP_NEVER)
+        return _mm_setzero_si128();
+    else if constexpr (Func == CMP_EQUAL)
+        return _mm_cmpeq_epi16(ds, ss);
+    else if constexpr (Func == CMP_NOT_EQUAL)
+        return _mm_xor_si128(_mm_cmpeq_epi16(ds, ss), g.ones);
+    else if constexpr (Func == CMP_LESS)
+        return _mm_cmplt_epi16(ds, ss);
+    else if constexpr (Func == CMP_LESS_EQUAL)
+        return _mm_xor_si128(_mm_cmpgt_epi16(ds, ss), g.ones);
+    else if constexpr (Func == CMP_GREATER)
+        return _mm_cmpgt_epi16(ds, ss);
+    else if constexpr (Func == CMP_GREATER_EQUAL)
+        return _mm_xor_si128(_mm_cmplt_epi16(ds, ss), g.ones);
+    else
+        return g.ones;
+}
+
+// 5-6-5 pixels of four colours given as 8.8 accumulators over a base.
+inline __m128i GroupColour(__m128i r, __m128i gr, __m128i b, const SpanGroupState& g)
+{
+    const __m128i pr = _mm_slli_epi32(_mm_and_si128(r, _mm_set1_epi32(0xF8)), 8);
+    const __m128i pg = _mm_slli_epi32(_mm_and_si128(gr, _mm_set1_epi32(0xFC)), 3);
+    const __m128i pb = _mm_and_si128(_mm_srli_epi32(b, 3), _mm_set1_epi32(0x1F));
+    return PackU16(_mm_or_si128(_mm_or_si128(pr, pg), pb), g);
+}
+
+inline __m128i Load4(const uint16_t* p)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void Store4(uint16_t* p, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Lane order of four pixels stepping left: the block in memory holds them
+// backwards.
+inline __m128i Reverse4x16(__m128i v)
+{
+    return _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+} // namespace stage
+
+#endif
