@@ -22,6 +22,6 @@ inline constexpr CliCommand Commands[] = {
     {"info", InfoCommand, "info DOC.crb"},
     {"convert", ConvertCommand, "convert IN.crb OUT.crb"},
     {"render", RenderCommand,
-     "render OUT.png [--script FILE]... [--size WxH] [--bounds XMIN,XMAX,YMIN,YMAX] [--step XPAS,YPAS] "
+     "render [DOC.crb] OUT.png [--script FILE]... [--size WxH] [--bounds XMIN,XMAX,YMIN,YMAX] [--step XPAS,YPAS] "
      "[--family MMIN,MMAX,MPAS] [--range MIN,MAX,STEP] [--view 2d|3d] [--rotate RZ,RY,RX] [--offset X,Y,Z]"},
 };

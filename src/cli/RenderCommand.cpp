@@ -1,4 +1,5 @@
-// grafivo-cli render: the main dialog without a display. Curves are added as
+// grafivo-cli render: the main dialog without a display. A document given
+// first is loaded as "Ouvrir" loads it; curves are added as
 // "&Ajoute une courbe" and typing their scripts would, the Bounds fields are
 // filled in, the dialog is laid out so that the 2D view's client area has
 // the size asked for, and the view is painted once and written as a PNG.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "GrapherDocument.h"
 #include "HeadlessShell.h"
 #include "MainDialog.h"
 #include "platform/DeviceContext.h"
@@ -26,6 +28,7 @@ namespace {
 constexpr int MaxRenderSide = 8192;
 
 struct RenderOptions {
+    std::string document;               // a Grapher document to load first, or empty
     std::string output;
     std::vector<std::string> scripts;   // file names, in order
     int width = 240;                    // the handheld's 2D view
@@ -36,6 +39,7 @@ struct RenderOptions {
     std::vector<std::string> family;    // MMin, MMax, MPas
     std::vector<std::string> range;     // parameter (t or @) min, max, step of every curve
     bool view3d = false;                // --view 3d: the 3D view instead of the 2D view
+    bool viewGiven = false;             // --view was given (else a document's own view)
     std::vector<std::string> rotate;    // 3D view angles about z, y, x (degrees)
     std::vector<std::string> offset;    // 3D view offsets x, y and distance z
 };
@@ -127,6 +131,7 @@ int ParseOptions(int argc, char** argv, RenderOptions* o)
             if (v == nullptr || (std::strcmp(v, "2d") != 0 && std::strcmp(v, "3d") != 0))
                 return Usage("--view needs 2d or 3d");
             o->view3d = std::strcmp(v, "3d") == 0;
+            o->viewGiven = true;
             ++i;
         } else if (std::strcmp(a, "--size") == 0) {
             if (v == nullptr || !ParseSize(v, &o->width, &o->height))
@@ -136,8 +141,12 @@ int ParseOptions(int argc, char** argv, RenderOptions* o)
             return Usage((std::string("unknown option ") + a).c_str());
         } else if (o->output.empty()) {
             o->output = a;
+        } else if (o->document.empty()) {
+            // Two names: the document, then the picture.
+            o->document = o->output;
+            o->output = a;
         } else {
-            return Usage("one output file only");
+            return Usage("one document and one output file only");
         }
     }
     if (o->output.empty())
@@ -220,10 +229,28 @@ int RenderCommand(int argc, char** argv)
     CMainDialog& dlg = shell.Dialog();
     TestFlush();
 
-    // The dialog starts with an empty curve "1": the first script goes
-    // there, each further one into a curve added by the menu command.
+    if (!opt.document.empty()) {
+        // Checked first for a reason to give; the dialog then loads it itself.
+        GrapherDocument doc;
+        const int err = ReadGrapherDocument(opt.document.c_str(), doc);
+        if (err != DOC_OK || !dlg.LoadDocument(opt.document)) {
+            std::fprintf(stderr, "grafivo-cli render: %s: %s\n", opt.document.c_str(),
+                         GrapherDocumentErrorText(err != DOC_OK ? err : DOC_ERR_READ));
+            return 1;
+        }
+        TestFlush();
+        // The document's view unless --view says otherwise.
+        if (!opt.viewGiven)
+            opt.view3d = dlg.Show3D;
+        else if (!opt.view3d && dlg.Show3D)
+            dlg.OnView2D();
+    }
+
+    // Without a document the dialog starts with an empty curve "1": the
+    // first script goes there. Every other one, and every one after a
+    // document's curves, goes into a curve added by the menu command.
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0)
+        if (i > 0 || !opt.document.empty())
             dlg.OnAddCurve();
         TypeInto(dlg.scriptField, texts[i]);
         // The parameter fields belong to the curve just added.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 #include "../app/test_document_bytes.h"
@@ -187,6 +188,67 @@ TEST(DocumentCommands, WrongArgumentsAreAUsageError)
     EXPECT_EQ(Tool(dir, "info").Status, 64);
     EXPECT_EQ(Tool(dir, "info a.crb b.crb").Status, 64);
     EXPECT_EQ(Tool(dir, "convert a.crb").Status, 64);
+}
+
+// --- render with a document -----------------------------------------------------
+
+void WriteText(const fs::path& p, const std::string& text)
+{
+    WriteFileBytes(p, Bytes(text.begin(), text.end()));
+}
+
+TEST(DocumentCommands, RenderDrawsTheDocumentAndScriptsComeAfterItsCurves)
+{
+    const fs::path dir = TestFolder();
+    WriteFileBytes(dir / "one.crb", kExample201);   // "y=x;" in red, 2D view
+    WriteText(dir / "a.gfs", "y=x;");
+    WriteText(dir / "b.gfs", "y=-x;");
+    ToolResult fromDocument =
+        Tool(dir, "render " + Q(dir / "one.crb") + " " + Q(dir / "doc.png") + " --script " + Q(dir / "b.gfs"));
+    ASSERT_EQ(fromDocument.Status, 0) << fromDocument.Err;
+    ToolResult fromScripts = Tool(dir, "render " + Q(dir / "scripts.png") + " --script " + Q(dir / "a.gfs") +
+                                           " --script " + Q(dir / "b.gfs"));
+    ASSERT_EQ(fromScripts.Status, 0) << fromScripts.Err;
+    const Bytes doc = ReadFileBytes(dir / "doc.png");
+    ASSERT_GT(doc.size(), 24u);
+    EXPECT_EQ(std::string(doc.begin() + 1, doc.begin() + 4), "PNG");
+    // The document's curve is the first (red), the script's the second (green),
+    // exactly as with the two scripts alone.
+    EXPECT_EQ(doc, ReadFileBytes(dir / "scripts.png"));
+
+    ToolResult alone = Tool(dir, "render " + Q(dir / "one.crb") + " " + Q(dir / "alone.png"));
+    ASSERT_EQ(alone.Status, 0);
+    EXPECT_NE(ReadFileBytes(dir / "alone.png"), doc);
+}
+
+TEST(DocumentCommands, RenderShowsTheDocumentsViewUnlessTold)
+{
+    const fs::path dir = TestFolder();
+    Bytes threeD = kExample201;
+    threeD[threeD.size() - 25] = 7;   // the view flags: 3D, grid and axes
+    WriteFileBytes(dir / "3d.crb", threeD);
+    WriteFileBytes(dir / "2d.crb", kExample201);
+    const char* runs[][2] = {{"3d.crb", ""}, {"3d.crb", " --view 2d"}, {"2d.crb", ""}};
+    std::vector<Bytes> pictures;
+    for (const auto& run : runs) {
+        ToolResult r = Tool(dir, "render " + Q(dir / run[0]) + " " + Q(dir / "out.png") + run[1]);
+        ASSERT_EQ(r.Status, 0) << run[0] << run[1] << ": " << r.Err;
+        pictures.push_back(ReadFileBytes(dir / "out.png"));
+    }
+    // The 2D paint is the same at every run; the 3D frame carries a timed
+    // readout, so it is only told apart from the 2D picture.
+    EXPECT_EQ(pictures[1], pictures[2]) << "--view 2d shows the 2D view instead";
+    EXPECT_NE(pictures[0], pictures[2]) << "a 3D document renders its 3D view";
+}
+
+TEST(DocumentCommands, RenderRefusesAFileThatIsNotADocument)
+{
+    const fs::path dir = TestFolder();
+    WriteFileBytes(dir / "bad.crb", Bytes(kExample201.begin(), kExample201.begin() + 100));
+    ToolResult r = Tool(dir, "render " + Q(dir / "bad.crb") + " " + Q(dir / "out.png"));
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_FALSE(fs::exists(dir / "out.png"));
+    EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
 }
 
 } // namespace
