@@ -87,13 +87,12 @@ inline int Channel(const PipelineVertex& v, int c)
 
 #if GRAFIVO_SPAN_SIMD
 // Whole groups of four pixels of a span; returns how many pixels it drew and
-// leaves the index, the depth value and the colour accumulators (alpha
-// excepted, which a span without blending does not use) on the next pixel.
+// leaves the index, the depth value and the red, green and blue accumulators
+// on the next pixel (alpha is not read without blending).
 template <int Func, int Mode>
-int DrawSpanGroups(const PixelTarget& t, const Span& s, ptrdiff_t& i, float& dv, int& accR, int& accG, int& accB,
-                   int& /*accA*/, int stR, int stG, int stB, int /*stA*/)
+int DrawSpanGroups(const PixelTarget& t, const SpanGroupState& g, const Span& s, ptrdiff_t& i, float& dv, int& accR,
+                   int& accG, int& accB, int stR, int stG, int stB)
 {
-    const SpanGroupState g = MakeGroupState(t);
     const bool test = t.depthTest, writeDepth = t.depthWrite, writeColour = t.colorWrite;
     const bool needDepth = test || writeDepth;
     const ptrdiff_t di = s.dir;
@@ -147,8 +146,18 @@ int DrawSpanGroups(const PixelTarget& t, const Span& s, ptrdiff_t& i, float& dv,
 }
 #endif
 
+#if GRAFIVO_SPAN_SIMD
+using SpanConstants = SpanGroupState;
+#else
+struct SpanConstants {};
+inline SpanConstants MakeGroupState(const PixelTarget&)
+{
+    return {};
+}
+#endif
+
 template <int Func, int Mode, bool Blend>
-void DrawSpan(const PixelTarget& target, const Span& s)
+void DrawSpan(const PixelTarget& target, [[maybe_unused]] const SpanConstants& groups, const Span& s)
 {
     const PixelWriter<Func, Mode, Blend> write(target);
     ptrdiff_t i = static_cast<ptrdiff_t>(s.index);
@@ -164,7 +173,7 @@ void DrawSpan(const PixelTarget& target, const Span& s)
 #if GRAFIVO_SPAN_SIMD
     if constexpr (!Blend) {
         if (s.m >= 4)
-            k = DrawSpanGroups<Func, Mode>(target, s, i, dv, accR, accG, accB, accA, stR, stG, stB, stA);
+            k = DrawSpanGroups<Func, Mode>(target, groups, s, i, dv, accR, accG, accB, stR, stG, stB);
         accA += stA * k;
     }
 #endif
@@ -220,6 +229,7 @@ void FillRows(const PixelTarget& t, const RowRun& run)
     }
     const float dA = A.dv, dLdiff = C.dv - A.dv;
     const float dE0 = E0.dv, dSdiff = E1.dv - E0.dv;
+    const SpanConstants groups = MakeGroupState(t);
     StepQuotient qS((run.yFirst - E0.sy) * 256, 256, dyS);
     StepQuotient qL((run.yFirst - A.sy) * 256, 256, dyL);
     for (int y = run.yFirst; y <= run.yLast; ++y, qS.Next(), qL.Next()) {
@@ -252,7 +262,7 @@ void FillRows(const PixelTarget& t, const RowRun& run)
             s.off0 = -1;
             s.index = rowBase + static_cast<size_t>(xS - 1);
         }
-        DrawSpan<Func, Mode, Blend>(t, s);
+        DrawSpan<Func, Mode, Blend>(t, groups, s);
     }
 }
 
