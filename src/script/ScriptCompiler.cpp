@@ -109,6 +109,8 @@ int CScriptCompiler::CompileAll()
     M.FreeCode();
     M.Code = code;
     M.CodeSize = N;
+    if (M.PostfixEnabled)
+        M.BuildPostfix();
     return ERR_NONE;
 }
 

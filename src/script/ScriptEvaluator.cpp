@@ -4,46 +4,7 @@
 #include <cmath>
 
 #include "ScriptMachine.h"
-
-namespace {
-
-// Priorities by operator index, from the one operator table.
-struct PriorityTable {
-    uint8_t Of[OPERATOR_COUNT];
-    constexpr PriorityTable() : Of()
-    {
-        for (int k = 0; k < OPERATOR_COUNT; ++k)
-            Of[k] = Operators[k].Priority;
-    }
-};
-constexpr PriorityTable Priorities;
-
-// An operator is pushed only above one of strictly lower priority, so a
-// level never holds more pending operators than there are priorities.
-constexpr int STACK_SIZE = DistinctOperatorPriorities();
-
-inline double Apply(int k, double a, double b)
-{
-    switch (k) {
-    case OP_EQUAL: return a == b ? 1.0 : 0.0;
-    case OP_NOT_EQUAL: return a != b ? 1.0 : 0.0;
-    case OP_LESS: return a < b ? 1.0 : 0.0;
-    case OP_GREATER: return a > b ? 1.0 : 0.0;
-    case OP_LESS_EQUAL: return a <= b ? 1.0 : 0.0;
-    case OP_GREATER_EQUAL: return a >= b ? 1.0 : 0.0;
-    case OP_ADD: return a + b;
-    case OP_SUBTRACT: return a - b;
-    case OP_MODULO: return std::fmod(a, b);
-    case OP_MULTIPLY: return a * b;
-    case OP_DIVIDE: return a / b;
-    case OP_POWER: return std::pow(a, b);
-    case OP_AND: return (a != 0.0 && b != 0.0) ? 1.0 : 0.0;
-    case OP_OR: return (a == 0.0 && b == 0.0) ? 0.0 : 1.0;
-    default: return 0.0;
-    }
-}
-
-} // namespace
+#include "ScriptOperators.h"
 
 // The unary minus multiplies by -1.0. Compilers turn a multiplication by the
 // constant into a sign flip, which differs for NaN (the product keeps the
@@ -64,9 +25,13 @@ int CScriptMachine::Run(int Position)
         --Depth;
         return Error = ERR_TOO_DEEP;
     }
-    const uint16_t* ip = Code + Position;
-    while (Error == ERR_NONE && *ip != T_END_SECTION && *ip != T_END_PROGRAM)
-        ip = ExecuteStatement(ip);
+    if (Postfix && PostfixAt[Position] >= 0) {
+        RunPostfix(PostfixAt[Position]);
+    } else {
+        const uint16_t* ip = Code + Position;
+        while (Error == ERR_NONE && *ip != T_END_SECTION && *ip != T_END_PROGRAM)
+            ip = ExecuteStatement(ip);
+    }
     --Depth;
     return Error;
 }
@@ -111,6 +76,11 @@ inline const uint16_t* CScriptMachine::ExecuteStatement(const uint16_t* ip)
     // One decrement and one branch for both the stop request and the hook.
     if (((--Countdown == 0) | (StopRequest != 0)) && StatementBoundarySlow())
         return ip;
+    return StatementBody(ip);
+}
+
+const uint16_t* CScriptMachine::StatementBody(const uint16_t* ip)
+{
     InstructionPosition = static_cast<int>(ip - Code);
     const uint16_t word = *ip;
     if (IsAssignWord(word)) {
@@ -336,8 +306,13 @@ double CScriptMachine::Call(uint16_t Word, const uint16_t*& ip)
         if (Error != ERR_NONE)
             return 0.0;
     }
+    return Invoke(f, a);
+}
+
+double CScriptMachine::Invoke(const FunctionEntry& f, const double* a)
+{
     if (!f.Object) {
-        switch (n) {
+        switch (f.ArgumentCount) {
         case 0: return f.Method.Builtin0();
         case 1: return f.Method.Builtin1(a[0]);
         case 2: return f.Method.Builtin2(a[0], a[1]);
@@ -345,7 +320,7 @@ double CScriptMachine::Call(uint16_t Word, const uint16_t*& ip)
         default: return f.Method.Builtin4(a[0], a[1], a[2], a[3]);
         }
     }
-    switch (n) {
+    switch (f.ArgumentCount) {
     case 0: return (f.Object->*f.Method.Host0)();
     case 1: return (f.Object->*f.Method.Host1)(a[0]);
     case 2: return (f.Object->*f.Method.Host2)(a[0], a[1]);

@@ -13,7 +13,8 @@ CScriptMachine::CScriptMachine()
     : NameTotal(0), LocalsUsed(0), FunctionTotal(0), SectionTotal(0), Code(nullptr), CodeSize(0),
       InstructionPosition(0), GlobalVariables(nullptr), StopRequest(0), Error(ERR_NONE),
       ErrorText(nullptr), ErrorIndex(0), PendingError(ERR_NONE), Depth(0), Countdown(UINT32_MAX),
-      Hook(nullptr), HookContext(nullptr), HookInterval(1), SpareCell(0.0)
+      Hook(nullptr), HookContext(nullptr), HookInterval(1), SpareCell(0.0), Postfix(nullptr),
+      PostfixAt(nullptr), PostfixEnabled(true)
 {
     Reset();
 }
@@ -22,6 +23,7 @@ CScriptMachine::~CScriptMachine() { FreeCode(); }
 
 void CScriptMachine::FreeCode()
 {
+    FreePostfix();
     delete[] Code;
     Code = nullptr;
     CodeSize = 0;
@@ -156,6 +158,10 @@ bool CScriptMachine::RegisterFunction(const char* Name, int ArgumentCount, int K
         PendingError = ERR_TOO_MANY_FUNCTIONS;
         return false;
     }
+    // Code refers to functions by position; the postfix form also by kind.
+    // Neither should meet a table that changed, but only the infix words
+    // follow such a change faithfully.
+    FreePostfix();
     std::memmove(&Functions[insert + 1], &Functions[insert], sizeof(FunctionEntry) * (FunctionTotal - insert));
     FunctionEntry& e = Functions[insert];
     std::memset(e.Name, 0, sizeof e.Name);

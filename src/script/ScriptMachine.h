@@ -113,6 +113,7 @@ struct GlobalTable {
 };
 
 class CScriptMachine;
+struct PostfixOp;
 
 // Functions callable from scripts. Built-ins are plain functions of doubles;
 // host functions are methods of a class derived from CScriptMachine, stored
@@ -221,6 +222,13 @@ public:
     // shared with the stop request.
     void SetStatementHook(StatementHook Hook, void* Context, uint32_t Interval = 1);
 
+    // Code runs from a postfix form of its words by default; with false it
+    // runs the infix words directly. Both give the same results to the bit;
+    // the switch is for tests and measurements. Takes effect at the next
+    // Compile.
+    void SetPostfixEnabled(bool Enabled) { PostfixEnabled = Enabled; }
+    bool RunsPostfix() const { return Postfix != nullptr; }
+
     bool HasCode() const { return Code != nullptr; }
     int ErrorCode() const { return Error; }
     // Where compilation stopped, inside the text given to Compile (valid
@@ -284,10 +292,16 @@ private:
     friend class CScriptCompiler;
 
     const uint16_t* ExecuteStatement(const uint16_t* Ip);
+    const uint16_t* StatementBody(const uint16_t* Ip);
+    void RunPostfix(int Index);
+    void BuildPostfix();
+    void FreePostfix();
     bool SimpleValue(const uint16_t*& Ip, uint16_t Terminator, double& Value);
     double Evaluate(const uint16_t*& Ip, uint16_t Terminator);
     bool Operand(uint16_t Word, const uint16_t*& Ip, double& Value);
     double Call(uint16_t Word, const uint16_t*& Ip);
+    double Invoke(const FunctionEntry& Function, const double* Arguments);
+    bool PostfixExpression(int& Index, uint16_t Terminator, int Level, void* Builder);
     bool StatementBoundarySlow();
     bool UsesVariable(const char* Name, bool Assigned) const;
     // Binary searches over the sorted tables: the index, or -1 with the
@@ -305,6 +319,12 @@ private:
     void* HookContext;
     uint32_t HookInterval;
     double SpareCell;
+    // The same code as postfix operations, which run faster than the infix
+    // words; built after each compilation, dropped when the function table
+    // changes under existing code.
+    PostfixOp* Postfix;
+    int32_t* PostfixAt;         // code index -> postfix index of the statement starting there, or -1
+    bool PostfixEnabled;
 };
 
 template <class THost, class... TArgs>

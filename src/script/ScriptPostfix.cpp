@@ -1,0 +1,373 @@
+// Building the postfix form of compiled code, and running it.
+#include "ScriptPostfix.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ScriptMachine.h"
+#include "ScriptOperators.h"
+
+namespace {
+
+struct Builder {
+    std::vector<PostfixOp> Ops;
+    int Level = 0;  // deepest expression level of the statement
+    int Depth = 0;  // values on the stack now
+    int Peak = 0;   // most values on the stack at once
+
+    // An operator whose right operand is a plain variable or constant read
+    // just before it takes that operand along: nothing can happen between
+    // the read and the operation, so the result is the same.
+    void Binary(int k)
+    {
+        PostfixOp& last = Ops.back();
+        if (last.Op == P_VARIABLE || last.Op == P_CONSTANT) {
+            last.Op = static_cast<uint8_t>((last.Op == P_VARIABLE ? P_BINARY_VARIABLE : P_BINARY_CONSTANT) + k);
+            Depth -= 1;
+            return;
+        }
+        Push(static_cast<uint8_t>(P_BINARY + k), -1);
+    }
+
+    void Push(uint8_t op, int values)
+    {
+        PostfixOp o{};
+        o.Op = op;
+        Ops.push_back(o);
+        Depth += values;
+        Peak = std::max(Peak, Depth);
+    }
+};
+
+} // namespace
+
+void CScriptMachine::FreePostfix()
+{
+    delete[] Postfix;
+    delete[] PostfixAt;
+    Postfix = nullptr;
+    PostfixAt = nullptr;
+}
+
+// The operators of one level in the order the infix evaluator applies them:
+// an operator waits above pending ones of strictly lower priority, and a
+// terminator applies all that wait.
+bool CScriptMachine::PostfixExpression(int& i, uint16_t Terminator, int Level, void* Context)
+{
+    Builder& b = *static_cast<Builder*>(Context);
+    b.Level = std::max(b.Level, Level);
+    uint8_t ops[STACK_SIZE];
+    int pending = 0;
+    for (;;) {
+        if (i >= CodeSize)
+            return false;
+        uint16_t w = Code[i++];
+        bool negate = false, invert = false;
+        if (w == T_NEGATE) {
+            negate = true;
+            w = Code[i++];
+        }
+        if (w == T_NOT) {
+            invert = true;
+            w = Code[i++];
+        }
+        if (w >= T_VARIABLE) {
+            b.Push(P_VARIABLE, 1);
+            b.Ops.back().Slot = static_cast<uint16_t>(w - T_VARIABLE);
+        } else if (IsCallWord(w)) {
+            const int index = w - T_CALL;
+            if (index >= FunctionTotal)
+                return false;
+            const FunctionEntry& f = Functions[index];
+            const int n = f.ArgumentCount;
+            if (f.Object && f.Kind == FN_HOST_RAW && n == 1) {
+                b.Push(P_CALL_RAW, 1);
+                b.Ops.back().Target = index;
+                b.Ops.back().Code = static_cast<uint16_t>(i);
+                b.Ops.back().Level = static_cast<uint16_t>(Level);
+                // Only to find where the argument ends: the host evaluates
+                // the argument's words itself.
+                Builder skip;
+                if (!PostfixExpression(i, T_CLOSE, Level + 1, &skip))
+                    return false;
+                b.Ops.back().Slot = static_cast<uint16_t>(i);
+            } else {
+                for (int a = 0; a < n; ++a)
+                    if (!PostfixExpression(i, a == n - 1 ? T_CLOSE : T_COMMA, Level + 1, &b))
+                        return false;
+                b.Push(P_CALL, 1 - n);
+                b.Ops.back().Target = index;
+                b.Ops.back().K = static_cast<uint8_t>(n);
+            }
+        } else if (w == T_GROUP) {
+            if (!PostfixExpression(i, T_CLOSE, Level + 1, &b))
+                return false;
+        } else if (w >= T_PRE_INC && w <= T_POST_DEC) {
+            if (i >= CodeSize || !IsVariableWord(Code[i]))
+                return false;
+            static constexpr uint8_t steps[] = {P_PRE_INC, P_POST_INC, P_PRE_DEC, P_POST_DEC};
+            b.Push(steps[w - T_PRE_INC], 1);
+            b.Ops.back().Slot = static_cast<uint16_t>(Code[i++] - T_VARIABLE);
+        } else {
+            // A literal, with or without its marker.
+            const int first = w == T_LITERAL ? i : i - 1;
+            if (first + 4 > CodeSize)
+                return false;
+            b.Push(P_CONSTANT, 1);
+            b.Ops.back().Value = DecodeLiteral(Code + first);
+            i = first + 4;
+        }
+        if (negate)
+            b.Push(P_NEGATE, 0);
+        if (invert)
+            b.Push(P_NOT, 0);
+
+        if (i >= CodeSize || !IsOperatorWord(Code[i]))
+            return false;
+        const int k = Code[i++] - T_OPERATOR;
+        const int p = Priorities.Of[k];
+        while (pending > 0 && Priorities.Of[ops[pending - 1]] >= p)
+            b.Binary(ops[--pending]);
+        if (p == 0)
+            return OperatorWord(k) == Terminator;
+        ops[pending++] = static_cast<uint8_t>(k);
+    }
+}
+
+void CScriptMachine::BuildPostfix()
+{
+    FreePostfix();
+    Builder b;
+    std::vector<int32_t> at(CodeSize, -1);
+    std::vector<std::pair<int, int>> jumps; // postfix index of a branch, its code target
+    int i = 0;
+    while (i < CodeSize) {
+        at[i] = static_cast<int32_t>(b.Ops.size());
+        const uint16_t w = Code[i];
+        if (w == T_END_SECTION || w == T_END_PROGRAM) {
+            b.Push(P_END, 0);
+            ++i;
+            continue;
+        }
+        const size_t statement = b.Ops.size();
+        b.Push(P_STATEMENT, 0);
+        b.Ops.back().Code = static_cast<uint16_t>(i);
+        b.Level = 0;
+        b.Depth = 0;
+        b.Peak = 0;
+        bool ok = true;
+        if (IsAssignWord(w)) {
+            if (i + 1 >= CodeSize || !IsVariableWord(Code[i + 1]))
+                return;
+            const int slot = Code[i + 1] - T_VARIABLE;
+            i += 2;
+            ok = PostfixExpression(i, T_SEMICOLON, 1, &b);
+            b.Push(P_ASSIGN, -1);
+            b.Ops.back().K = static_cast<uint8_t>(w - T_ASSIGN);
+            b.Ops.back().Slot = static_cast<uint16_t>(slot);
+        } else if (w == T_JUMP_IF_ZERO || w == T_JUMP) {
+            if (i + 1 >= CodeSize)
+                return;
+            const int target = i + 2 + DecodeOffset(Code[i + 1]);
+            i += 2;
+            if (w == T_JUMP_IF_ZERO)
+                ok = PostfixExpression(i, T_CLOSE, 1, &b);
+            b.Push(w == T_JUMP ? P_JUMP : P_JUMP_IF_ZERO, w == T_JUMP ? 0 : -1);
+            jumps.emplace_back(static_cast<int>(b.Ops.size()) - 1, target);
+        } else if (w == T_EXEC) {
+            if (i + 1 >= CodeSize)
+                return;
+            b.Push(P_EXEC, 0);
+            b.Ops.back().Target = Code[i + 1];
+            i += 2;
+        } else {
+            ok = PostfixExpression(i, T_SEMICOLON, 1, &b);
+            b.Push(P_DROP, -1);
+        }
+        if (!ok)
+            return; // words the postfix form does not know: run them as they are
+        PostfixOp& head = b.Ops[statement];
+        head.Target = static_cast<int32_t>(b.Ops.size()) - 1;
+        head.Level = b.Peak > POSTFIX_STACK ? POSTFIX_LEVEL_INFIX : static_cast<uint16_t>(b.Level);
+    }
+    for (const auto& [index, target] : jumps) {
+        if (target < 0 || target >= CodeSize || at[target] < 0)
+            return;
+        b.Ops[index].Target = at[target];
+    }
+    Postfix = new PostfixOp[b.Ops.size()];
+    std::copy(b.Ops.begin(), b.Ops.end(), Postfix);
+    PostfixAt = new int32_t[CodeSize];
+    std::copy(at.begin(), at.end(), PostfixAt);
+}
+
+void CScriptMachine::RunPostfix(int Index)
+{
+    // Threaded dispatch: each operation jumps straight to the next one's
+    // code, and the value on top of the stack stays in a register.
+#define GRAFIVO_BINARY_LABELS(prefix)                                                                  \
+    &&prefix##0, &&prefix##1, &&prefix##2, &&prefix##3, &&prefix##4, &&prefix##5, &&prefix##6,        \
+        &&prefix##7, &&prefix##8, &&prefix##9, &&prefix##10, &&prefix##11, &&prefix##12, &&prefix##13
+    static void* const labels[POSTFIX_OP_KINDS] = {
+        &&statement, &&end, &&assign, &&drop, &&jumpIfZero, &&jump, &&exec,
+        &&variable, &&constant, &&negate, &&invert, &&preInc, &&preDec, &&postInc, &&postDec,
+        &&call, &&callRaw,
+        GRAFIVO_BINARY_LABELS(binary), GRAFIVO_BINARY_LABELS(binaryVariable), GRAFIVO_BINARY_LABELS(binaryConstant),
+    };
+#undef GRAFIVO_BINARY_LABELS
+#define NEXT goto* labels[(++o)->Op]
+
+    const PostfixOp* const base = Postfix;
+    const PostfixOp* s = base + Index; // the statement running now
+    const PostfixOp* o = s;
+    double stack[POSTFIX_STACK + 1];
+    double* sp = stack;
+    double acc = 0.0;
+    goto* labels[o->Op];
+
+statement:
+    s = o;
+    if (Error != ERR_NONE)
+        return;
+    // One decrement and one branch for both the stop request and the hook.
+    if (((--Countdown == 0) | (StopRequest != 0)) && StatementBoundarySlow())
+        return;
+    InstructionPosition = s->Code;
+    if (Depth + s->Level > MAX_NESTING_DEPTH + 1) {
+        // Where the infix evaluator would find the nesting too deep, let it
+        // run this statement and fail at exactly its point.
+        const uint16_t* next = StatementBody(Code + s->Code);
+        const int32_t index = PostfixAt[next - Code];
+        if (Error != ERR_NONE)
+            return;
+        if (index < 0) {
+            Error = ERR_UNBALANCED;
+            return;
+        }
+        o = base + index;
+        goto* labels[o->Op];
+    }
+    sp = stack;
+    NEXT;
+end:
+    return;
+
+#define STEP(name, body) \
+    name:                \
+    {                    \
+        body;            \
+    }                    \
+    NEXT;
+    STEP(variable, *sp++ = acc; acc = *Slots[o->Slot])
+    STEP(constant, *sp++ = acc; acc = o->Value)
+    STEP(negate, acc = ScriptMinusOne * acc)
+    STEP(invert, acc = acc == 0.0 ? 1.0 : 0.0)
+    STEP(preInc, double& c = *Slots[o->Slot]; *sp++ = acc; acc = c = c + 1.0)
+    STEP(preDec, double& c = *Slots[o->Slot]; *sp++ = acc; acc = c = c - 1.0)
+    STEP(postInc, double& c = *Slots[o->Slot]; *sp++ = acc; acc = c; c = acc + 1.0)
+    STEP(postDec, double& c = *Slots[o->Slot]; *sp++ = acc; acc = c; c = acc - 1.0)
+
+call : {
+    const int n = o->K;
+    double a[MAX_ARGUMENTS];
+    if (n == 0) {
+        *sp++ = acc;
+    } else {
+        a[n - 1] = acc;
+        for (int j = n - 2; j >= 0; --j)
+            a[j] = *--sp;
+    }
+    acc = Invoke(Functions[o->Target], a);
+    if (Error != ERR_NONE)
+        goto failed;
+}
+    NEXT;
+callRaw : {
+    const FunctionEntry& f = Functions[o->Target];
+    int position = o->Code;
+    Depth += o->Level;
+    const double v = (f.Object->*f.Method.HostRaw)(position);
+    Depth -= o->Level;
+    if (Error == ERR_NONE && position != o->Slot)
+        Error = ERR_UNBALANCED; // the host must leave the position after the argument
+    if (Error != ERR_NONE)
+        goto failed;
+    *sp++ = acc;
+    acc = v;
+}
+    NEXT;
+
+#define BINARY_STEPS(k)                                                  \
+    STEP(binary##k, acc = Apply(k, *--sp, acc))                          \
+    STEP(binaryVariable##k, acc = Apply(k, acc, *Slots[o->Slot]))        \
+    STEP(binaryConstant##k, acc = Apply(k, acc, o->Value))
+    BINARY_STEPS(0)
+    BINARY_STEPS(1)
+    BINARY_STEPS(2)
+    BINARY_STEPS(3)
+    BINARY_STEPS(4)
+    BINARY_STEPS(5)
+    BINARY_STEPS(6)
+    BINARY_STEPS(7)
+    BINARY_STEPS(8)
+    BINARY_STEPS(9)
+    BINARY_STEPS(10)
+    BINARY_STEPS(11)
+    BINARY_STEPS(12)
+    BINARY_STEPS(13)
+#undef BINARY_STEPS
+#undef STEP
+
+assign : {
+    double& c = *Slots[o->Slot];
+    switch (o->K) {
+    case 0: c = acc; break;
+    case 1: c = acc + c; break;
+    case 2: c = c - acc; break;
+    case 3: c = acc * c; break;
+    case 4: c = c / acc; break;
+    default: c = std::fmod(c, acc); break;
+    }
+}
+    NEXT;
+drop:
+    NEXT;
+jumpIfZero:
+    if (acc == 0.0) {
+        o = base + o->Target;
+        goto* labels[o->Op];
+    }
+    NEXT;
+jump:
+    o = base + o->Target;
+    goto* labels[o->Op];
+exec : {
+    const int index = o->Target;
+    if (index >= SectionTotal || Sections[index].CodeOffset == SECTION_NOT_DEFINED) {
+        Error = ERR_NO_SECTION;
+        return;
+    }
+    Run(Sections[index].CodeOffset);
+}
+    NEXT;
+
+failed : {
+    // As the infix evaluator leaves it: the expression gives 0.0, which an
+    // assignment still combines with its cell.
+    const PostfixOp& terminal = base[s->Target];
+    if (terminal.Op == P_ASSIGN) {
+        double& c = *Slots[terminal.Slot];
+        const double v = 0.0;
+        switch (terminal.K) {
+        case 0: c = v; break;
+        case 1: c = v + c; break;
+        case 2: c = c - v; break;
+        case 3: c = v * c; break;
+        case 4: c = c / v; break;
+        default: c = std::fmod(c, v); break;
+        }
+    }
+    return;
+}
+#undef NEXT
+}

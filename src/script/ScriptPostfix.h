@@ -1,0 +1,67 @@
+#pragma once
+// The postfix form of compiled code. The code words keep expressions in
+// infix order and leave precedence to run time; since which operator binds
+// first depends only on the words, not on values, it can be settled once
+// after compiling. Each statement becomes
+//
+//   P_STATEMENT  operands and operators in postfix order  terminal operation
+//
+// where the terminal operation assigns, drops, branches or runs a section.
+// Operands are read in the order they are written and operators applied in
+// the order the infix evaluator applies them, so the results are the same to
+// the bit, side effects included. Variables and functions are reached through
+// the slot and function tables, as the code words reach them.
+
+#include <cstdint>
+
+#include "ScriptMachine.h"
+
+enum EPostfixOp : uint8_t {
+    // statement level
+    P_STATEMENT,   // Code: code index; Level: deepest expression level; Target: index of the terminal op
+    P_END,         // T_END_SECTION or T_END_PROGRAM
+    P_ASSIGN,      // K: assignment kind; Slot
+    P_DROP,        // end of an expression statement
+    P_JUMP_IF_ZERO,// Target: postfix index when the value is 0.0
+    P_JUMP,        // Target: postfix index
+    P_EXEC,        // Target: section index
+    // expression level
+    P_VARIABLE,    // Slot
+    P_CONSTANT,    // Value
+    P_NEGATE,
+    P_NOT,
+    P_PRE_INC,     // Slot
+    P_PRE_DEC,
+    P_POST_INC,
+    P_POST_DEC,
+    P_CALL,        // Target: function index; K: argument count, arguments on the stack
+    P_CALL_RAW,    // Target: function index; Code: argument's code index; Level: the call's level;
+                   // Slot: code index just after the argument
+    P_BINARY,      // P_BINARY + k for binary operator k; 14 of them
+    P_BINARY_VARIABLE = P_BINARY + 14, // + k: operator k with a variable (Slot) as right operand
+    P_BINARY_CONSTANT = P_BINARY_VARIABLE + 14, // + k: operator k with a constant (Value) as right operand
+};
+
+constexpr int BinaryOp(int k) { return static_cast<int>(P_BINARY) + k; }
+constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_BINARY_CONSTANT) + 14;
+static_assert(POSTFIX_OP_KINDS <= 256, "postfix operations fit a byte");
+
+// Statements whose values would need more room than this run from their
+// infix words instead.
+constexpr int POSTFIX_STACK = 64;
+// Level of a statement that always runs from its infix words.
+constexpr uint16_t POSTFIX_LEVEL_INFIX = 0xFFFF;
+
+struct PostfixOp {
+    uint8_t Op;
+    uint8_t K;
+    uint16_t Level;
+    uint16_t Code;  // code indices stay below 2048
+    uint16_t Slot;
+    union {
+        double Value;
+        int32_t Target;
+    };
+};
+static_assert(sizeof(PostfixOp) == 16, "one postfix operation is 16 bytes");
+static_assert(MAX_CODE_WORDS <= 0xFFFF, "code indices fit the 16-bit fields");

@@ -1,0 +1,128 @@
+// The postfix form and the infix words must run every script to the same
+// error codes and the same values, bit for bit, side effects included.
+#include <gtest/gtest.h>
+
+#include "ScriptBuiltins.h"
+#include "ScriptTestSupport.h"
+
+namespace {
+
+class CHost : public CTestMachine {
+public:
+    int Calls = 0;
+    double Count(double v) { return v + ++Calls; }
+    double Fail(double v)
+    {
+        if (v > 2)
+            SetErrorCode(77);
+        return v;
+    }
+    double Twice(int& position)
+    {
+        const int start = position;
+        const double a = EvaluateExpression(position, T_CLOSE);
+        position = start;
+        return a + EvaluateExpression(position, T_CLOSE);
+    }
+};
+
+struct Trace {
+    std::vector<int> Errors;
+    std::vector<std::string> Values;
+};
+
+void Record(const CHost& m, Trace& t)
+{
+    t.Errors.push_back(m.ErrorCode());
+    for (int i = 0; i < m.NameCount(); ++i) {
+        const NameEntry& e = m.NameAt(i);
+        uint64_t bits;
+        std::memcpy(&bits, m.SlotCell(e.Slot), sizeof bits);
+        t.Values.push_back(std::string(e.Name, e.Length) + "=" + std::to_string(bits));
+    }
+}
+
+struct StopAfter {
+    int Left;
+};
+
+void Stopper(CScriptMachine& m, void* context)
+{
+    if (--static_cast<StopAfter*>(context)->Left <= 0)
+        m.RequestStop();
+}
+
+Trace RunBoth(const std::string& text, bool postfix, int stopAfter)
+{
+    CHost m;
+    m.SetPostfixEnabled(postfix);
+    m.RegisterFunction("Count", 1, FN_HOST, &m, &CHost::Count);
+    m.RegisterFunction("Fail", 1, FN_HOST, &m, &CHost::Fail);
+    m.RegisterFunction("Twice", 1, FN_HOST_RAW, &m, &CHost::Twice);
+    // Every run has a budget, so that the endless loops below end.
+    StopAfter budget{stopAfter};
+    m.SetStatementHook(&Stopper, &budget, 1);
+    SeedScriptRandom(5);
+    Trace t;
+    m.Compile(text.c_str());
+    Record(m, t);
+    EXPECT_EQ(m.RunsPostfix(), postfix && m.HasCode()) << text;
+    m.Run();
+    Record(m, t);
+    for (int i = 0; i < m.SectionCount(); ++i) {
+        const std::string name(m.SectionAt(i).Name, m.SectionAt(i).Length);
+        m.RunSection(name.c_str());
+        Record(m, t);
+    }
+    return t;
+}
+
+const char* const Scripts[] = {
+    "y = 2*sin(x)+1; z = x*x*x - 2*x + 1; w = -2^2 + 2^3^2 - 7 % 4 * 2;",
+    "i = 5; a = i++ + i; b = ++i + i; c = i-- - --i; x = 5; x += x++; y = 3; y -= y--; z = 2; z *= ++z;",
+    "a = 1 | 0 & 0; b = !-a == 0; c = 0/0; d = c == c; e = -c; f = !c; g = 7 % -3; h = -7 % 3;",
+    "a = 1 == 1 < 2 + 3 % 4 * 5 ^ 2; b = 0 | 2 == 3 < 4 + 5 % 6 * 7 ^ 2; c = a & b == c < d + e % f;",
+    "s = 0; for (i = 0; i < 20; i++) { if (i % 3 == 0) continue1 = 1; else s += i; while (s > 50) s -= 7; }",
+    "zr = 0; zi = 0; n = 0; while (n < 64 & zr*zr + zi*zi <= 4) { t = zr*zr - zi*zi - 0.7; zi = 2*zr*zi + 0.3; zr = t; n++; }",
+    "a = Count(1) + Count(2) * Count(3); b = 0 & Count(4); c = Twice(a + Count(0)) + Twice(Twice(1));",
+    "a = 1; a += Fail(3); b = 2; c = Fail(1) + Fail(5); d = 4;",
+    "srnd(3); a = rnd(); b = rnd() + rnd() * rnd(); c = max(rnd(), min(rnd(), 0.5)) + int(-rnd());",
+    "a = ((((((1 + 2) * 3) - 4) / 5) ^ 2) % 3); b = -(a) + !(a - a) + (((a)));",
+    "r = &a + &b; a = \"one\" + \"two\"; b = Pair + 1;",
+    "[A]{ n = n + 1; x = ((((n)))) + sin((((n)))); exec [A]; }",
+    "[A]{ n = n + 1; if (n < 300) exec [B]; }\n[B]{ m = ((((((((n)))))))) * 2; exec [A]; }",
+    "[A]{ k = k + 1; x = Twice(((k))); exec [A]; }",
+    "[Init]{ g = 5; } [body]{ y = g * x; g++; }\n[End]{ exec [Init]; }",
+    "while (1) { n++; m = n * 2; }",
+    "for (i = 0; i < 1000; i++) { exec [S]; }\n[S]{ s = s + i; }",
+    "x = 1; if (x) if (0) y = 1; else y = 2; else y = 3; z = y;",
+};
+
+TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
+{
+    for (const char* text : Scripts) {
+        for (int stop : {1, 7, 100, 20000}) {
+            const Trace fast = RunBoth(text, true, stop);
+            const Trace plain = RunBoth(text, false, stop);
+            EXPECT_EQ(fast.Errors, plain.Errors) << text << " stop after " << stop;
+            EXPECT_EQ(fast.Values, plain.Values) << text << " stop after " << stop;
+        }
+    }
+}
+
+TEST(Postfix, NestingLimitFallsAtTheSamePoint)
+{
+    // Deep exec runs leave less room for the levels of an expression; the
+    // error must come where the infix evaluator raises it, with the same
+    // values written before.
+    const std::string text = "[A]{ n = n + 1; x = " + std::string(40, '(') + "n" + std::string(40, ')') +
+                             "; y = n; exec [A]; }";
+    const Trace fast = RunBoth(text, true, 20000);
+    const Trace plain = RunBoth(text, false, 20000);
+    ASSERT_EQ(fast.Errors.size(), 3u);
+    EXPECT_EQ(fast.Errors[1], ERR_TOO_DEEP);
+    EXPECT_EQ(fast.Errors, plain.Errors);
+    EXPECT_EQ(fast.Values, plain.Values);
+}
+
+} // namespace
