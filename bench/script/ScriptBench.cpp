@@ -50,9 +50,10 @@ void BindAll(CScriptMachine& m, Host& h)
     m.BindVariable("cy", &h.cy);
 }
 
-void Script(benchmark::State& state, int w)
+void Script(benchmark::State& state, int w, bool postfix)
 {
     CScriptMachine m;
+    m.SetPostfixEnabled(postfix);
     Host h;
     BindAll(m, h);
     if (m.Compile(Workloads[w].Script) != 0 || m.ErrorCode() != ERR_NONE) {
@@ -151,7 +152,8 @@ int main(int argc, char** argv)
 {
     for (int w = 0; w < 3; ++w) {
         const std::string name = Workloads[w].Name;
-        benchmark::RegisterBenchmark(("script/" + name).c_str(), Script, w);
+        benchmark::RegisterBenchmark(("script/" + name).c_str(), Script, w, true);
+        benchmark::RegisterBenchmark(("infix/" + name).c_str(), Script, w, false);
         benchmark::RegisterBenchmark(("muparser/" + name).c_str(), Muparser, w);
         benchmark::RegisterBenchmark(("native/" + name).c_str(), Native, w);
     }

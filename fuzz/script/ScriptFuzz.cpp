@@ -1,10 +1,15 @@
 // Compiles arbitrary bytes as a script and runs whatever compiles: from the
 // start and every section, under a statement budget enforced through the
-// statement hook and RequestStop, so that endless loops end.
+// statement hook and RequestStop, so that endless loops end. Each input runs
+// twice, from the postfix form and from the infix words, and both runs must
+// leave the same error codes and the same variables, bit for bit.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "ScriptBuiltins.h"
 #include "ScriptDisassembler.h"
 #include "ScriptMachine.h"
 
@@ -39,13 +44,29 @@ void Budget(CScriptMachine& machine, void* context)
         machine.RequestStop();
 }
 
-} // namespace
+struct Outcome {
+    std::vector<int> Errors;
+    std::vector<uint64_t> Bits;
+    bool Compiled = false;
+    int Offset = 0;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void Record(const CFuzzHost& m, Outcome& out)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    out.Errors.push_back(m.ErrorCode());
+    for (int i = 0; i < m.NameCount(); ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, m.SlotCell(m.NameAt(i).Slot), sizeof bits);
+        out.Bits.push_back(bits);
+    }
+}
+
+Outcome Exercise(const std::string& text, bool postfix)
+{
+    Outcome out;
     GlobalTable globals;
     CFuzzHost m;
+    m.SetPostfixEnabled(postfix);
     m.SetGlobalTable(&globals);
     m.RegisterFunction("Pair", 2, FN_HOST, &m, &CFuzzHost::Pair);
     m.RegisterFunction("Nothing", 0, FN_HOST, &m, &CFuzzHost::Nothing);
@@ -55,25 +76,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     m.BindVariable("y", &m.Y);
     m.BindVariable("t", &m.T);
     m.SetStatementHook(&Budget, &m, 64);
+    SeedScriptRandom(1);
 
-    const int offset = m.Compile(text.c_str());
+    out.Offset = m.Compile(text.c_str());
     if (m.ErrorCode() != ERR_NONE) {
         // The position lies inside the text given.
-        if (offset < 0 || static_cast<size_t>(offset) > text.size())
+        if (out.Offset < 0 || static_cast<size_t>(out.Offset) > text.size())
             __builtin_trap();
-        return 0;
+        Record(m, out);
+        return out;
     }
+    out.Compiled = true;
     if (!m.HasCode())
-        return 0;
+        return out;
     (void)DisassembleCode(m.CodeWords(), m.CodeLength());
     m.IsAssigned("y");
     m.IsUsed("x");
     m.Run();
+    Record(m, out);
     for (int i = 0; i < m.SectionCount(); ++i) {
-        const SectionEntry& s = m.SectionAt(i);
-        const std::string name(s.Name, s.Length);
+        const SectionEntry& section = m.SectionAt(i);
+        const std::string name(section.Name, section.Length);
         m.RunSection(name.c_str());
+        Record(m, out);
         m.Run(m.SectionStart(name.c_str()));
+        Record(m, out);
     }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const Outcome fast = Exercise(text, true);
+    const Outcome plain = Exercise(text, false);
+    if (fast.Compiled != plain.Compiled || fast.Offset != plain.Offset || fast.Errors != plain.Errors ||
+        fast.Bits != plain.Bits)
+        __builtin_trap();
     return 0;
 }
