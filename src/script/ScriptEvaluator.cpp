@@ -90,19 +90,10 @@ const uint16_t* CScriptMachine::StatementBody(const uint16_t* ip)
             return ip;
         }
         ip += 2;
-        // The value first, the cell after: x += x++ adds the new x.
         double v;
         if (!SimpleValue(ip, T_SEMICOLON, v))
             v = Evaluate(ip, T_SEMICOLON);
-        double& c = *Slots[target - T_VARIABLE];
-        switch (word - T_ASSIGN) {
-        case 0: c = v; break;
-        case 1: c = v + c; break;
-        case 2: c = c - v; break;
-        case 3: c = v * c; break;
-        case 4: c = c / v; break;
-        default: c = std::fmod(c, v); break;
-        }
+        Assign(*Slots[target - T_VARIABLE], word - T_ASSIGN, v);
         return ip;
     }
     switch (word) {

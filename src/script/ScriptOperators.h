@@ -43,3 +43,17 @@ inline double Apply(int k, double a, double b)
     default: return 0.0;
     }
 }
+
+// Stores an assignment's value v into cell c by kind (T_ASSIGN + kind). The
+// value was computed before the cell is read: x += x++ adds the new x.
+inline void Assign(double& c, int kind, double v)
+{
+    switch (kind) {
+    case 0: c = v; break;
+    case 1: c = v + c; break;
+    case 2: c = c - v; break;
+    case 3: c = v * c; break;
+    case 4: c = c / v; break;
+    default: c = std::fmod(c, v); break;
+    }
+}

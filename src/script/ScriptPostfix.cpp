@@ -318,17 +318,8 @@ callRaw : {
 #undef BINARY_STEPS
 #undef STEP
 
-assign : {
-    double& c = *Slots[o->Slot];
-    switch (o->K) {
-    case 0: c = acc; break;
-    case 1: c = acc + c; break;
-    case 2: c = c - acc; break;
-    case 3: c = acc * c; break;
-    case 4: c = c / acc; break;
-    default: c = std::fmod(c, acc); break;
-    }
-}
+assign:
+    Assign(*Slots[o->Slot], o->K, acc);
     NEXT;
 drop:
     NEXT;
@@ -355,18 +346,8 @@ failed : {
     // As the infix evaluator leaves it: the expression gives 0.0, which an
     // assignment still combines with its cell.
     const PostfixOp& terminal = base[s->Target];
-    if (terminal.Op == P_ASSIGN) {
-        double& c = *Slots[terminal.Slot];
-        const double v = 0.0;
-        switch (terminal.K) {
-        case 0: c = v; break;
-        case 1: c = v + c; break;
-        case 2: c = c - v; break;
-        case 3: c = v * c; break;
-        case 4: c = c / v; break;
-        default: c = std::fmod(c, v); break;
-        }
-    }
+    if (terminal.Op == P_ASSIGN)
+        Assign(*Slots[terminal.Slot], terminal.K, 0.0);
     return;
 }
 #undef NEXT
