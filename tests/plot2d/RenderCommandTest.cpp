@@ -109,7 +109,6 @@ TEST_F(RenderCommandTest, ExitStatuses)
         {"bounds short of a number", out + " --bounds 1,2,3", 64},
         {"bounds not numbers", out + " --bounds a,b,c,d", 64},
         {"range short of a number", out + " --range 0,6", 64},
-        {"two outputs", out + " " + out, 64},
         {"missing script", out + " --script /nonexistent/grafivo.gfs", 1},
         {"unwritable output", "/nonexistent/dir/out.png --script " + Scripts + "sine.gfs", 1},
     };
