@@ -1,0 +1,53 @@
+# Installs the build into a fresh prefix and checks that a desktop finds
+# everything it needs there: the programs, the menu entry, the icon, the
+# document type and the gallery. Run by ctest as
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DSOURCE_DIR=... -P CheckInstall.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+
+set(expected
+  bin/grafivo
+  bin/grafivo-cli
+  share/applications/grafivo.desktop
+  share/mime/packages/grafivo.xml
+  share/icons/hicolor/scalable/apps/grafivo.svg
+  share/icons/hicolor/48x48/apps/grafivo.png
+  share/icons/hicolor/128x128/apps/grafivo.png
+  share/icons/hicolor/256x256/apps/grafivo.png)
+file(GLOB documents RELATIVE "${SOURCE_DIR}/examples" "${SOURCE_DIR}/examples/*.crb")
+if(NOT documents)
+  message(FATAL_ERROR "no documents under ${SOURCE_DIR}/examples")
+endif()
+foreach(doc IN LISTS documents)
+  list(APPEND expected share/grafivo/examples/${doc})
+endforeach()
+foreach(path IN LISTS expected)
+  if(NOT EXISTS "${PREFIX}/${path}")
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+if(EXISTS "${PREFIX}/share/grafivo/examples/src")
+  message(FATAL_ERROR "the gallery sources were installed with the documents")
+endif()
+
+# The menu entry starts the program with the file it is given, under the
+# icon's name, for the document type the mime file declares.
+file(READ "${PREFIX}/share/applications/grafivo.desktop" desktop)
+file(READ "${PREFIX}/share/mime/packages/grafivo.xml" mime)
+foreach(needle "Exec=grafivo %f" "Icon=grafivo" "MimeType=application/x-grafivo-document;")
+  string(FIND "${desktop}" "${needle}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "grafivo.desktop lacks ${needle}")
+  endif()
+endforeach()
+foreach(needle "type=\"application/x-grafivo-document\"" "pattern=\"*.crb\"" "value=\"CRB\"")
+  string(FIND "${mime}" "${needle}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "grafivo.xml lacks ${needle}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${PREFIX}")
