@@ -159,6 +159,35 @@ TEST_F(Plot2DViewTest, ZeroAndInvertedSpansDrawNoGridButEnd)
     EXPECT_EQ(Pixel(30, 80), PlotAxesColour);
 }
 
+TEST_F(Plot2DViewTest, ExtremeBoundsEndAndKeepTheBackground)
+{
+    host.AddCurve("y = sin(x);");
+    host.AddCurve("Fractal = 1; SetColor(0, 0, 255);");
+    Open(60, 40);
+    struct {
+        const char* name;
+        double xmin, xmax, ymin, ymax, step;
+    } cases[] = {
+        {"span beyond the doubles", -1e308, 1e308, -5, 5, 1},
+        {"tiny step", -5, 5, -5, 5, 1e-300},
+        {"far from zero", 1e17, 1e17 + 96, -5, 5, 1},
+        {"tiny span far from zero", 1e15, 1e15 + 1e-3, -5, 5, 1},
+        {"infinite bounds", -INFINITY, INFINITY, -INFINITY, INFINITY, 1},
+    };
+    for (auto& c : cases) {
+        host.bounds.XMin = c.xmin;
+        host.bounds.XMax = c.xmax;
+        host.bounds.YMin = c.ymin;
+        host.bounds.YMax = c.ymax;
+        host.bounds.XPas = host.bounds.YPas = c.step;
+        // The fault this guards against is a paint that never ends (a grid
+        // or sample position that stops advancing) or writes outside the
+        // image; the picture must still be the view's.
+        Paint();
+        EXPECT_NE(Pixel(59, 39), COLOR_INVALID) << c.name;
+    }
+}
+
 TEST_F(Plot2DViewTest, ClearZeroDrawsOverThePreviousPicture)
 {
     Open(240, 161);
