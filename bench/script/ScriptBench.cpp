@@ -1,13 +1,15 @@
 // One run of a "[body]" section, as a curve does per plotted point, for
-// three workloads: with the script machine, with muparser as the peer
-// evaluator, and as plain C++ as the limit. After the usual benchmark
-// output a table gives ns per run side by side and the ratios.
+// three workloads: with the script machine (from its postfix form, and
+// straight from the infix code words), with muparser as the peer evaluator,
+// and as plain C++ as the limit. After the usual benchmark output a table
+// gives ns per run side by side and the ratios.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,17 +135,28 @@ void Native(benchmark::State& state, int w)
     }
 }
 
-// Keeps ns per iteration by benchmark name while printing as usual.
+// Keeps ns per iteration by benchmark name while printing as usual; with
+// --benchmark_repetitions the median stands for the name.
 class CTableReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> Ns;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                Ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                Ns[r.run_name.function_name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !Medians.count(r.run_name.function_name))
+                Ns[r.run_name.function_name] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate)
+                Medians.insert(r.run_name.function_name);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    std::set<std::string> Medians;
 };
 
 } // namespace
@@ -161,15 +174,16 @@ int main(int argc, char** argv)
     CTableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%-10s %12s %12s %12s %16s %16s\n", "workload", "script ns", "muparser ns", "C++ ns",
-                "script/muparser", "script/C++");
+    std::printf("\n%-10s %10s %10s %12s %10s %16s %11s\n", "workload", "script ns", "infix ns", "muparser ns",
+                "C++ ns", "script/muparser", "script/C++");
     for (const Workload& w : Workloads) {
         const std::string name = w.Name;
         const double s = reporter.Ns["script/" + name];
+        const double infix = reporter.Ns["infix/" + name];
         const double mp = reporter.Ns["muparser/" + name];
         const double c = reporter.Ns["native/" + name];
-        std::printf("%-10s %12.1f %12.1f %12.1f %16.2f %16.2f\n", w.Name, s, mp, c, mp > 0 ? s / mp : 0.0,
-                    c > 0 ? s / c : 0.0);
+        std::printf("%-10s %10.1f %10.1f %12.1f %10.1f %16.2f %11.2f\n", w.Name, s, infix, mp, c,
+                    mp > 0 ? s / mp : 0.0, c > 0 ? s / c : 0.0);
     }
     benchmark::Shutdown();
     return 0;
