@@ -132,7 +132,10 @@ union ScriptMethod {
     // FN_HOST_RAW: Position is the code index of the first word of the
     // argument; the method evaluates it itself (EvaluateExpression with
     // T_CLOSE, as often as it likes, restoring Position in between) and
-    // leaves Position just after the argument's T_CLOSE.
+    // leaves Position just after the argument's T_CLOSE; anywhere else ends
+    // the run with ERR_UNBALANCED. Each evaluation of the argument runs its
+    // nested calls again: a method that evaluates twice costs 2^n for n
+    // nested calls of itself, so such hosts should bound their nesting.
     double (CScriptMachine::*HostRaw)(int& Position);
 };
 
