@@ -124,6 +124,17 @@ bool ClipSegment(PipelineVertex& a, PipelineVertex& b, Inside inside, Cut cut)
     return true;
 }
 
+// Beyond 2^24 a float no longer holds every integer, so a cut made against
+// one side of the viewport can land a pixel or more beyond a side already
+// clipped. For coordinates of that size the clipped vertex is put back on the
+// rectangle; for all others this changes nothing. The rasterizer relies on
+// every vertex lying inside.
+inline void KeepInside(PipelineVertex& v, const ClipRect& r)
+{
+    v.sx = std::clamp(v.sx, r.x0, r.x1);
+    v.sy = std::clamp(v.sy, r.y0, r.y1);
+}
+
 bool OutlineEdge(const PipelineVertex& p, const PipelineVertex& q)
 {
     return p.fromArray || q.fromArray || (p.sx != q.sx && p.sy != q.sy);
@@ -178,6 +189,9 @@ void AssembleTriangle(CRenderContext& ctx, const PixelTarget& target, PipelineVe
                       PipelineVertex& t2, unsigned positionKind)
 {
     t0.fromArray = t1.fromArray = t2.fromArray = 1;
+    const ClipRect r = ClipRectOf(ctx);
+    if (r.x0 > r.x1 || r.y0 > r.y1)
+        return;
     PipelineVertex* in = ctx.ScratchB;
     PipelineVertex* out = ctx.ScratchA;
     int n = 3;
@@ -218,7 +232,6 @@ void AssembleTriangle(CRenderContext& ctx, const PixelTarget& target, PipelineVe
         in[2] = t2;
     }
 
-    const ClipRect r = ClipRectOf(ctx);
     ClipPass(in, out, n, [&r](const PipelineVertex& v) { return v.sx >= r.x0; }, Column{r.x0});
     if (n > 0)
         ClipPass(in, out, n, [&r](const PipelineVertex& v) { return v.sy >= r.y0; }, Row{r.y0});
@@ -226,6 +239,8 @@ void AssembleTriangle(CRenderContext& ctx, const PixelTarget& target, PipelineVe
         ClipPass(in, out, n, [&r](const PipelineVertex& v) { return v.sx <= r.x1; }, Column{r.x1});
     if (n > 0)
         ClipPass(in, out, n, [&r](const PipelineVertex& v) { return v.sy <= r.y1; }, Row{r.y1});
+    for (int i = 0; i < n; ++i)
+        KeepInside(in[i], r);
 
     if (ctx.FillMode == FILL_SOLID) {
         for (int i = 1; i + 1 < n; ++i)
@@ -242,6 +257,9 @@ void AssembleTriangle(CRenderContext& ctx, const PixelTarget& target, PipelineVe
 void AssembleLine(CRenderContext& ctx, const PixelTarget& target, const PipelineVertex& a, const PipelineVertex& b,
                   unsigned positionKind)
 {
+    const ClipRect r = ClipRectOf(ctx);
+    if (r.x0 > r.x1 || r.y0 > r.y1)
+        return;
     PipelineVertex p = a, q = b;
     if (positionKind == VF_XYZ) {
         const float zNear = ctx.Near, zFar = ctx.Far;
@@ -255,12 +273,13 @@ void AssembleLine(CRenderContext& ctx, const PixelTarget& target, const Pipeline
         if (!q.fromArray)
             project(q);
     }
-    const ClipRect r = ClipRectOf(ctx);
     if (!ClipSegment(p, q, [&r](const PipelineVertex& v) { return v.sx >= r.x0; }, Column{r.x0}) ||
         !ClipSegment(p, q, [&r](const PipelineVertex& v) { return v.sy >= r.y0; }, Row{r.y0}) ||
         !ClipSegment(p, q, [&r](const PipelineVertex& v) { return v.sx <= r.x1; }, Column{r.x1}) ||
         !ClipSegment(p, q, [&r](const PipelineVertex& v) { return v.sy <= r.y1; }, Row{r.y1}))
         return;
+    KeepInside(p, r);
+    KeepInside(q, r);
     ctx.ScratchB[0] = p;
     ctx.ScratchB[1] = q;
     RasterizeLine(ctx, target, ctx.ScratchB[0], ctx.ScratchB[1]);
