@@ -78,11 +78,11 @@ void SampleParameter(CCurve& curve, double& parameter, bool polar, SampleBuffer&
     }
 }
 
-void SetCellPixel(CCurve& curve, IPlotCanvas& canvas, double x, double y)
+// Curve points map through the curve's own copies of the Bounds and scales.
+CPlotMapping CurveMapping(const CCurve& curve)
 {
     const CurveBoundsCopy& b = curve.CurveBounds;
-    canvas.SetPixel(PixelFromDouble((x - b.XMin) * curve.ScaleX + 0.5),
-                    PixelFromDouble((b.YMax - y) * curve.ScaleY + 0.5), curve.DrawColour);
+    return CPlotMapping::WithScales(b.XMin, b.XMax, b.YMin, b.YMax, curve.ScaleX, curve.ScaleY);
 }
 
 // A fractal pixel field: the script is run once per cell and says in Fractal
@@ -98,6 +98,7 @@ int SampleFractal(CCurve& curve, const CurveRect& rect, IPlotCanvas& canvas, dou
     double dy = (b.YMax - b.YMin) / height;
     if (dx == 0.0 || dy == 0.0 || !std::isfinite(dx) || !std::isfinite(dy))
         return 0;
+    const CPlotMapping map = CurveMapping(curve);
     const int maxColumns = std::max(width, 0) + 2;
     const int maxRows = std::max(height, 0) + 2;
     int cells = 0;
@@ -111,18 +112,18 @@ int SampleFractal(CCurve& curve, const CurveRect& rect, IPlotCanvas& canvas, dou
             f = curve.fractal;
             double x = curve.x, y = curve.y;
             if (!(f > 1.0)) {
-                SetCellPixel(curve, canvas, x, y);
+                canvas.SetPixel(map.CurveColumn(x), map.CurveRow(y), curve.DrawColour);
                 f = 1.0;
             } else if (f < 3.0) {
                 for (int i = 0; i < f && !AbortDrawing; ++i)
                     for (int j = 0; j < f && !AbortDrawing; ++j)
-                        SetCellPixel(curve, canvas, x + i * dx, y + j * dy);
+                        canvas.SetPixel(map.CurveColumn(x + i * dx), map.CurveRow(y + j * dy), curve.DrawColour);
             } else {
-                canvas.FillSolidRect(PixelFromDouble((x - b.XMin) * curve.ScaleX + 0.5),
-                                     PixelFromDouble((b.YMax - y) * curve.ScaleY + 0.5),
-                                     PixelFromDouble(f + (x - b.XMin) * curve.ScaleX + 0.5),
-                                     PixelFromDouble(f + (b.YMax - y) * curve.ScaleY + 0.5),
-                                     curve.DrawColour);
+                // The far corner is f pixels beyond the cell's own, rounded
+                // as one sum.
+                canvas.FillSolidRect(map.CurveColumn(x), map.CurveRow(y),
+                                     PixelFromDouble(f + (x - b.XMin) * map.sx + 0.5),
+                                     PixelFromDouble(f + (b.YMax - y) * map.sy + 0.5), curve.DrawColour);
             }
             curve.y = curve.y + f * dy;
         }
@@ -307,6 +308,7 @@ void DrawPolyline2D(CCurve& curve, IPlotCanvas& canvas, const CurvePoint* sample
     if (samples == nullptr || count < 2)
         return;
     const CurveBoundsCopy& b = curve.CurveBounds;
+    const CPlotMapping map = CurveMapping(curve);
     bool placed = false;   // the current position is a real sample
     for (int i = 0; i < count; ++i) {
         double x = samples[i].x;
@@ -315,8 +317,8 @@ void DrawPolyline2D(CCurve& curve, IPlotCanvas& canvas, const CurvePoint* sample
             placed = false;
             continue;
         }
-        int c = PixelFromDouble((x - b.XMin) * curve.ScaleX + 0.5);
-        int r = PixelFromDouble((b.YMax - y) * curve.ScaleY + 0.5);
+        int c = map.CurveColumn(x);
+        int r = map.CurveRow(y);
         if (i > 0 && placed && b.YMin <= y && y <= b.YMax)
             canvas.LineTo(c, r);
         else

@@ -20,6 +20,18 @@ CPlotMapping::CPlotMapping(double x0, double x1, double y0, double y1, int w, in
     sy = height / (yMax - yMin);
 }
 
+CPlotMapping CPlotMapping::WithScales(double x0, double x1, double y0, double y1, double sx, double sy)
+{
+    CPlotMapping m;
+    m.xMin = x0;
+    m.xMax = x1;
+    m.yMin = y0;
+    m.yMax = y1;
+    m.sx = sx;
+    m.sy = sy;
+    return m;
+}
+
 int CPlotMapping::GridColumn(double x) const
 {
     return PixelFromDouble((x - xMin) * sx + 0.5);

@@ -24,6 +24,9 @@ struct CPlotMapping {
 
     CPlotMapping() = default;
     CPlotMapping(double xMin, double xMax, double yMin, double yMax, int width, int height);
+    // A curve's own mapping: its copies of the Bounds with the scales its
+    // drawing computed.
+    static CPlotMapping WithScales(double xMin, double xMax, double yMin, double yMax, double sx, double sy);
 
     int Bottom() const { return height; }
     int Right() const { return width; }

@@ -105,10 +105,10 @@ void CPlot2DWnd::TraceKeyUp(unsigned flag)
 bool CPlot2DWnd::CurveRowAtColumn(CCurve& curve, int column, const Rect& rect, int* row)
 {
     const CurveBoundsCopy& b = curve.CurveBounds;
-    const double sx = rect.Width() / (b.XMax - b.XMin);
-    const double sy = rect.Height() / (b.YMax - b.YMin);
+    const CPlotMapping map(b.XMin, b.XMax, b.YMin, b.YMax, rect.Width(), rect.Height());
+    const double sx = map.sx;
     curve.BeginSeries();
-    curve.x = static_cast<double>(static_cast<float>(column * (1.0 / sx) + b.XMin));
+    curve.x = static_cast<double>(static_cast<float>(map.XOfColumn(column)));
     if (ScriptMentionsIntegral(curve.Source)) {
         curve.ClearIntegralSums();
         const double target = curve.x;
@@ -123,10 +123,9 @@ bool CPlot2DWnd::CurveRowAtColumn(CCurve& curve, int column, const Rect& rect, i
     } else {
         curve.EvaluatePoint();
     }
-    double r = (b.YMax - curve.y) * sy + 0.5;
-    if (!std::isfinite(r))
+    if (!std::isfinite((b.YMax - curve.y) * map.sy))
         return false;
-    *row = PixelFromDouble(r);
+    *row = map.CurveRow(curve.y);
     return true;
 }
 
