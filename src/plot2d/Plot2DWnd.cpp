@@ -304,6 +304,11 @@ void CPlot2DWnd::OnPenMove(Point p, unsigned flags)
             if (DerivativeTraceOn()) {
                 SetTitleNumber("dy/dx=%.4g", current->DerivativeAt(xw));
                 DrawTraceMarker(current, true, true, p.x);
+                // With both keys held the title keeps the slope, but the
+                // area follows the pen too: pen-up erases it at lastPoint,
+                // which must be where it was drawn.
+                if (AreaTraceOn())
+                    DrawAreaPolygon(current, true, true, p.x);
             } else if (AreaTraceOn()) {
                 SetTitleNumber("Aire=%.4g", current->IntegralUpTo(xw, xMin, xMax));
                 DrawAreaPolygon(current, true, true, p.x);

@@ -431,6 +431,26 @@ TEST_F(Plot2DViewTest, AreaTraceTitleAndPenOutsideTheView)
     EXPECT_EQ(host.title, u"Grafivo");
 }
 
+TEST_F(Plot2DViewTest, BothTracesHeldReadTheSlopeAndEraseBothFigures)
+{
+    host.AddCurve("y = x*x;");
+    Open(240, 240);
+    TestKeyDown(view, KEY_APP3);
+    TestKeyDown(view, KEY_APP4);
+    Paint();
+    std::vector<COLORREF> before = Image();
+    TestPenDown(view, {144, 100});
+    TestPenMove(view, {150, 100}, PEN_FLAG_LEFT);
+    TestPenMove(view, {170, 100}, PEN_FLAG_LEFT);
+    EXPECT_EQ(host.title, u"dy/dx=4.167");   // x = 170/24 - 5
+    EXPECT_NE(Image(), before);
+    // Pen-up takes both figures off where they were last drawn.
+    TestPenUp(view, {170, 100});
+    EXPECT_EQ(Image(), before);
+    TestKeyUp(view, KEY_APP4);
+    TestKeyUp(view, KEY_APP3);
+}
+
 TEST_F(Plot2DViewTest, TraceKeysWithoutACurveOnlySwitchState)
 {
     Open(240, 161);
