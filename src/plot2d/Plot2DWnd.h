@@ -68,8 +68,8 @@ public:
     void ReapplyOrthonormalView();
 
     // The XOR figures of the traces, drawn straight on the window: erase
-    // draws the figure at lastPoint.x again (removing it), draw draws it at
-    // column.
+    // draws the figure at lastPoint.x again (removing it) when it is shown,
+    // draw draws it at column.
     void DrawTraceMarker(CCurve* curve, bool erase, bool draw, int column);
     void DrawAreaPolygon(CCurve* curve, bool erase, bool draw, int column);
     // Pixel row of the curve at a column, from the curve's own Bounds copies
@@ -119,4 +119,9 @@ private:
     // The rubber band has been drawn since pen-down, so the next one
     // restores its outline (the first has no outline to restore).
     bool bandShown = false;
+    // The XOR figures are on the picture now. A paint takes them off, so
+    // the next pen event must not "erase" (that is, draw) them again at the
+    // old column.
+    bool markerShown = false;
+    bool areaShown = false;
 };

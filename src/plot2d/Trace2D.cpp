@@ -75,11 +75,12 @@ void CPlot2DWnd::TraceKeyDown(unsigned flag)
         if (dc.IsValid() && HasCode(companion)) {
             CDCPlotCanvas canvas(dc, GetClientRect());
             DrawCurve(*companion, canvas);
+            // The pen is already down: its figure appears at once.
             if (penDown) {
                 if (derivative)
-                    DrawTraceMarker(current, true, false, lastPoint.x);
+                    DrawTraceMarker(current, false, true, lastPoint.x);
                 else
-                    DrawAreaPolygon(current, true, false, lastPoint.x);
+                    DrawAreaPolygon(current, false, true, lastPoint.x);
             }
         }
     }
@@ -154,7 +155,8 @@ void CPlot2DWnd::DrawMarkerAt(CDeviceContext& dc, CCurve& curve, int column)
 
 void CPlot2DWnd::DrawTraceMarker(CCurve* curve, bool erase, bool draw, int column)
 {
-    if (!HasCode(curve))
+    erase = erase && markerShown;
+    if (!HasCode(curve) || !(erase || draw))
         return;
     CDeviceContext dc(*this);
     if (!dc.IsValid())
@@ -162,10 +164,14 @@ void CPlot2DWnd::DrawTraceMarker(CCurve* curve, bool erase, bool draw, int colum
     CPen oldPen = dc.SelectPen(CPen(1, TraceMarkerPenColour));
     CBrush oldBrush = dc.SelectBrush(CBrush(TraceMarkerBrushColour));
     int oldMix = dc.SetMixMode(MIX_XOR);
-    if (erase)
+    if (erase) {
         DrawMarkerAt(dc, *curve, lastPoint.x);
-    if (draw)
+        markerShown = false;
+    }
+    if (draw) {
         DrawMarkerAt(dc, *curve, column);
+        markerShown = true;
+    }
     dc.SetMixMode(oldMix);
     dc.SelectBrush(oldBrush);
     dc.SelectPen(oldPen);
@@ -173,7 +179,8 @@ void CPlot2DWnd::DrawTraceMarker(CCurve* curve, bool erase, bool draw, int colum
 
 void CPlot2DWnd::DrawAreaPolygon(CCurve* curve, bool erase, bool draw, int column)
 {
-    if (!HasCode(curve))
+    erase = erase && areaShown;
+    if (!HasCode(curve) || !(erase || draw))
         return;
     CDeviceContext dc(*this);
     if (!dc.IsValid())
@@ -204,11 +211,13 @@ void CPlot2DWnd::DrawAreaPolygon(CCurve* curve, bool erase, bool draw, int colum
             int c = AreaPolygonColumn(lastPoint.x, width);
             poly[0] = {c, axisRow};
             dc.Polygon(poly.data(), AreaPolygonCount(lastPoint.x, width));
+            areaShown = false;
         }
         if (draw) {
             int c = AreaPolygonColumn(column, width);
             poly[0] = {c, axisRow};
             dc.Polygon(poly.data(), AreaPolygonCount(column, width));
+            areaShown = true;
         }
         dc.SelectBrush(oldBrush);
     }

@@ -409,6 +409,25 @@ TEST_F(Plot2DViewTest, MarkerIsDrawnInXorAndRemovedAgain)
     TestKeyUp(view, KEY_APP3);
 }
 
+TEST_F(Plot2DViewTest, RepaintDuringATraceLeavesNoGhost)
+{
+    host.AddCurve("y = x;");
+    Open(240, 240);
+    for (int key : {KEY_APP3, KEY_APP4}) {
+        TestKeyDown(view, key);
+        Paint();
+        std::vector<COLORREF> fresh = Image();
+        TestPenDown(view, {120, 100});
+        // An animated script repaints the view while the pen is down: the
+        // figure goes with the old picture and the next move only draws.
+        Paint();
+        TestPenMove(view, {60, 100}, PEN_FLAG_LEFT);
+        TestPenUp(view, {60, 100});
+        EXPECT_EQ(Image(), fresh) << "key " << key;
+        TestKeyUp(view, key);
+    }
+}
+
 TEST_F(Plot2DViewTest, AreaTraceTitleAndPenOutsideTheView)
 {
     host.AddCurve("y = x*x;");
