@@ -50,4 +50,17 @@ foreach(needle "type=\"application/x-grafivo-document\"" "pattern=\"*.crb\"" "va
     message(FATAL_ERROR "grafivo.xml lacks ${needle}")
   endif()
 endforeach()
+# Where the tool exists, the install has refreshed the mime database, so a
+# file manager knows ".crb" files at once.
+find_program(update_mime update-mime-database)
+if(update_mime)
+  if(NOT EXISTS "${PREFIX}/share/mime/globs2")
+    message(FATAL_ERROR "the mime database under ${PREFIX}/share/mime was not refreshed")
+  endif()
+  file(READ "${PREFIX}/share/mime/globs2" globs)
+  string(FIND "${globs}" "application/x-grafivo-document:*.crb" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the mime database does not know *.crb")
+  endif()
+endif()
 file(REMOVE_RECURSE "${PREFIX}")
