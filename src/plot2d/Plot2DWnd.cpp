@@ -87,8 +87,8 @@ bool CPlot2DWnd::OnEraseBackground(CDeviceContext&)
 void CPlot2DWnd::OnPaint(CDeviceContext& dc)
 {
     AbortDrawing = false;
-    // A fresh picture has no trace figure on it.
-    markerShown = areaShown = false;
+    // A fresh picture has no trace figure and no rubber band on it.
+    markerShown = areaShown = bandShown = false;
 
     CFont oldFont = dc.SelectFont(CFont(u"Arial", LabelFontHeight, LabelFontWeight));
     int oldBkMode = dc.SetBkMode(BK_OPAQUE);

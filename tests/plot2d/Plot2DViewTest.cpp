@@ -351,6 +351,11 @@ TEST_F(Plot2DViewTest, RubberBandIsRestoredBetweenMoves)
     // Moving back onto the start leaves an empty band: the picture is whole again.
     TestPenMove(view, {40, 40}, PEN_FLAG_LEFT);
     EXPECT_EQ(Image(), before);
+    // A repaint in the middle of a drag takes the band with it.
+    TestPenMove(view, {100, 90}, PEN_FLAG_LEFT);
+    Paint();
+    TestPenMove(view, {40, 40}, PEN_FLAG_LEFT);
+    EXPECT_EQ(Image(), before);
     TestPenUp(view, {40, 40});
 }
 
