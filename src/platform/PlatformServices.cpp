@@ -13,6 +13,7 @@
 namespace {
 
 int g_presetAnswer = 0;
+MessageBoxRecord g_lastQuestion;
 bool g_fileAnswerSet = false;
 bool g_fileAnswerOk = false;
 std::string g_fileAnswerPath;
@@ -72,6 +73,9 @@ QWidget* DialogParentWidget(CWindow* owner)
 
 int MessageBoxYesNo(CWindow* owner, const WideText& text, const WideText& caption)
 {
+    g_lastQuestion.Text = text;
+    g_lastQuestion.Caption = caption;
+    ++g_lastQuestion.Count;
     if (g_presetAnswer == ANSWER_YES || g_presetAnswer == ANSWER_NO) return g_presetAnswer;
     if (!PlatformStarted() || PlatformIsHeadless()) return ANSWER_NO;
     const auto choice = QMessageBox::question(platform::DialogParentWidget(owner), platform::ToQString(caption), platform::ToQString(text),
@@ -80,6 +84,8 @@ int MessageBoxYesNo(CWindow* owner, const WideText& text, const WideText& captio
 }
 
 void SetMessageBoxAnswerForTests(int answer) { g_presetAnswer = answer; }
+
+const MessageBoxRecord& LastMessageBoxForTests() { return g_lastQuestion; }
 
 bool OpenFileDialog(CWindow* owner, const FileDialogOptions& options, std::string& path)
 {

@@ -21,6 +21,13 @@ int MessageBoxYesNo(CWindow* owner, const WideText& text, const WideText& captio
 // anything (0 restores real questions). Headless runs without a preset
 // answer get ANSWER_NO.
 void SetMessageBoxAnswerForTests(int answer);
+// Tests: the words of the questions asked so far (answered or not).
+struct MessageBoxRecord {
+    WideText Text;
+    WideText Caption;
+    int Count = 0;   // questions asked since the program started
+};
+const MessageBoxRecord& LastMessageBoxForTests();
 
 // Open and save file dialogs. The filter is "Description|*.ext|...|" as pairs
 // separated by "|"; defaultExtension (without dot) is added to a saved name
