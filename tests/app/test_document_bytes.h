@@ -16,7 +16,9 @@ struct CFileBuilder
     Bytes B;
     CFileBuilder& Raw(const char* s, std::size_t n)
     {
-        B.insert(B.end(), s, s + n);
+        // Byte by byte: g++ 12 warns falsely about a range insert here.
+        for (std::size_t i = 0; i < n; ++i)
+            B.push_back(static_cast<unsigned char>(s[i]));
         return *this;
     }
     CFileBuilder& Int(std::int32_t v)

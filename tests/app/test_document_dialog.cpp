@@ -283,6 +283,29 @@ TEST_F(DocumentTest, TitleFollowsNewChangedNamedAndSaved)
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : x.crb");
 }
 
+TEST_F(DocumentTest, TheQuestionNamesTheDocumentOnlyWhenItHasOne)
+{
+    WriteFileBytes(folder / "x.crb", kExample201);
+    CMainDialog& d = OpenDialog();
+    SetMessageBoxAnswerForTests(ANSWER_NO);
+    const int before = LastMessageBoxForTests().Count;
+
+    d.OnCommand(ID_NEW, 0);
+    EXPECT_EQ(LastMessageBoxForTests().Count, before) << "nothing to save: no question";
+    d.scriptField.SetWindowText(u"y=1;");
+    SetFileDialogAnswerForTests(false, "");
+    d.OnCommand(ID_OPEN, 0);
+    EXPECT_EQ(LastMessageBoxForTests().Count, before + 1);
+    EXPECT_EQ(U8(LastMessageBoxForTests().Caption), "Save before ?");
+    EXPECT_EQ(U8(LastMessageBoxForTests().Text), "Save before quit ?");
+
+    ASSERT_TRUE(d.LoadDocument(P("x.crb")));
+    d.scriptField.SetWindowText(u"y=2;");
+    d.OnCommand(ID_NEW, 0);
+    EXPECT_EQ(U8(LastMessageBoxForTests().Text), "Save x.crb before quit ?");
+    EXPECT_EQ(U8(LastMessageBoxForTests().Caption), "Save before ?");
+}
+
 TEST_F(DocumentTest, DocumentNameFromTitleRows)
 {
     struct Row
