@@ -84,6 +84,16 @@ protected:
         ShellTest::TearDown();
     }
     std::string P(const char* name) const { return (folder / name).string(); }
+
+    // The one-curve example saved as file, loaded, and its script edited.
+    CMainDialog& OpenEdited(const char* file, const char16_t* script)
+    {
+        WriteFileBytes(folder / file, kExample201);
+        CMainDialog& d = OpenDialog();
+        EXPECT_TRUE(d.LoadDocument(P(file)));
+        d.scriptField.SetWindowText(script);
+        return d;
+    }
 };
 
 // --- writing and reading ------------------------------------------------------
@@ -331,10 +341,7 @@ TEST_F(DocumentTest, DocumentNameFromTitleRows)
 
 TEST_F(DocumentTest, YesSavesANamedDocumentInPlaceBeforeNew)
 {
-    WriteFileBytes(folder / "x.crb", kExample201);
-    CMainDialog& d = OpenDialog();
-    ASSERT_TRUE(d.LoadDocument(P("x.crb")));
-    d.scriptField.SetWindowText(u"y=x*x;");
+    CMainDialog& d = OpenEdited("x.crb", u"y=x*x;");
     SetMessageBoxAnswerForTests(ANSWER_YES);
     d.OnCommand(ID_NEW, 0);
     GrapherDocument saved;
@@ -494,10 +501,7 @@ TEST_F(RejectedFileTest, NewDoesNotThrowAwayChangesWhoseSaveFailed)
 
 TEST_F(DocumentTest, QuitWithChangesAsksAndYesSavesFirst)
 {
-    WriteFileBytes(folder / "q.crb", kExample201);
-    CMainDialog& d = OpenDialog();
-    ASSERT_TRUE(d.LoadDocument(P("q.crb")));
-    d.scriptField.SetWindowText(u"y=-x;");
+    CMainDialog& d = OpenEdited("q.crb", u"y=-x;");
     SetMessageBoxAnswerForTests(ANSWER_YES);
     d.OnCommand(ID_QUIT, 0);
     GrapherDocument saved;
@@ -508,10 +512,7 @@ TEST_F(DocumentTest, QuitWithChangesAsksAndYesSavesFirst)
 
 TEST_F(DocumentTest, QuitWithChangesAndNoQuitsWithoutSaving)
 {
-    WriteFileBytes(folder / "q.crb", kExample201);
-    CMainDialog& d = OpenDialog();
-    ASSERT_TRUE(d.LoadDocument(P("q.crb")));
-    d.scriptField.SetWindowText(u"y=-x;");
+    CMainDialog& d = OpenEdited("q.crb", u"y=-x;");
     SetMessageBoxAnswerForTests(ANSWER_NO);
     d.OnCommand(ID_QUIT, 0);
     EXPECT_EQ(ReadFileBytes(folder / "q.crb"), kExample201);
@@ -520,10 +521,7 @@ TEST_F(DocumentTest, QuitWithChangesAndNoQuitsWithoutSaving)
 
 TEST_F(DocumentTest, QuitWhoseSaveFailsKeepsTheWindowAndTheChanges)
 {
-    WriteFileBytes(folder / "q.crb", kExample201);
-    CMainDialog& d = OpenDialog();
-    ASSERT_TRUE(d.LoadDocument(P("q.crb")));
-    d.scriptField.SetWindowText(u"y=-x;");
+    CMainDialog& d = OpenEdited("q.crb", u"y=-x;");
     d.DocumentPath = P("gone/q.crb");
     SetMessageBoxAnswerForTests(ANSWER_YES);
     d.SendClose();   // the close box
