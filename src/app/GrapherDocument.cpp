@@ -315,9 +315,28 @@ int ReadGrapherDocumentBytes(const char* path, std::vector<unsigned char>& bytes
 {
     if (path == nullptr)
         return DOC_ERR_OPEN;
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr)
+    // Opened without waiting, and only a plain file is read: a named pipe
+    // would block the program and a device could stream without end.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return DOC_ERR_OPEN;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        return DOC_ERR_READ;
+    }
+    if (st.st_size > off_t(GRAPHER_DOCUMENT_MAX_BYTES))
+    {
+        ::close(fd);
+        return DOC_ERR_TOO_LARGE;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (f == nullptr)
+    {
+        ::close(fd);
+        return DOC_ERR_OPEN;
+    }
     std::vector<unsigned char> buf;
     unsigned char chunk[65536];
     int result = DOC_OK;

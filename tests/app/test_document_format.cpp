@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -344,6 +345,15 @@ TEST(DocumentFile, MissingFileAndFolderAreReportedAndChangeNothing)
     ExpectSentinel(d, "missing file");
     EXPECT_EQ(ReadGrapherDocument(dir.c_str(), d), DOC_ERR_READ);
     ExpectSentinel(d, "a folder");
+    // Neither a pipe nobody writes to nor an endless device may hold the reader.
+    const fs::path fifo = dir / "pipe.crb";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ReadGrapherDocument(fifo.c_str(), d), DOC_ERR_READ);
+    ExpectSentinel(d, "a named pipe");
+    fs::remove(fifo);
+    EXPECT_EQ(ReadGrapherDocument("/dev/zero", d), DOC_ERR_READ);
+    ExpectSentinel(d, "a device");
     EXPECT_EQ(WriteGrapherDocument((dir / "no-such-folder" / "x.crb").c_str(), ExampleDocument()), DOC_ERR_CREATE);
 }
 
