@@ -67,7 +67,7 @@ TEST_F(GalleryTest, HoldsTheDocumentsOfTheGuides)
     // The user guide and the README show these; losing one is a fault.
     for (const char* name : {"welcome", "functions", "family", "rose", "spiral", "mandelbrot", "julia", "surface",
                              "polar-surface", "sphere", "torus", "moebius", "helix", "animation", "shared-global",
-                             "calculus", "colour-surface", "parametric"})
+                             "calculus", "colour-surface", "parametric", "spin"})
         EXPECT_TRUE(fs::exists(fs::path(GRAFIVO_EXAMPLES_DIR) / (std::string(name) + ".crb"))) << name;
 }
 
