@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -118,6 +119,24 @@ TEST(DocumentCommands, InfoOfAnOlderVersionShowsWhatLoadingMadeOfIt)
     };
     for (const char* e : expected)
         EXPECT_NE(r.Out.find(e), std::string::npos) << e << "\n" << r.Out;
+}
+
+TEST(DocumentCommands, InfoWritesNumbersJsonCanHoldAndEscapesTexts)
+{
+    const fs::path dir = TestFolder();
+    CFileBuilder f;
+    f.Raw("CRB", 3).Int(3).Int(1);
+    f.Text("// \"quoted\" \\ \t\x01\xe9\r\ny=x;").Int(0xFF).Dbl(1).Dbl(0).Dbl(1);
+    f.Dbl(std::numeric_limits<double>::quiet_NaN()).Dbl(std::numeric_limits<double>::infinity()).Dbl(-5).Dbl(5);
+    f.Dbl(1).Dbl(1);
+    WriteFileBytes(dir / "odd.crb", f.B);
+    ToolResult r = Tool(dir, "info " + Q(dir / "odd.crb"));
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    // Whatever the fields make of NaN and infinity, the output stays JSON.
+    for (const char* bad : {"nan", "inf", "NaN", "Inf"})
+        EXPECT_EQ(r.Out.find(bad), std::string::npos) << bad << "\n" << r.Out;
+    EXPECT_NE(r.Out.find("\"script\": \"// \\\"quoted\\\" \\\\ \\t\\u0001\xC3\xA9\\r\\ny=x;\""), std::string::npos)
+        << r.Out;
 }
 
 TEST(DocumentCommands, ConvertMakesVersionSevenOfAnOlderDocument)
