@@ -49,6 +49,17 @@ std::unordered_set<const QEvent*> g_prefiltered;
 
 const std::chrono::steady_clock::time_point g_clockStart = std::chrono::steady_clock::now();
 
+// The menu bar's buttons are Qt's own: a press must reach them, not be
+// turned into a pen-down of the dialog that holds the bar.
+bool InMenuBar(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(platform::kMenuBarProperty).toBool()) return true;
+        if (w->isWindow()) break;
+    }
+    return false;
+}
+
 bool InPopup(QWidget* widget)
 {
     QWidget* top = widget ? widget->window() : nullptr;
@@ -132,7 +143,7 @@ bool HandleKey(GApplication& app, QWidget* widget, QKeyEvent* ev, bool down)
 bool HandleMouse(GApplication& app, QWidget* widget, QMouseEvent* ev)
 {
     WindowImpl* w = WindowImpl::FromWidget(widget);
-    if (!w || InPopup(widget)) return app.QApplication::notify(widget, ev);
+    if (!w || InPopup(widget) || InMenuBar(widget)) return app.QApplication::notify(widget, ev);
 
     MessageType type;
     switch (ev->type()) {

@@ -142,6 +142,7 @@ bool CMenuBar::Create(CDialog& owner, int id)
     m_impl->ownerSerial = w->serial;
     m_impl->id = id;
     m_impl->widget = new QWidget(w->frame);
+    m_impl->widget->setProperty(platform::kMenuBarProperty, true);
     m_impl->widget->setAutoFillBackground(true);
     QPalette pal = m_impl->widget->palette();
     pal.setColor(QPalette::Window, platform::ToQColor(COLOR_BUTTON_FACE));

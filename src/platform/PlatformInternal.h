@@ -24,6 +24,9 @@ class CMenuBar;
 
 namespace platform {
 
+// Set on the menu bar's widget: presses inside it go to Qt's buttons.
+inline constexpr const char* kMenuBarProperty = "grafivoMenuBar";
+
 // Kinds of windows: the drawn ones own a backing image.
 enum WindowKind : int {
     KIND_PLAIN = 0,

@@ -8,6 +8,11 @@
 #include "platform/PlatformTesting.h"
 #include "platform/SettingsStore.h"
 
+#include "PlatformInternal.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -254,6 +259,30 @@ TEST_F(ControlsTest, MenuBarSendsItemsAndToolButtonsToTheOwner)
     bar.GetMenu().EnableItem(32778, false);
     EXPECT_FALSE(bar.Trigger(32778));
     EXPECT_EQ(host.commands, (std::vector<std::pair<int, int>>{{32779, 0}, {57664, 0}}));
+}
+
+// Real presses on the bar must reach its Qt buttons rather than become pen
+// events of the dialog below: a click on a tool button sends its command.
+TEST_F(ControlsTest, MouseClicksOnTheBarReachItsButtons)
+{
+    CMenuBar bar;
+    ASSERT_TRUE(bar.Create(host));
+    CPixelImage run(16, 16, RGB(255, 255, 255));
+    ASSERT_TRUE(bar.AddToolButton(32804, run));
+    TestFlush();
+
+    const QList<QToolButton*> buttons = host.Impl()->frame->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    QToolButton* button = buttons.front();
+    const QPointF inside(button->width() / 2.0, button->height() / 2.0);
+    const QPointF global = button->mapToGlobal(inside);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    host.commands.clear();
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &release);
+    TestFlush();
+    EXPECT_EQ(host.commands, (std::vector<std::pair<int, int>>{{32804, 0}}));
 }
 
 TEST(Settings, RoundTripInTheTemporaryStore)
