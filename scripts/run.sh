@@ -16,6 +16,12 @@ fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: DISPLAY and WAYLAND_DISPLAY are both empty, so Grafivo cannot open its window."
+  cli="$build/src/cli/grafivo-cli"
+  if [ -x "$cli" ] && [ "${#args[@]}" -gt 0 ]; then
+    out="$build/welcome.png"
+    "$cli" render "${args[0]}" "$out" --size 480x322
+    echo "Rendered ${args[0]} instead: $(cd "$(dirname "$out")" && pwd)/$(basename "$out")"
+  fi
   if command -v xvfb-run >/dev/null 2>&1; then
     echo "On a virtual display it runs as: xvfb-run -a $exe ${args[*]:-}"
   fi
