@@ -9,6 +9,17 @@
 
 using ScriptLexer::CompareNoCase;
 
+namespace {
+
+struct DefaultStatementHook {
+    StatementHook Hook = nullptr;
+    void* Context = nullptr;
+    uint32_t Interval = 1;
+};
+DefaultStatementHook DefaultHook;
+
+} // namespace
+
 CScriptMachine::CScriptMachine()
     : NameTotal(0), LocalsUsed(0), FunctionTotal(0), SectionTotal(0), Code(nullptr), CodeSize(0),
       InstructionPosition(0), GlobalVariables(nullptr), StopRequest(0), Error(ERR_NONE),
@@ -16,6 +27,8 @@ CScriptMachine::CScriptMachine()
       Hook(nullptr), HookContext(nullptr), HookInterval(1), SpareCell(0.0), Postfix(nullptr),
       PostfixAt(nullptr), PostfixEnabled(true)
 {
+    if (DefaultHook.Hook)
+        SetStatementHook(DefaultHook.Hook, DefaultHook.Context, DefaultHook.Interval);
     Reset();
 }
 
@@ -228,6 +241,13 @@ bool CScriptMachine::IsAssigned(const char* Name) const { return UsesVariable(Na
 bool CScriptMachine::IsUsed(const char* Name) const { return UsesVariable(Name, false); }
 
 void CScriptMachine::RequestStop() { StopRequest = 1; }
+
+void CScriptMachine::SetDefaultStatementHook(StatementHook NewHook, void* Context, uint32_t Interval)
+{
+    DefaultHook.Hook = NewHook;
+    DefaultHook.Context = NewHook ? Context : nullptr;
+    DefaultHook.Interval = Interval;
+}
 
 void CScriptMachine::SetStatementHook(StatementHook NewHook, void* Context, uint32_t Interval)
 {

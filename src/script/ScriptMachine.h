@@ -224,6 +224,12 @@ public:
     // Without a hook the per-statement cost is one decrement and one branch,
     // shared with the stop request.
     void SetStatementHook(StatementHook Hook, void* Context, uint32_t Interval = 1);
+    // The hook every machine made after this call starts with, as if
+    // SetStatementHook had been called on it (nullptr: none). The shell puts
+    // its safe points here once, so that every curve, companion and tool
+    // machine of the process answers a key press or a time limit while it
+    // runs. Machines made before keep what they have.
+    static void SetDefaultStatementHook(StatementHook Hook, void* Context, uint32_t Interval = 1);
 
     // Code runs from a postfix form of its words by default; with false it
     // runs the infix words directly. Both give the same results to the bit;
