@@ -30,10 +30,13 @@ test-asan: deps
 run: build
 	@bash scripts/run.sh $(BUILD)
 
-bench: deps
+# The peers the benchmarks measure against are installed here, not by deps.
+# One table on the terminal, the same rows in $(BUILD)/bench/results.json.
+bench:
+	@bash scripts/install-deps.sh libmuparser-dev libosmesa6-dev
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGRAFIVO_BENCH=ON
 	cmake --build build-bench -j$(JOBS)
-	@bash scripts/bench.sh build-bench
+	@bash scripts/bench.sh build-bench $(BUILD)/bench/results.json
 
 fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAFIVO_FUZZ=ON "-DGRAFIVO_LAYERS=$(PURE)"

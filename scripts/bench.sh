@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Runs every benchmark executable built under $1/bench, one after the other.
+# Runs every benchmark executable built under $1/bench, one after the other,
+# each writing its results as JSON next to it, then merges them into one
+# table and into $2 (default build/bench/results.json).
 set -euo pipefail
 build=${1:-build-bench}
-mkdir -p "$build/bench"
-found=0
+results=${2:-build/bench/results.json}
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$build/bench" "$(dirname "$results")"
+outputs=()
 while IFS= read -r exe; do
-  found=1
+  out="$build/bench/$(basename "$exe").json"
   echo "== $(basename "$exe")"
-  QT_QPA_PLATFORM=offscreen "$exe" --benchmark_out="$build/bench/$(basename "$exe").json" --benchmark_out_format=json
+  QT_QPA_PLATFORM=offscreen "$exe" --benchmark_out="$out" --benchmark_out_format=json
+  outputs+=("$out")
 done < <(find "$build/bench" -type f -name 'bench_*' -perm -u+x | sort)
-[ "$found" = 1 ] || { echo "no benchmark built"; exit 1; }
+[ "${#outputs[@]}" -gt 0 ] || { echo "no benchmark built"; exit 1; }
+echo
+python3 "$here/bench_table.py" "$results" "${outputs[@]}"

@@ -11,6 +11,7 @@ packages=(
   libbenchmark-dev libmuparser-dev
   clang libclang-rt-14-dev
   xvfb
+  python3
 )
 # Extra packages asked for by one command (make bench adds its peers).
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
