@@ -1,15 +1,17 @@
-// One run of a "[body]" section, as a curve does per plotted point, for
-// three workloads: with the script machine (from its postfix form, and
-// straight from the infix code words), with muparser as the peer evaluator,
-// and as plain C++ as the limit. After the usual benchmark output a table
-// gives ns per run side by side and the ratios.
+// The script machine's workloads, each as <workload>/grafivo, /peer
+// (muparser on the same work) and /limit (plain C++), the names the bench
+// table merges:
+//   eval_sin, eval_poly, eval_escape: one run of a "[body]" section, as a
+//     curve does per plotted point; eval_*/reference runs the infix code
+//     words directly, the evaluation the faster form must match to the bit.
+//   compile_256, compile_2048: compiling a script of about that many code
+//     words (the "words" counter gives the exact count); the peer parses the
+//     same statements as one muparser expression list.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,9 @@ struct Workload {
 };
 
 const Workload Workloads[] = {
-    {"sine", "[body]{ y = 2*sin(x)+1; }", "2*sin(x)+1"},
-    {"cubic", "[body]{ y = x*x*x - 2*x + 1; }", "x*x*x - 2*x + 1"},
-    {"escape64",
+    {"eval_sin", "[body]{ y = 2*sin(x)+1; }", "2*sin(x)+1"},
+    {"eval_poly", "[body]{ y = x*x*x - 2*x + 1; }", "x*x*x - 2*x + 1"},
+    {"eval_escape",
      "[body]{ zr = 0; zi = 0; n = 0;"
      " while (n < 64 & zr*zr + zi*zi <= 4) { t = zr*zr - zi*zi + cx; zi = 2*zr*zi + cy; zr = t; n++; } }",
      "t = zr*zr - zi*zi + cx, zi = 2*zr*zi + cy, zr = t, n = n + 1, n < 64 && zr*zr + zi*zi <= 4"},
@@ -74,6 +76,7 @@ void Script(benchmark::State& state, int w, bool postfix)
 
 void Muparser(benchmark::State& state, int w)
 {
+    state.SetLabel("muparser");
     Host h;
     mu::Parser p;
     p.DefineVar("x", &h.x);
@@ -135,29 +138,80 @@ void Native(benchmark::State& state, int w)
     }
 }
 
-// Keeps ns per iteration by benchmark name while printing as usual; with
-// --benchmark_repetitions the median stands for the name.
-class CTableReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Ns;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                Ns[r.run_name.function_name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !Medians.count(r.run_name.function_name))
-                Ns[r.run_name.function_name] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate)
-                Medians.insert(r.run_name.function_name);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
+} // namespace
 
-private:
-    std::set<std::string> Medians;
-};
+
+namespace {
+
+// A script of statements cycling over a few variables and every kind of
+// operand, as long as fits in about Target code words.
+std::string CompileScript(int target, int* words)
+{
+    const char* const Forms[] = {
+        "a = x*2.5 + sin(b) - 3",
+        "b = (a - c) / (1 + x*x)",
+        "c = max(a, b) * 0.5 + cos(x - a)",
+        "d = a*a + b*b - 2*a*b + c",
+        "e = sqrt(d*d + 1) - (c + 0.25) * x",
+    };
+    std::string text, best;
+    int bestWords = 0;
+    for (int i = 0;; ++i) {
+        text += Forms[i % 5];
+        text += ";\n";
+        CScriptMachine m;
+        m.Compile(text.c_str());
+        if (m.ErrorCode() != ERR_NONE || m.CodeLength() > target)
+            break;
+        best = text;
+        bestWords = m.CodeLength();
+    }
+    *words = bestWords;
+    return best;
+}
+
+void Compile(benchmark::State& state, int target)
+{
+    int words = 0;
+    const std::string text = CompileScript(target, &words);
+    for (auto _ : state) {
+        CScriptMachine m;
+        benchmark::DoNotOptimize(m.Compile(text.c_str()));
+        if (m.ErrorCode() != ERR_NONE) {
+            state.SkipWithError("compile failed");
+            break;
+        }
+    }
+    state.counters["words"] = words;
+}
+
+// The same statements as one muparser expression list (commas for the
+// semicolons). muparser parses on the first evaluation after SetExpr.
+void MuparserParse(benchmark::State& state, int target)
+{
+    state.SetLabel("muparser");
+    int words = 0;
+    std::string text = CompileScript(target, &words);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ';'))
+        text.pop_back();
+    for (char& c : text)
+        if (c == ';')
+            c = ',';
+    Host h;
+    double a = 0, b = 0, c = 0, d = 0, e = 0;
+    mu::Parser p;
+    p.DefineVar("x", &h.x);
+    p.DefineVar("a", &a);
+    p.DefineVar("b", &b);
+    p.DefineVar("c", &c);
+    p.DefineVar("d", &d);
+    p.DefineVar("e", &e);
+    for (auto _ : state) {
+        p.SetExpr(text);
+        benchmark::DoNotOptimize(p.Eval());
+    }
+    state.counters["words"] = words;
+}
 
 } // namespace
 
@@ -165,26 +219,19 @@ int main(int argc, char** argv)
 {
     for (int w = 0; w < 3; ++w) {
         const std::string name = Workloads[w].Name;
-        benchmark::RegisterBenchmark(("script/" + name).c_str(), Script, w, true);
-        benchmark::RegisterBenchmark(("infix/" + name).c_str(), Script, w, false);
-        benchmark::RegisterBenchmark(("muparser/" + name).c_str(), Muparser, w);
-        benchmark::RegisterBenchmark(("native/" + name).c_str(), Native, w);
+        benchmark::RegisterBenchmark((name + "/grafivo").c_str(), Script, w, true);
+        benchmark::RegisterBenchmark((name + "/reference").c_str(), Script, w, false);
+        benchmark::RegisterBenchmark((name + "/peer").c_str(), Muparser, w);
+        benchmark::RegisterBenchmark((name + "/limit").c_str(), Native, w);
+    }
+    for (int words : {256, 2048}) {
+        const std::string name = "compile_" + std::to_string(words);
+        benchmark::RegisterBenchmark((name + "/grafivo").c_str(), Compile, words);
+        if (words == 2048)
+            benchmark::RegisterBenchmark((name + "/peer").c_str(), MuparserParse, words);
     }
     benchmark::Initialize(&argc, argv);
-    CTableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\n%-10s %10s %10s %12s %10s %16s %11s\n", "workload", "script ns", "infix ns", "muparser ns",
-                "C++ ns", "script/muparser", "script/C++");
-    for (const Workload& w : Workloads) {
-        const std::string name = w.Name;
-        const double s = reporter.Ns["script/" + name];
-        const double infix = reporter.Ns["infix/" + name];
-        const double mp = reporter.Ns["muparser/" + name];
-        const double c = reporter.Ns["native/" + name];
-        std::printf("%-10s %10.1f %10.1f %12.1f %10.1f %16.2f %11.2f\n", w.Name, s, infix, mp, c,
-                    mp > 0 ? s / mp : 0.0, c > 0 ? s / c : 0.0);
-    }
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,0 +1,263 @@
+// The 2D view's paint of whole documents, as the main dialog does it, each
+// as <workload>/grafivo and <workload>/limit:
+//   paint_fractal_240x320: a Mandelbrot pixel field (Fractal = 1, 64
+//     iterations) over the handheld's screen; the limit is plain C++
+//     computing the same cells, colours included, into an array.
+//   paint_welcome_1920x1080: examples/welcome.crb; the limit draws the
+//     polylines the paint draws (recorded once from the curves) straight
+//     with the platform's painter over a cleared picture.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "HeadlessShell.h"
+#include "MainDialog.h"
+#include "curves/Curve.h"
+#include "platform/DeviceContext.h"
+#include "platform/PixelImage.h"
+#include "platform/PlatformTesting.h"
+#include "plot2d/CurveDrawing.h"
+
+namespace {
+
+constexpr const char* FractalScript =
+    "[body]{\n"
+    "  zr = 0; zi = 0; n = 0;\n"
+    "  while (n < 64 & Modulus(&zr, &zi) < 4) {\n"
+    "    ComplexSqr(&zr, &zi);\n"
+    "    zr += x;\n"
+    "    zi += y;\n"
+    "    n++;\n"
+    "  }\n"
+    "  if (n == 64)\n"
+    "    SetColor(0, 0, 40);\n"
+    "  else\n"
+    "    SetColor(255 * sqrt(n / 64), 80 * n / 64, 160 - 160 * n / 64);\n"
+    "  fractal = 1;\n"
+    "}\n";
+
+constexpr double FXMin = -2.6, FXMax = 1.1, FYMin = -1.2, FYMax = 1.2;
+
+void TypeInto(CWindow& field, const std::string& text)
+{
+    field.SetWindowText(WidenText(text));
+    TestFlush();
+}
+
+// Gives the 2D view a client area of width × height: the dialog's client
+// height is corrected by what the panels above the view take.
+bool SizeView(CMainDialog& dlg, int width, int height)
+{
+    dlg.ShowBounds = false;
+    dlg.ShowScript = false;
+    int clientHeight = height;
+    for (int i = 0; i < 6; ++i) {
+        dlg.Move(0, 0, width, clientHeight);
+        dlg.LayoutControls();
+        TestFlush();
+        Rect v = dlg.view2D.GetClientRect();
+        if (v.Width() == width && v.Height() == height)
+            return true;
+        clientHeight += height - v.Height();
+    }
+    return false;
+}
+
+void PaintView(CMainDialog& dlg, CPixelImage& picture)
+{
+    CDeviceContext dc(picture);
+    dlg.view2D.OnEraseBackground(dc);
+    dlg.view2D.OnPaint(dc);
+}
+
+void PaintFractal(benchmark::State& state)
+{
+    CHeadlessShell shell;
+    if (!shell.Open()) {
+        state.SkipWithError("no main dialog");
+        return;
+    }
+    CMainDialog& dlg = shell.Dialog();
+    TestFlush();
+    TypeInto(dlg.scriptField, FractalScript);
+    TypeInto(dlg.XMin, std::to_string(FXMin));
+    TypeInto(dlg.XMax, std::to_string(FXMax));
+    TypeInto(dlg.YMin, std::to_string(FYMin));
+    TypeInto(dlg.YMax, std::to_string(FYMax));
+    if (!SizeView(dlg, 240, 320)) {
+        state.SkipWithError("cannot lay the view out");
+        return;
+    }
+    CPixelImage picture(240, 320);
+    for (auto _ : state)
+        PaintView(dlg, picture);
+    // A field that did not run would paint in no time: check a cell inside
+    // the set has its colour.
+    Rect rc = dlg.view2D.GetClientRect();
+    const int column = static_cast<int>((-0.2 - FXMin) / (FXMax - FXMin) * rc.Width());
+    const int row = static_cast<int>((FYMax - 0.0) / (FYMax - FYMin) * rc.Height());
+    if (picture.GetPixel(column, row) != RGB(0, 0, 40))
+        state.SkipWithError("the fractal was not painted");
+}
+
+// The cells SampleFractal visits for Fractal = 1, and the same colours.
+void FractalLimit(benchmark::State& state)
+{
+    const int width = 240, height = 320;
+    const double dx = (FXMax - FXMin) / width, dy = (FYMax - FYMin) / height;
+    std::vector<uint32_t> cells((width + 2) * (height + 2));
+    for (auto _ : state) {
+        int column = 0;
+        for (double x = FXMin; x <= FXMax && column < width + 2; x += dx, ++column) {
+            int row = 0;
+            for (double y = FYMin; y <= FYMax && row < height + 2; y += dy, ++row) {
+                double zr = 0, zi = 0, n = 0;
+                while (n < 64 && zr * zr + zi * zi < 4) {
+                    const double t = zr * zr - zi * zi;
+                    zi = 2 * zr * zi;
+                    zr = t;
+                    zr += x;
+                    zi += y;
+                    n++;
+                }
+                uint32_t c;
+                if (n == 64)
+                    c = 40u << 16;
+                else
+                    c = static_cast<uint32_t>(255 * std::sqrt(n / 64)) |
+                        static_cast<uint32_t>(80 * n / 64) << 8 |
+                        static_cast<uint32_t>(160 - 160 * n / 64) << 16;
+                cells[column * (height + 2) + row] = c;
+            }
+        }
+        benchmark::DoNotOptimize(cells.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Keeps what a curve draws: pens, moves and lines (pixels and rectangles
+// too, should a curve draw them), in order.
+class CRecordingCanvas : public IPlotCanvas {
+public:
+    enum Kind { PEN, MOVE, LINE, PIXEL, RECT };
+    struct Op {
+        Kind kind;
+        int x, y, right, bottom;
+        CurveColour colour;
+    };
+    std::vector<Op> Ops;
+
+    CRecordingCanvas(int width, int height) : width_(width), height_(height) {}
+    CurveRect ClientRect() const override { return CurveRect{0, 0, width_, height_}; }
+    void MoveTo(int x, int y) override { Ops.push_back({MOVE, x, y, 0, 0, 0}); }
+    void LineTo(int x, int y) override { Ops.push_back({LINE, x, y, 0, 0, 0}); }
+    void SetPixel(int x, int y, CurveColour c) override { Ops.push_back({PIXEL, x, y, 0, 0, c}); }
+    void FillSolidRect(int l, int t, int r, int b, CurveColour c) override { Ops.push_back({RECT, l, t, r, b, c}); }
+    void SelectSolidPen(CurveColour c) override
+    {
+        pen_ = c;
+        Ops.push_back({PEN, 0, 0, 0, 0, c});
+    }
+    void PushPen() override { pens_.push_back(pen_); }
+    void PopPen() override
+    {
+        if (!pens_.empty()) {
+            SelectSolidPen(pens_.back());
+            pens_.pop_back();
+        }
+    }
+
+private:
+    int width_, height_;
+    CurveColour pen_ = 0;
+    std::vector<CurveColour> pens_;
+};
+
+bool OpenWelcome(CHeadlessShell& shell, benchmark::State& state)
+{
+    if (!shell.Open()) {
+        state.SkipWithError("no main dialog");
+        return false;
+    }
+    CMainDialog& dlg = shell.Dialog();
+    TestFlush();
+    if (!dlg.LoadDocument(GRAFIVO_SOURCE_DIR "/examples/welcome.crb")) {
+        state.SkipWithError("cannot load examples/welcome.crb");
+        return false;
+    }
+    TestFlush();
+    if (dlg.Show3D)
+        dlg.OnView2D();
+    if (!SizeView(dlg, 1920, 1080)) {
+        state.SkipWithError("cannot lay the view out");
+        return false;
+    }
+    return true;
+}
+
+void PaintWelcome(benchmark::State& state)
+{
+    CHeadlessShell shell;
+    if (!OpenWelcome(shell, state))
+        return;
+    CPixelImage picture(1920, 1080);
+    for (auto _ : state)
+        PaintView(shell.Dialog(), picture);
+}
+
+void WelcomeLimit(benchmark::State& state)
+{
+    CHeadlessShell shell;
+    if (!OpenWelcome(shell, state))
+        return;
+    CMainDialog& dlg = shell.Dialog();
+    CRecordingCanvas record(1920, 1080);
+    IPlot2DHost* host = dlg.view2D.Host();
+    for (int i = 1; i <= host->CurveCount(); ++i)
+        if (CCurve* c = host->CurveAt(i))
+            DrawCurve(*c, record);
+    int lines = 0;
+    for (const CRecordingCanvas::Op& op : record.Ops)
+        lines += op.kind == CRecordingCanvas::LINE;
+    if (lines < 100) {
+        state.SkipWithError("the welcome curves drew almost nothing");
+        return;
+    }
+    CPixelImage picture(1920, 1080);
+    for (auto _ : state) {
+        CDeviceContext dc(picture);
+        dc.FillSolidRect(Rect(0, 0, 1920, 1080), RGB(255, 255, 255));
+        for (const CRecordingCanvas::Op& op : record.Ops) {
+            switch (op.kind) {
+            case CRecordingCanvas::PEN:
+                dc.SelectPen(CPen(1, op.colour));
+                break;
+            case CRecordingCanvas::MOVE:
+                dc.MoveTo(op.x, op.y);
+                break;
+            case CRecordingCanvas::LINE:
+                dc.LineTo(op.x, op.y);
+                break;
+            case CRecordingCanvas::PIXEL:
+                dc.SetPixel(op.x, op.y, op.colour);
+                break;
+            case CRecordingCanvas::RECT:
+                dc.FillSolidRect(Rect(op.x, op.y, op.right, op.bottom), op.colour);
+                break;
+            }
+        }
+    }
+    state.counters["lines"] = lines;
+}
+
+} // namespace
+
+BENCHMARK(PaintFractal)->Name("paint_fractal_240x320/grafivo")->Unit(benchmark::kMillisecond);
+BENCHMARK(FractalLimit)->Name("paint_fractal_240x320/limit")->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintWelcome)->Name("paint_welcome_1920x1080/grafivo")->Unit(benchmark::kMillisecond);
+BENCHMARK(WelcomeLimit)->Name("paint_welcome_1920x1080/limit")->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
