@@ -1,0 +1,178 @@
+// The faster form of compiled code against the infix code words, on real
+// scripts: every curve of every gallery document and every saved fuzz input,
+// each run as a curve runs (compile, [Init], the body at points of every
+// kind of curve, [End]) once from the postfix form and once from the infix
+// words. After each step the error code and every variable must be the same,
+// bit for bit. Endless loops end through a statement budget kept by the
+// statement hook, which both runs must reach at the same statement.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GrapherDocument.h"
+#include "ScriptBuiltins.h"
+#include "curves/Curve.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int StatementBudget = 20000;
+constexpr int Points = 9;
+
+struct Budget {
+    int Left;
+};
+
+void Spend(CScriptMachine& m, void* context)
+{
+    if (--static_cast<Budget*>(context)->Left <= 0)
+        m.RequestStop();
+}
+
+// One line per step: what ran, the error code and name=bits for each name.
+using Trace = std::vector<std::string>;
+
+void Record(const CCurve& c, const char* step, Trace& t)
+{
+    std::string line = std::string(step) + " error " + std::to_string(c.ErrorCode());
+    for (int i = 0; i < c.NameCount(); ++i) {
+        const NameEntry& e = c.NameAt(i);
+        uint64_t bits = 0;
+        if (const double* cell = c.SlotCell(e.Slot))
+            std::memcpy(&bits, cell, sizeof bits);
+        line += ' ';
+        line.append(e.Name, e.Length);
+        line += '=';
+        line += std::to_string(bits);
+    }
+    t.push_back(line);
+}
+
+// The scripts of one document, run in its order with one shared table of
+// globals, as the curve list runs them.
+Trace RunAll(const std::vector<std::string>& scripts, bool postfix)
+{
+    CCurve::FreeProcessGlobalTable();
+    SeedScriptRandom(5);
+    std::vector<std::unique_ptr<CCurve>> curves;
+    std::vector<std::unique_ptr<Budget>> budgets;
+    Trace t;
+    for (const std::string& text : scripts) {
+        auto c = std::make_unique<CCurve>();
+        budgets.push_back(std::make_unique<Budget>(Budget{StatementBudget}));
+        c->SetPostfixEnabled(postfix);
+        c->SetStatementHook(&Spend, budgets.back().get(), 1);
+        c->Setup(text.c_str());
+        EXPECT_EQ(c->RunsPostfix(), postfix && c->HasCode());
+        Record(*c, "setup", t);
+        curves.push_back(std::move(c));
+    }
+    for (int i = 0; i < Points; ++i) {
+        const double s = -2.0 + 0.5 * i;
+        for (auto& c : curves) {
+            if (!c->HasCode())
+                continue;
+            c->x = s;
+            c->y = 0.75 - s;
+            c->t = s;
+            c->angle = s;
+            c->u = s;
+            c->v = -s;
+            c->m = 1 + i;
+            c->r = 0.5 * s;
+            c->EvaluatePoint();
+            Record(*c, "point", t);
+        }
+    }
+    for (auto& c : curves) {
+        if (!c->HasCode())
+            continue;
+        c->RunSection("[End]");
+        Record(*c, "end", t);
+    }
+    curves.clear();
+    CCurve::FreeProcessGlobalTable();
+    return t;
+}
+
+void ExpectSame(const std::vector<std::string>& scripts, const std::string& what)
+{
+    const Trace fast = RunAll(scripts, true);
+    const Trace plain = RunAll(scripts, false);
+    ASSERT_EQ(fast.size(), plain.size()) << what;
+    for (size_t i = 0; i < fast.size(); ++i)
+        ASSERT_EQ(fast[i], plain[i]) << what << ", step " << i;
+}
+
+fs::path SourceDir()
+{
+    const char* dir = std::getenv("GRAFIVO_SOURCE_DIR");
+    return dir != nullptr ? fs::path(dir) : fs::current_path();
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder, const char* extension)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file() && (extension == nullptr || entry.path().extension() == extension))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(Identity, EveryGalleryDocumentRunsAlikeInBothForms)
+{
+    const std::vector<fs::path> documents = FilesIn(SourceDir() / "examples", ".crb");
+    ASSERT_GE(documents.size(), 10u) << "the gallery is missing";
+    int scripts = 0;
+    for (const fs::path& path : documents) {
+        GrapherDocument doc;
+        ASSERT_EQ(ReadGrapherDocument(path.c_str(), doc), DOC_OK) << path;
+        std::vector<std::string> texts;
+        for (const GrapherCurveRecord& curve : doc.Curves)
+            texts.push_back(curve.Source);
+        scripts += static_cast<int>(texts.size());
+        ExpectSame(texts, path.filename().string());
+    }
+    EXPECT_GE(scripts, static_cast<int>(documents.size()));
+}
+
+TEST(Identity, EveryGalleryScriptFileRunsAlikeInBothForms)
+{
+    std::vector<fs::path> files = FilesIn(SourceDir() / "examples", ".gfs");
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(SourceDir() / "examples" / "src", error))
+        if (entry.is_regular_file() && entry.path().extension() == ".gfs")
+            files.push_back(entry.path());
+    ASSERT_GE(files.size(), 10u);
+    for (const fs::path& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ExpectSame({text}, path.string());
+    }
+}
+
+TEST(Identity, EverySavedFuzzInputRunsAlikeInBothForms)
+{
+    const std::vector<fs::path> files = FilesIn(SourceDir() / "fuzz" / "script" / "corpus" / "fuzz_script", nullptr);
+    ASSERT_GE(files.size(), 100u) << "the fuzz corpus is missing";
+    for (const fs::path& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A script is text: the machine reads up to the first zero byte.
+        text = text.substr(0, text.find('\0'));
+        ExpectSame({text}, path.filename().string());
+    }
+}
+
+} // namespace
