@@ -266,6 +266,29 @@ TEST(Evaluator, StatementHookSeesEveryStatementWithIntervalOne)
     EXPECT_EQ(budget.Calls, 3);
 }
 
+TEST(Evaluator, RunFromAnyPositionStaysInsideTheCode)
+{
+    // A host may hand Run or EvaluateExpression a position in the middle of
+    // a statement or of a literal; the words found there must never lead
+    // outside the code or the tables (the sanitizer run checks this).
+    CCountingHost m;
+    m.Register();
+    ASSERT_EQ(m.Compile("[A]{ x = 0.1 + sin(y) * -Sum4(1, 2.5, &x, 4) ^ 2; i++; }\n"
+                        "[B]{ while (i < 5) { exec [A]; if (!x) y--; else y += Twice(x % 3); } }"),
+              0);
+    HookBudget budget;
+    budget.Limit = 200;
+    for (int position = 0; position < m.CodeLength(); ++position) {
+        budget.Calls = 0;
+        m.SetStatementHook(&CountAndStop, &budget, 1);
+        m.Run(position);
+        int at = position;
+        m.EvaluateExpression(at, T_SEMICOLON);
+        EXPECT_GE(at, 0);
+        EXPECT_LE(at, m.CodeLength() + 8) << position;
+    }
+}
+
 TEST(Evaluator, RunOutsideTheCodeIsRefused)
 {
     CTestMachine m;
