@@ -4,6 +4,7 @@
 #include "MainDialog.h"
 #include "NumberText.h"
 #include "ResourceIds.h"
+#include "SafePoints.h"
 #include "curves/Curve.h"
 #include "curves/NarrowText.h"
 #include "platform/MenuBar.h"
@@ -11,7 +12,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/Dialog.h"
 
-CGrapherApp::CGrapherApp() = default;
+// Every script of the program answers a key press while it runs.
+CGrapherApp::CGrapherApp() { InstallSafePoints(); }
 
 CGrapherApp::~CGrapherApp() {
     dialog_.reset();
@@ -19,6 +21,7 @@ CGrapherApp::~CGrapherApp() {
     // The curves go before the globals they share, so none outlives its table.
     curves.DeleteAll(true);
     CCurve::FreeProcessGlobalTable();
+    RemoveSafePoints();
 }
 
 CGrapherApp* CGrapherApp::Instance() { return dynamic_cast<CGrapherApp*>(CApplication::Current()); }
