@@ -59,6 +59,11 @@ int CGrapherApp::DisplayScaleFromSettings() {
 bool CGrapherApp::FilterMessage(const Message& msg) {
     if (msg.type == MSG_KEY_DOWN)
         if (auto* d = dynamic_cast<CMainDialog*>(GetMainWindow())) d->StopAllScripts();
+    // A key taken at a safe point arrives in the middle of a run: the
+    // dialog's own key handling (a Tab or a brace in the script field compiles
+    // the text again) would reset the machine that is running. The key is
+    // delivered to its window once the run has ended.
+    if (InSafePointPoll()) return true;
     return CApplication::FilterMessage(msg);
 }
 
