@@ -80,7 +80,14 @@ void AddDropDown(CMenuBar* bar, CMenu* popup, const WideText& text)
     button->setAutoRaise(true);
     auto* qm = new QMenu(button);
     const uint64_t serial = impl->ownerSerial;
-    QObject::connect(qm, &QMenu::aboutToShow, qm, [qm, popup, serial] { Fill(qm, *popup, serial); });
+    QObject::connect(qm, &QMenu::aboutToShow, qm, [qm, popup, serial] {
+        Fill(qm, *popup, serial);
+        // At large fonts the style draws an item's text in a box narrower
+        // than the width the menu asked for (by up to a line height) and
+        // elides it; a line height more keeps every text whole.
+        qm->setMinimumWidth(0);
+        qm->setMinimumWidth(qm->sizeHint().width() + qm->fontMetrics().height());
+    });
     button->setMenu(qm);
     // Drop-down buttons come before the tool buttons.
     int index = static_cast<int>(impl->dropDowns.size());

@@ -11,6 +11,8 @@
 #include "PlatformInternal.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -283,6 +285,54 @@ TEST_F(ControlsTest, MouseClicksOnTheBarReachItsButtons)
     QApplication::sendEvent(button, &release);
     TestFlush();
     EXPECT_EQ(host.commands, (std::vector<std::pair<int, int>>{{32804, 0}}));
+}
+
+// At the scale of a desktop screen the longest items of a menu must be drawn
+// whole, not with an ellipsis in their middle: the menu is drawn as it opens
+// and as a much wider menu of the same items, and the two pictures must
+// agree left of its edge.
+TEST_F(ControlsTest, MenuItemsAreDrawnWholeAtLargeScales)
+{
+    for (int scale : {1, 3, 5}) {
+        PlatformSetScale(scale);
+        Host owner;
+        ASSERT_TRUE(owner.CreateTopLevel());
+        CMenuBar bar;
+        ASSERT_TRUE(bar.Create(owner));
+        CMenu* menu = bar.GetMenu().AppendPopup(106, u"&Menu");
+        menu->AppendItem(32779, u"&Ajoute une courbe");
+        menu->AppendItem(32780, u"Enlève toues les courbes");
+        menu->AppendItem(32781, u"Vue &Orthonormée", true);
+        TestFlush();
+
+        const QList<QToolButton*> buttons = owner.Impl()->frame->findChildren<QToolButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        QMenu* qm = buttons.front()->menu();
+        ASSERT_NE(qm, nullptr);
+        qm->popup(QPoint(0, 0));
+        TestFlush();
+        const QSize opened = qm->size();
+        QImage asOpened(opened, QImage::Format_ARGB32);
+        asOpened.fill(Qt::white);
+        qm->render(&asOpened);
+        qm->hide();
+        QMenu reference;
+        reference.setFont(qm->font());
+        reference.addActions(qm->actions());
+        reference.setMinimumWidth(opened.width() + 400);
+        reference.resize(reference.sizeHint());
+        QImage wide(reference.size(), QImage::Format_ARGB32);
+        wide.fill(Qt::white);
+        reference.render(&wide);
+
+        const int edge = 6 * scale;
+        int differing = 0;
+        for (int y = 0; y < opened.height(); ++y)
+            for (int x = 0; x < opened.width() - edge; ++x)
+                if (asOpened.pixel(x, y) != wide.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << "scale " << scale;
+    }
+    PlatformSetScale(1);
 }
 
 TEST(Settings, RoundTripInTheTemporaryStore)
