@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Commands.h"
+#include "Timeout.h"
 
 namespace {
 
@@ -11,6 +12,9 @@ void PrintUsage(std::FILE* out)
     std::fprintf(out, "usage:\n");
     for (const CliCommand& c : Commands)
         std::fprintf(out, "  grafivo-cli %s\n", c.Usage);
+    std::fprintf(out, "every command: --timeout SECONDS stops a script or a drawing that runs longer (default %g, 0: "
+                      "never) and exits %d\n",
+                 DEFAULT_TIMEOUT_SECONDS, EXIT_TIMEOUT);
 }
 
 } // namespace
@@ -26,8 +30,15 @@ int main(int argc, char** argv)
         return 0;
     }
     for (const CliCommand& c : Commands)
-        if (std::strcmp(argv[1], c.Name) == 0)
-            return c.Function(argc - 1, argv + 1);
+        if (std::strcmp(argv[1], c.Name) == 0) {
+            int count = argc - 1;
+            double seconds = DEFAULT_TIMEOUT_SECONDS;
+            if (!TakeTimeoutOption(count, argv + 1, seconds))
+                return EXIT_USAGE;
+            const CCliTimeout timeout(seconds);
+            const int status = c.Function(count, argv + 1);
+            return timeout.Expired() ? timeout.Report(c.Name) : status;
+        }
     std::fprintf(stderr, "grafivo-cli: unknown command '%s'\n", argv[1]);
     PrintUsage(stderr);
     return EXIT_USAGE;
