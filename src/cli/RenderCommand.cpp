@@ -15,6 +15,7 @@
 #include "Commands.h"
 #include "GrapherDocument.h"
 #include "HeadlessShell.h"
+#include "Timeout.h"
 #include "MainDialog.h"
 #include "platform/DeviceContext.h"
 #include "platform/PixelImage.h"
@@ -300,6 +301,8 @@ int RenderCommand(int argc, char** argv)
             CDeviceContext dc(dlg.view3D);
             dlg.view3D.OnPaint(dc);
         }
+        if (CliTimedOut())
+            return EXIT_TIMEOUT;   // a cut-short frame is not the picture asked for
         if (!dlg.view3D.SaveImage(opt.output)) {
             std::fprintf(stderr, "grafivo-cli render: cannot write %s\n", opt.output.c_str());
             return 1;
@@ -314,6 +317,8 @@ int RenderCommand(int argc, char** argv)
         dlg.view2D.OnEraseBackground(dc);
         dlg.view2D.OnPaint(dc);
     }
+    if (CliTimedOut())
+        return EXIT_TIMEOUT;
     if (!picture.Save(opt.output)) {
         std::fprintf(stderr, "grafivo-cli render: cannot write %s\n", opt.output.c_str());
         return 1;
