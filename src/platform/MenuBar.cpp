@@ -21,6 +21,7 @@ struct ToolButton {
     int id;
     bool enabled;
     QPointer<QToolButton> button;
+    QImage picture;   // at the logical size; shown enlarged by the scale
 };
 
 }  // namespace
@@ -96,7 +97,7 @@ void AddDropDown(CMenuBar* bar, CMenu* popup, const WideText& text)
     button->show();
 }
 
-QIcon IconFrom(const CPixelImage& picture)
+QImage IconImageFrom(const CPixelImage& picture)
 {
     QImage img = picture.Impl()->image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y) {
@@ -104,7 +105,15 @@ QIcon IconFrom(const CPixelImage& picture)
         for (int x = 0; x < img.width(); ++x)
             if ((row[x] & 0x00FFFFFFu) == 0x00FFFFFFu) row[x] = 0;   // white shows the bar through
     }
-    return QIcon(QPixmap::fromImage(img));
+    return img;
+}
+
+// An icon never grows past its pixmap, so the picture is enlarged here, by
+// whole pixels like every drawn window.
+QIcon IconAtScale(const QImage& picture, int scale)
+{
+    if (picture.isNull()) return QIcon();
+    return QIcon(QPixmap::fromImage(picture.scaled(picture.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
 void ApplyScale(MenuBarImpl* impl)
@@ -113,8 +122,11 @@ void ApplyScale(MenuBarImpl* impl)
     QFont f = platform::ControlFont();
     for (auto& [menu, button] : impl->dropDowns)
         if (button) button->setFont(f);
-    for (ToolButton& t : impl->tools)
-        if (t.button) t.button->setIconSize(QSize(kIconSide * s, kIconSide * s));
+    for (ToolButton& t : impl->tools) {
+        if (!t.button) continue;
+        t.button->setIconSize(QSize(kIconSide * s, kIconSide * s));
+        t.button->setIcon(IconAtScale(t.picture, s));
+    }
     if (impl->layout) impl->layout->setSpacing(2 * s);
 }
 
@@ -175,14 +187,13 @@ bool CMenuBar::AddToolButton(int id, const CPixelImage& picture, const WideText&
     if (!m_impl->widget) return false;
     auto* button = new QToolButton(m_impl->widget);
     button->setAutoRaise(true);
-    if (!picture.IsEmpty()) button->setIcon(IconFrom(picture));
     if (!tip.empty()) button->setToolTip(platform::ToQString(tip));
     const uint64_t serial = m_impl->ownerSerial;
     QObject::connect(button, &QToolButton::clicked, button, [serial, id] {
         if (WindowImpl* w = WindowImpl::FromSerial(serial)) w->self->PostCommand(id, 0);
     });
     m_impl->layout->addWidget(button);
-    m_impl->tools.push_back(ToolButton{id, true, QPointer<QToolButton>(button)});
+    m_impl->tools.push_back(ToolButton{id, true, QPointer<QToolButton>(button), picture.IsEmpty() ? QImage() : IconImageFrom(picture)});
     ApplyScale(m_impl.get());
     button->show();
     return true;

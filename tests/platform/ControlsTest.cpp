@@ -335,6 +335,34 @@ TEST_F(ControlsTest, MenuItemsAreDrawnWholeAtLargeScales)
     PlatformSetScale(1);
 }
 
+// A tool button's picture grows with the display scale like everything else
+// on the bar: a 4 x 4 square of the picture covers 12 x 12 pixels at scale 3.
+TEST_F(ControlsTest, ToolButtonPicturesGrowWithTheScale)
+{
+    for (int scale : {1, 3}) {
+        PlatformSetScale(scale);
+        Host owner;
+        ASSERT_TRUE(owner.CreateTopLevel());
+        CMenuBar bar;
+        ASSERT_TRUE(bar.Create(owner));
+        CPixelImage picture(16, 16, RGB(255, 255, 255));
+        for (int y = 6; y < 10; ++y)
+            for (int x = 6; x < 10; ++x) picture.SetPixel(x, y, RGB(0, 0, 255));
+        ASSERT_TRUE(bar.AddToolButton(32804, picture));
+        TestFlush();
+
+        const QList<QToolButton*> buttons = owner.Impl()->frame->findChildren<QToolButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        const QImage shown = buttons.front()->grab().toImage();
+        int blue = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if ((shown.pixel(x, y) & 0xFFFFFFu) == 0x0000FFu) ++blue;
+        EXPECT_EQ(blue, 16 * scale * scale) << "scale " << scale;
+    }
+    PlatformSetScale(1);
+}
+
 TEST(Settings, RoundTripInTheTemporaryStore)
 {
     const std::string path = CSettingsStore::FilePath();
