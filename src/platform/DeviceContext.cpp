@@ -92,16 +92,30 @@ void LinePixels(int x0, int y0, int x1, int y1, const Rect& bound, F plot)
     }
     first = std::max<int64_t>(first, 0);
     last = std::min<int64_t>(last, n);
+    if (first >= last) return;
     const int64_t tie = sMajor > 0 ? 0 : 1;
+    // k(i) = (2 m i + n - tie) / (2 n), divided out once at the first step
+    // and then carried as quotient and remainder: since m <= n, each step
+    // adds 2 m to the remainder and moves the quotient by at most one.
+    const Wide start = Wide(2) * m * first + n - tie;
+    const int64_t twoN = 2 * n;
+    const int64_t twoM = 2 * m;
+    int64_t k = static_cast<int64_t>(start / twoN);
+    int64_t rem = static_cast<int64_t>(start % twoN);
     for (int64_t i = first; i < last; ++i) {
-        const int64_t k = static_cast<int64_t>((Wide(2) * m * i + n - tie) / (Wide(2) * n));
         const int64_t major = major0 + sMajor * i;
         const int64_t minor = minor0 + sMinor * k;
-        if (minor < INT32_MIN || minor > INT32_MAX) continue;
-        if (xMajor)
-            plot(static_cast<int>(major), static_cast<int>(minor));
-        else
-            plot(static_cast<int>(minor), static_cast<int>(major));
+        if (minor >= INT32_MIN && minor <= INT32_MAX) {
+            if (xMajor)
+                plot(static_cast<int>(major), static_cast<int>(minor));
+            else
+                plot(static_cast<int>(minor), static_cast<int>(major));
+        }
+        rem += twoM;
+        if (rem >= twoN) {
+            rem -= twoN;
+            ++k;
+        }
     }
 }
 
@@ -346,7 +360,42 @@ void CDeviceContext::LineTo(int x, int y)
     if (!d.image || d.pen.IsNull) return;
     const int w = d.pen.Width;
     if (d.mix == MIX_COPY && w == 1) {
-        LinePixels(from.x, from.y, x, y, Clip(d), [&](int px, int py) { Put(d, px, py, d.pen.Colour, MIX_COPY); });
+        // The common pen: the image's rows and the pixel value are looked up
+        // once per line rather than once per pixel.
+        const Rect clip = Clip(d);
+        if (clip.IsEmpty()) return;
+        uchar* const bits = d.image->bits();
+        const qsizetype stride = d.image->bytesPerLine();
+        const uint32_t value = ToImagePixel(d.pen.Colour);
+        // A row or a column (the grid, the axes) is one span: the pixels
+        // from the start towards the end, the end left out.
+        if (from.y == y || from.x == x) {
+            const bool row = from.y == y;
+            const int64_t a = row ? from.x : from.y;
+            const int64_t b = row ? x : y;
+            int64_t lo = a < b ? a : b + 1;
+            int64_t hi = a < b ? b : a + 1;
+            const int fixed = row ? y : x;
+            if (a == b || fixed < (row ? clip.top : clip.left) || fixed >= (row ? clip.bottom : clip.right)) return;
+            lo = std::max<int64_t>(lo, row ? clip.left : clip.top);
+            hi = std::min<int64_t>(hi, row ? clip.right : clip.bottom);
+            if (lo >= hi) return;
+            if (row) {
+                uint32_t* p = reinterpret_cast<uint32_t*>(bits + fixed * stride);
+                std::fill(p + lo, p + hi, value);
+            } else {
+                for (int64_t py = lo; py < hi; ++py) reinterpret_cast<uint32_t*>(bits + py * stride)[fixed] = value;
+            }
+            d.drewSomething = true;
+            return;
+        }
+        bool drew = false;
+        LinePixels(from.x, from.y, x, y, clip, [&](int px, int py) {
+            if (!clip.Contains(Point{px, py})) return;
+            reinterpret_cast<uint32_t*>(bits + py * stride)[px] = value;
+            drew = true;
+        });
+        if (drew) d.drewSomething = true;
         return;
     }
     // Wide or XOR lines: collect the pixels first so each is touched once.
