@@ -17,6 +17,11 @@ uint32_t g_lastCall = 0;
 uint32_t g_workStart = 0;
 constexpr uint32_t NEW_WORK_GAP_MS = SAFE_POINT_QUIET_MS;
 
+// A key stopped the work in progress: the rest of it stops at its next safe
+// point too (a document of curves whose "[Init]" never ends is loaded with
+// one key press, not one per curve and compilation).
+bool g_keyStopped = false;
+
 bool g_limitArmed = false;
 uint32_t g_limitStart = 0;
 uint32_t g_limitMs = 0;
@@ -67,9 +72,16 @@ void SafePointHook(CScriptMachine& machine, void*)
         StopEverything(machine);
         return;
     }
-    if (now - g_lastCall > NEW_WORK_GAP_MS)
+    if (now - g_lastCall > NEW_WORK_GAP_MS) {
         g_workStart = now;
+        g_keyStopped = false;
+    }
     g_lastCall = now;
+    if (g_keyStopped) {
+        AbortDrawing = true;
+        machine.RequestStop();
+        return;
+    }
     if (g_polling || now - g_workStart < SAFE_POINT_QUIET_MS)
         return;
     g_polling = true;
@@ -79,6 +91,8 @@ void SafePointHook(CScriptMachine& machine, void*)
     // The filter has stopped the list's curves and raised AbortDrawing; it
     // skips that when AbortDrawing was already up (a keystroke's own Setup
     // runs with it raised), so the machine running now is stopped here.
-    if (sawKey && AbortDrawing)
+    if (sawKey && AbortDrawing) {
+        g_keyStopped = true;
         machine.RequestStop();
+    }
 }

@@ -11,7 +11,9 @@
 // (PlatformPollInput): a key-down goes through the application's message
 // filter, which stops every script and raises AbortDrawing, and the hook
 // then stops the machine it was called from as well (it may be one that no
-// curve list holds, such as a curve being loaded). Every other event waits
+// curve list holds, such as a curve being loaded). The rest of that work,
+// until the program is idle again, stops at each of its safe points as well,
+// so one key ends a whole load of endless curves. Every other event waits
 // until the handler returns, so no handler is re-entered.
 //
 // Without a keyboard (the command-line tools) a time limit does the same:

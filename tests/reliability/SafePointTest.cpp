@@ -67,6 +67,9 @@ TEST_F(SafePointTest, AKeyStopsADrawingWhoseBodyNeverEnds)
     EXPECT_EQ(app->CurrentCurve->ErrorCode(), ERR_STOPPED);
     EXPECT_TRUE(AbortDrawing);
     TestKeyUp(d, KEY_SHIFT);
+    // The key stops what runs until the program is next idle; the user's
+    // next keystroke comes later than that.
+    SleepMs(3 * SAFE_POINT_QUIET_MS);
     d.scriptField.SetWindowText(u"y=x;");
     TestFlush();
     EXPECT_LT(Paint2D(d), HANG_GUARD_MS);
