@@ -86,22 +86,34 @@ inline int Channel(const PipelineVertex& v, int c)
 }
 
 #if GRAFIVO_SPAN_SIMD
+// The running sums of a span: buffer index, depth value and the four colour
+// accumulators, all on the next pixel to draw.
+struct SpanCursor {
+    ptrdiff_t i;
+    float dv;
+    int acc[4];
+};
+
 // Whole groups of four pixels of a span; returns how many pixels it drew and
-// leaves the index, the depth value and the red, green and blue accumulators
-// on the next pixel (alpha is not read without blending).
-template <int Func, int Mode>
-int DrawSpanGroups(const PixelTarget& t, const SpanGroupState& g, const Span& s, ptrdiff_t& i, float& dv, int& accR,
-                   int& accG, int& accB, int stR, int stG, int stB)
+// leaves the cursor on the next pixel. Alpha is read only when blending.
+template <int Func, int Mode, bool Blend>
+int DrawSpanGroups(const PixelTarget& t, const SpanGroupState& g, const Span& s, SpanCursor& at, const int st[4])
 {
     const bool test = t.depthTest, writeDepth = t.depthWrite, writeColour = t.colorWrite;
     const bool needDepth = test || writeDepth;
     const ptrdiff_t di = s.dir;
     const float dstep = s.dstep;
     const __m128i r0 = _mm_set1_epi32(s.cs[0]), g0 = _mm_set1_epi32(s.cs[1]), b0 = _mm_set1_epi32(s.cs[2]);
+    const __m128i a0 = _mm_set1_epi32(s.cs[3]);
     // Lane j of the accumulators is acc + j * step: the same integers the
     // pixel-by-pixel loop reaches.
-    auto laneSteps = [](int st) { return _mm_setr_epi32(0, st, 2 * st, 3 * st); };
-    const __m128i sR = laneSteps(stR), sG = laneSteps(stG), sB = laneSteps(stB);
+    auto laneSteps = [](int step) { return _mm_setr_epi32(0, step, 2 * step, 3 * step); };
+    const __m128i sR = laneSteps(st[0]), sG = laneSteps(st[1]), sB = laneSteps(st[2]), sA = laneSteps(st[3]);
+    auto channel = [](__m128i base, int acc, __m128i steps) {
+        return _mm_add_epi32(base, _mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(acc), steps), 8));
+    };
+    ptrdiff_t i = at.i;
+    float dv = at.dv;
     int k = 0;
     for (; k + 4 <= s.m; k += 4) {
         // The block of memory holding the four pixels, lowest address first.
@@ -124,13 +136,17 @@ int DrawSpanGroups(const PixelTarget& t, const SpanGroupState& g, const Span& s,
         if (test)
             pass = GroupPasses<Func>(d, Load4(t.depth + base), g);
         if (writeColour) {
-            const __m128i r = _mm_add_epi32(r0, _mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(accR), sR), 8));
-            const __m128i gr = _mm_add_epi32(g0, _mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(accG), sG), 8));
-            const __m128i b = _mm_add_epi32(b0, _mm_srai_epi32(_mm_add_epi32(_mm_set1_epi32(accB), sB), 8));
+            __m128i r = channel(r0, at.acc[0], sR);
+            __m128i gr = channel(g0, at.acc[1], sG);
+            __m128i b = channel(b0, at.acc[2], sB);
+            const __m128i old = Load4(t.color + base);
+            if constexpr (Blend) {
+                const __m128i stored = _mm_unpacklo_epi16(di < 0 ? Reverse4x16(old) : old, _mm_setzero_si128());
+                GroupBlend(r, gr, b, channel(a0, at.acc[3], sA), stored);
+            }
             __m128i p = GroupColour(r, gr, b, g);
             if (di < 0)
                 p = Reverse4x16(p);
-            const __m128i old = Load4(t.color + base);
             Store4(t.color + base, _mm_or_si128(_mm_and_si128(pass, p), _mm_andnot_si128(pass, old)));
         }
         if (writeDepth) {
@@ -138,10 +154,11 @@ int DrawSpanGroups(const PixelTarget& t, const SpanGroupState& g, const Span& s,
             Store4(t.depth + base, _mm_or_si128(_mm_and_si128(pass, d), _mm_andnot_si128(pass, old)));
         }
         i += 4 * di;
-        accR += 4 * stR;
-        accG += 4 * stG;
-        accB += 4 * stB;
+        for (int c = 0; c < 4; ++c)
+            at.acc[c] += 4 * st[c];
     }
+    at.i = i;
+    at.dv = dv;
     return k;
 }
 #endif
@@ -171,10 +188,16 @@ void DrawSpan(const PixelTarget& target, [[maybe_unused]] const SpanConstants& g
     float dv = s.d0;
     int k = 0;
 #if GRAFIVO_SPAN_SIMD
-    if constexpr (!Blend) {
-        if (s.m >= 4)
-            k = DrawSpanGroups<Func, Mode>(target, groups, s, i, dv, accR, accG, accB, stR, stG, stB);
-        accA += stA * k;
+    if (s.m >= 4) {
+        SpanCursor at{i, dv, {accR, accG, accB, accA}};
+        const int steps[4] = {stR, stG, stB, stA};
+        k = DrawSpanGroups<Func, Mode, Blend>(target, groups, s, at, steps);
+        i = at.i;
+        dv = at.dv;
+        accR = at.acc[0];
+        accG = at.acc[1];
+        accB = at.acc[2];
+        accA = at.acc[3];
     }
 #endif
     for (; k < s.m; ++k, i += di, dv += dstep, accR += stR, accG += stG, accB += stB, accA += stA)

@@ -2,8 +2,8 @@
 // Four pixels of a triangle span at once, with SSE2, giving bit for bit what
 // the pixel stage gives one pixel at a time: the depth values still come from
 // one float addition after the other, but the reciprocal, the depth scaling,
-// the depth test, the colour packing and the writes are done four wide.
-// Only for spans without blending.
+// the depth test, blending, the colour packing and the writes are done four
+// wide.
 #include <cstddef>
 #include <cstdint>
 
@@ -90,6 +90,36 @@ inline __m128i GroupColour(__m128i r, __m128i gr, __m128i b, const SpanGroupStat
     const __m128i pg = _mm_slli_epi32(_mm_and_si128(gr, _mm_set1_epi32(0xFC)), 3);
     const __m128i pb = _mm_and_si128(_mm_srli_epi32(b, 3), _mm_set1_epi32(0x1F));
     return PackU16(_mm_or_si128(_mm_or_si128(pr, pg), pb), g);
+}
+
+// x * y for 32-bit lanes whose values fit in 16 signed bits, exact: SSE2
+// multiplies 16-bit halves pairwise, so the upper halves are cleared first.
+inline __m128i MulSmall(__m128i x, __m128i y)
+{
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    return _mm_madd_epi16(_mm_and_si128(x, low), _mm_and_si128(y, low));
+}
+
+// BlendOver of four colours over four stored pixels (32-bit lanes, in the
+// same lane order), before packing: each channel is
+// ((c * a) >> 8) + ((stored * (255 - a)) >> 8), held to 255 from above.
+// The colours and alphas stay within a few units of 0..255, far inside the
+// 16-bit range MulSmall needs.
+inline void GroupBlend(__m128i& r, __m128i& gr, __m128i& b, __m128i a, __m128i stored)
+{
+    const __m128i ia = _mm_sub_epi32(_mm_set1_epi32(255), a);
+    const __m128i sr = _mm_and_si128(_mm_srli_epi32(stored, 8), _mm_set1_epi32(0xF8));
+    const __m128i sg = _mm_and_si128(_mm_srli_epi32(stored, 3), _mm_set1_epi32(0xFC));
+    const __m128i sb = _mm_and_si128(_mm_slli_epi32(stored, 3), _mm_set1_epi32(0xFF));
+    const __m128i top = _mm_set1_epi32(255);
+    auto channel = [&](__m128i c, __m128i s) {
+        const __m128i v = _mm_add_epi32(_mm_srai_epi32(MulSmall(c, a), 8), _mm_srai_epi32(MulSmall(s, ia), 8));
+        const __m128i over = _mm_cmpgt_epi32(v, top);
+        return _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, v));
+    };
+    r = channel(r, sr);
+    gr = channel(gr, sg);
+    b = channel(b, sb);
 }
 
 inline __m128i Load4(const uint16_t* p)
