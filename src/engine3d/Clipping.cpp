@@ -204,10 +204,25 @@ void AssembleTriangle(CRenderContext& ctx, const PixelTarget& target, PipelineVe
             if ((ctx.CullSide == 0 && !(k < 0.0f)) || (ctx.CullSide == 1 && !(k > 0.0f)))
                 return;
         }
+        // Most triangles of a frame lie wholly inside every boundary; no pass
+        // would change them, so they go to the rasterizer as they are.
+        const float zNear = ctx.Near, zFar = ctx.Far;
+        auto inside = [&r, zNear, zFar](const PipelineVertex& v) {
+            return v.ez >= zNear && v.ez <= zFar && v.sx >= r.x0 && v.sy >= r.y0 && v.sx <= r.x1 && v.sy <= r.y1;
+        };
+        if (inside(t0) && inside(t1) && inside(t2)) {
+            if (ctx.FillMode == FILL_SOLID) {
+                RasterizeTriangle(ctx, target, t0, t1, t2);
+            } else if (ctx.FillMode == FILL_WIREFRAME) {
+                RasterizeLine(ctx, target, t0, t1);
+                RasterizeLine(ctx, target, t1, t2);
+                RasterizeLine(ctx, target, t0, t2);
+            }
+            return;
+        }
         in[0] = t0;
         in[1] = t1;
         in[2] = t2;
-        const float zNear = ctx.Near, zFar = ctx.Far;
         ClipPass(in, out, n, [zNear](const PipelineVertex& v) { return v.ez >= zNear; }, EyeDistance{zNear});
         if (n == 0)
             return;
