@@ -12,7 +12,7 @@ WideText BuildCreditsText()
         u"~BCo r\u00e9alisation de\n~NL'\u00e9quipe Grafivo\net\n",
         u"~NSes contributeurs\n\n",
         u"~BInterface utilisateur\n~NL'\u00e9quipe Grafivo && ses testeurs\n\n",
-        u"~BInt\u00e9gration MFC\n~NL'\u00e9quipe Grafivo && ses testeurs\n\n",
+        u"~BInt\u00e9gration Qt\n~NL'\u00e9quipe Grafivo && ses testeurs\n\n",
         u"~BMoteur de maths\n~NL'\u00e9quipe Grafivo\n\n",
         u"~BMoteur de script\n~NL'\u00e9quipe Grafivo\n\n",
         u"~BMoteur 3D\n~NL'\u00e9quipe Grafivo\n\n",

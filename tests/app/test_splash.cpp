@@ -110,7 +110,7 @@ TEST(CreditsText, KeepsItsHeadingsInOrderWithMarkers)
     const std::string t = U8(BuildCreditsText());
     EXPECT_EQ(t.rfind("\n\n~B- Grafivo -\n\n~BProduction\n~N", 0), 0u);
     const char* headings[] = {"~BProduction\n~N",          "~BCo r\xC3\xA9" "alisation de\n~N",
-                              "~BInterface utilisateur\n~N", "~BInt\xC3\xA9gration MFC\n~N",
+                              "~BInterface utilisateur\n~N", "~BInt\xC3\xA9gration Qt\n~N",
                               "~BMoteur de maths\n~N",      "~BMoteur de script\n~N",
                               "~BMoteur 3D\n~N",            "~BR\xC3\xA9" "alisation de l'aide\n~N",
                               "~BDessins\n~N",              "~BMerci tout particulier \xC3\xA0\n~N",
