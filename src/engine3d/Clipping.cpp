@@ -275,9 +275,18 @@ void AssembleLine(CRenderContext& ctx, const PixelTarget& target, const Pipeline
     const ClipRect r = ClipRectOf(ctx);
     if (r.x0 > r.x1 || r.y0 > r.y1)
         return;
+    const float zNear = ctx.Near, zFar = ctx.Far;
+    // A segment inside every boundary needs no cut: most lines of a frame.
+    auto inside = [&r, zNear, zFar, positionKind](const PipelineVertex& v) {
+        return (positionKind != VF_XYZ || (v.ez >= zNear && v.ez <= zFar)) && v.sx >= r.x0 && v.sy >= r.y0 &&
+               v.sx <= r.x1 && v.sy <= r.y1;
+    };
+    if (inside(a) && inside(b)) {
+        RasterizeLine(ctx, target, a, b);
+        return;
+    }
     PipelineVertex p = a, q = b;
     if (positionKind == VF_XYZ) {
-        const float zNear = ctx.Near, zFar = ctx.Far;
         if (!ClipSegment(p, q, [zNear](const PipelineVertex& v) { return v.ez >= zNear; }, EyeDistance{zNear}))
             return;
         if (!ClipSegment(p, q, [zFar](const PipelineVertex& v) { return v.ez <= zFar; }, EyeDistance{zFar}))
