@@ -29,6 +29,9 @@ void PrepareLights(CRenderContext& ctx)
             Vector3 v{d.x, d.y, d.z};
             Normalize(v);
             ctx.LightObjectDirection[i] = v;
+            Vector3 h{v.x, v.y, v.z + 1.0f}; // the viewer along +z of object space
+            Normalize(h);
+            ctx.LightObjectHalfway[i] = h;
         }
     }
 }
@@ -45,7 +48,7 @@ ColorBytes LightVertex(const CRenderContext& ctx, const Vector3& p, const Vector
         if (!ctx.LightEnabled[i])
             continue;
         const Light& light = ctx.Lights[i];
-        Vector3 l;
+        Vector3 l, h;
         float att = 1.0f;
         if (light.Type == LIGHT_POINT || light.Type == LIGHT_SPOT) {
             const Vector3& lp = ctx.LightObjectPosition[i];
@@ -71,16 +74,17 @@ ColorBytes LightVertex(const CRenderContext& ctx, const Vector3& p, const Vector
                     att = att * f;
                 }
             }
+            h = Vector3{l.x, l.y, l.z + 1.0f}; // the viewer along +z of object space
+            Normalize(h);
         } else if (light.Type == LIGHT_DIRECTIONAL) {
             l = ctx.LightObjectDirection[i];
+            h = ctx.LightObjectHalfway[i];
         } else {
             continue;
         }
 
         const float nl = Dot(n, l);
         const float kd = nl > 0.0f ? nl : 0.0f;
-        Vector3 h{l.x, l.y, l.z + 1.0f}; // the viewer along +z of object space
-        Normalize(h);
         const float nh = Dot(n, h);
         float ks = 0.0f;
         // pow(0, p) is 0 for any positive p; only then is the call skipped.

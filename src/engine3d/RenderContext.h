@@ -84,6 +84,9 @@ public:
     // Recomputed at each lit draw call.
     Vector3 LightObjectPosition[MAX_LIGHTS];
     Vector3 LightObjectDirection[MAX_LIGHTS];
+    // Directional lights only: the specular halfway vector, the same for
+    // every vertex of the draw call.
+    Vector3 LightObjectHalfway[MAX_LIGHTS];
 
     // VERTEX_CACHE_SIZE entries.
     std::unique_ptr<PipelineVertex[]> VertexCache;
