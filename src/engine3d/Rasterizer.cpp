@@ -250,6 +250,11 @@ void FillRows(const PixelTarget& t, const RowRun& run)
         cA[c] = Channel(A, c);
         cdL[c] = Channel(C, c) - cA[c];
     }
+    // The vertices of a lit quad share one normal and so one colour; then
+    // every row has the same colour and no slope, whatever the edges do.
+    bool oneColour = true;
+    for (int c = 0; c < 4; ++c)
+        oneColour = oneColour && cd[c] == 0 && cdL[c] == 0 && c0[c] == cA[c];
     const float dA = A.dv, dLdiff = C.dv - A.dv;
     const float dE0 = E0.dv, dSdiff = E1.dv - E0.dv;
     const SpanConstants groups = MakeGroupState(t);
@@ -265,11 +270,18 @@ void FillRows(const PixelTarget& t, const RowRun& run)
         Span s;
         const int width = xL - xS;
         s.m = std::abs(width);
-        for (int c = 0; c < 4; ++c) {
-            const int cS = c0[c] + ((tS * cd[c]) >> 8);
-            const int cL = cA[c] + ((tL * cdL[c]) >> 8);
-            s.cs[c] = cS;
-            s.slope[c] = cL == cS ? 0 : DivideTruncating((cL - cS) * 256, width);
+        if (oneColour) {
+            for (int c = 0; c < 4; ++c) {
+                s.cs[c] = c0[c];
+                s.slope[c] = 0;
+            }
+        } else {
+            for (int c = 0; c < 4; ++c) {
+                const int cS = c0[c] + ((tS * cd[c]) >> 8);
+                const int cL = cA[c] + ((tL * cdL[c]) >> 8);
+                s.cs[c] = cS;
+                s.slope[c] = cL == cS ? 0 : DivideTruncating((cL - cS) * 256, width);
+            }
         }
         const float dS = dE0 + static_cast<float>(tS) * dSdiff * (1.0f / 256.0f);
         const float dL = dA + static_cast<float>(tL) * dLdiff * (1.0f / 256.0f);
