@@ -116,7 +116,7 @@ void ExpectSame(const std::vector<std::string>& scripts, const std::string& what
 fs::path SourceDir()
 {
     const char* dir = std::getenv("GRAFIVO_SOURCE_DIR");
-    return dir != nullptr ? fs::path(dir) : fs::current_path();
+    return fs::path(dir != nullptr ? dir : GRAFIVO_SOURCE_TREE);
 }
 
 std::vector<fs::path> FilesIn(const fs::path& folder, const char* extension)
