@@ -162,7 +162,8 @@ void CScriptMachine::BuildPostfix()
             const int slot = Code[i + 1] - T_VARIABLE;
             i += 2;
             ok = PostfixExpression(i, T_SEMICOLON, 1, &b);
-            b.Push(P_ASSIGN, -1);
+            // The plain "=" is most assignments and needs no look at the kind.
+            b.Push(w == T_ASSIGN ? P_ASSIGN_SET : P_ASSIGN, -1);
             b.Ops.back().K = static_cast<uint8_t>(w - T_ASSIGN);
             b.Ops.back().Slot = static_cast<uint16_t>(slot);
         } else if (w == T_JUMP_IF_ZERO || w == T_JUMP) {
@@ -213,6 +214,7 @@ void CScriptMachine::RunPostfix(int Index)
         &&variable, &&constant, &&negate, &&invert, &&preInc, &&preDec, &&postInc, &&postDec,
         &&call, &&callRaw,
         GRAFIVO_BINARY_LABELS(binary), GRAFIVO_BINARY_LABELS(binaryVariable), GRAFIVO_BINARY_LABELS(binaryConstant),
+        &&assignSet,
     };
 #undef GRAFIVO_BINARY_LABELS
 #define NEXT goto* labels[(++o)->Op]
@@ -223,6 +225,9 @@ void CScriptMachine::RunPostfix(int Index)
     double stack[POSTFIX_STACK + 1];
     double* sp = stack;
     double acc = 0.0;
+    // Depth is the same at every statement of this run (a raw call and a
+    // nested run put it back), so the room for levels is counted once.
+    const int levelRoom = MAX_NESTING_DEPTH + 1 - Depth;
     goto* labels[o->Op];
 
 statement:
@@ -233,7 +238,7 @@ statement:
     if (((--Countdown == 0) | (StopRequest != 0)) && StatementBoundarySlow())
         return;
     InstructionPosition = s->Code;
-    if (Depth + s->Level > MAX_NESTING_DEPTH + 1) {
+    if (s->Level > levelRoom) {
         // Where the infix evaluator would find the nesting too deep, let it
         // run this statement and fail at exactly its point.
         const uint16_t* next = StatementBody(Code + s->Code);
@@ -268,16 +273,17 @@ end:
     STEP(postDec, double& c = *Slots[o->Slot]; *sp++ = acc; acc = c; c = acc - 1.0)
 
 call : {
+    // The arguments already lie in order on the stack, the last one in acc:
+    // storing it above them makes them the argument array (the stack has a
+    // cell to spare for it), and the result takes the first one's place.
     const int n = o->K;
-    double a[MAX_ARGUMENTS];
     if (n == 0) {
         *sp++ = acc;
     } else {
-        a[n - 1] = acc;
-        for (int j = n - 2; j >= 0; --j)
-            a[j] = *--sp;
+        *sp = acc;
+        sp -= n - 1;
     }
-    acc = Invoke(Functions[o->Target], a);
+    acc = Invoke(Functions[o->Target], sp);
     if (Error != ERR_NONE)
         goto failed;
 }
@@ -321,6 +327,9 @@ callRaw : {
 assign:
     Assign(*Slots[o->Slot], o->K, acc);
     NEXT;
+assignSet:
+    *Slots[o->Slot] = acc;
+    NEXT;
 drop:
     NEXT;
 jumpIfZero:
@@ -346,7 +355,7 @@ failed : {
     // As the infix evaluator leaves it: the expression gives 0.0, which an
     // assignment still combines with its cell.
     const PostfixOp& terminal = base[s->Target];
-    if (terminal.Op == P_ASSIGN)
+    if (terminal.Op == P_ASSIGN || terminal.Op == P_ASSIGN_SET)
         Assign(*Slots[terminal.Slot], terminal.K, 0.0);
     return;
 }

@@ -40,10 +40,11 @@ enum EPostfixOp : uint8_t {
     P_BINARY,      // P_BINARY + k for binary operator k; 14 of them
     P_BINARY_VARIABLE = P_BINARY + 14, // + k: operator k with a variable (Slot) as right operand
     P_BINARY_CONSTANT = P_BINARY_VARIABLE + 14, // + k: operator k with a constant (Value) as right operand
+    P_ASSIGN_SET = P_BINARY_CONSTANT + 14, // P_ASSIGN of kind 0 (plain "="): Slot
 };
 
 constexpr int BinaryOp(int k) { return static_cast<int>(P_BINARY) + k; }
-constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_BINARY_CONSTANT) + 14;
+constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_ASSIGN_SET) + 1;
 static_assert(POSTFIX_OP_KINDS <= 256, "postfix operations fit a byte");
 
 // Statements whose values would need more room than this run from their
