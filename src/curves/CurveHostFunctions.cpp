@@ -135,9 +135,12 @@ double* CCurve::ReferenceCell(double reference) const
     // script, and the script must not reach a cell through it.
     if (!(reference >= 0.0) || reference >= static_cast<double>(NameCount()))
         return nullptr;
-    if (reference != std::floor(reference))
+    // In that range the conversion is exact for whole numbers, and cheaper
+    // than floor on the path every fractal iteration takes.
+    const int slot = static_cast<int>(reference);
+    if (static_cast<double>(slot) != reference)
         return nullptr;
-    return SlotCell(static_cast<int>(reference));
+    return SlotCell(slot);
 }
 
 double CCurve::HostModulus(double a, double b)

@@ -209,13 +209,6 @@ int CScriptMachine::FindVariable(const char* Name) const
     return index < 0 ? -1 : Names[index].Slot;
 }
 
-double* CScriptMachine::SlotCell(int Slot) const
-{
-    if (Slot < 0 || Slot >= NameTotal)
-        return nullptr;
-    return Slots[Slot];
-}
-
 double* CScriptMachine::VariableCell(const char* Name) const { return SlotCell(FindVariable(Name)); }
 
 bool CScriptMachine::UsesVariable(const char* Name, bool Assigned) const

@@ -268,7 +268,7 @@ public:
     int FindVariable(const char* Name) const;
     // The cell of a slot or of a name, nullptr when there is none. Used by
     // host functions that take references ("&name" gives a slot number).
-    double* SlotCell(int Slot) const;
+    double* SlotCell(int Slot) const { return Slot < 0 || Slot >= NameTotal ? nullptr : Slots[Slot]; }
     double* VariableCell(const char* Name) const;
     const char* StringPool() const { return Strings.data(); }
     int StringPoolLength() const { return static_cast<int>(Strings.size()); }
