@@ -92,6 +92,15 @@ struct Light {
     float Phi = 180;
 };
 
+// The parts of a light that its object-space position and direction are
+// made from.
+struct PreparedLight {
+    bool enabled = false;
+    int type = 0;
+    Vector3 position;
+    Vector3 direction;
+};
+
 // One vertex as it goes through the pipeline: a vertex-cache entry, and the
 // record that clipping and rasterization work on.
 struct PipelineVertex {

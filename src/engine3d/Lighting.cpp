@@ -12,12 +12,28 @@ namespace stage {
 void PrepareLights(CRenderContext& ctx)
 {
     const Matrix4& world = ctx.Matrices[MATRIX_WORLD];
+    bool same = true;
     if (std::memcmp(world.m, ctx.InverseWorldOf.m, sizeof world.m) != 0) {
         ctx.InverseWorld = Inverse(world);
         ctx.InverseWorldOf = world;
+        same = false;
     }
+    // A surface comes as one draw call per quad under the same world matrix
+    // and lights: the object-space lights of the previous call still hold
+    // when nothing they are made of has changed.
+    for (int i = 0; i < MAX_LIGHTS && same; ++i) {
+        const PreparedLight& p = ctx.LightsPreparedFrom[i];
+        const Light& l = ctx.Lights[i];
+        same = p.enabled == ctx.LightEnabled[i] &&
+               (!p.enabled || (p.type == l.Type && std::memcmp(&p.position, &l.Position, sizeof p.position) == 0 &&
+                               std::memcmp(&p.direction, &l.Direction, sizeof p.direction) == 0));
+    }
+    if (same)
+        return;
     const Matrix4& toObject = ctx.InverseWorld;
     for (int i = 0; i < MAX_LIGHTS; ++i) {
+        ctx.LightsPreparedFrom[i] =
+            PreparedLight{ctx.LightEnabled[i], ctx.Lights[i].Type, ctx.Lights[i].Position, ctx.Lights[i].Direction};
         if (!ctx.LightEnabled[i])
             continue;
         const Light& l = ctx.Lights[i];

@@ -87,6 +87,10 @@ public:
     // Directional lights only: the specular halfway vector, the same for
     // every vertex of the draw call.
     Vector3 LightObjectHalfway[MAX_LIGHTS];
+    // What the object-space lights above were made from, so that a draw
+    // call under the same world matrix and lights reuses them (none enabled
+    // at first: nothing to reuse or to miss).
+    PreparedLight LightsPreparedFrom[MAX_LIGHTS];
 
     // VERTEX_CACHE_SIZE entries.
     std::unique_ptr<PipelineVertex[]> VertexCache;

@@ -286,3 +286,69 @@ TEST(FrameExact, RepeatedFrameIsIdentical)
 }
 
 } // namespace
+
+namespace {
+
+// Object-space lights are kept from one draw call to the next while the
+// world matrix and the lights stay as they are; every change between two
+// calls must still reach the second, as in a fresh context.
+TEST(FrameExact, ChangesBetweenDrawCallsReachTheNext)
+{
+    struct Change {
+        const char* name;
+        void (*apply)(CScene3D&);
+    };
+    const Change changes[] = {
+        {"light direction",
+         [](CScene3D& s) {
+             const Vector3 pos{0, 0, 0}, dir{0.3f, -0.5f, -1};
+             s.SetLight(0, nullptr, nullptr, nullptr, false, &pos, &dir, nullptr, 180);
+         }},
+        {"light made positional",
+         [](CScene3D& s) {
+             const Vector3 pos{2, 1, 5}, dir{0, 0, -1};
+             const float att[3] = {1, 0.05f, 0};
+             s.SetLight(0, nullptr, nullptr, nullptr, true, &pos, &dir, att, 180);
+         }},
+        {"second light on",
+         [](CScene3D& s) {
+             const ColorF diffuse{0.9f, 0.2f, 0.2f, 1};
+             const Vector3 pos{0, 0, 0}, dir{1, 0, 0};
+             s.SetLight(1, &diffuse, nullptr, nullptr, false, &pos, &dir, nullptr, 180);
+             s.EnableLight(1, true);
+         }},
+        {"first light off", [](CScene3D& s) { s.EnableLight(0, false); }},
+        {"world turned", [](CScene3D& s) { s.RotateWorld(25, 0, 1, 0); }},
+    };
+    const FrameCase& fc = kCases[3];
+    const std::vector<LitVertex> quads = HeightField(9);
+    auto draw = [&quads](CScene3D& scene) {
+        scene.ClearFrame(true, true);
+        std::vector<LitVertex> copy = quads;
+        for (size_t q = 0; q < copy.size(); q += 4)
+            scene.Context().DrawPrimitive(PRIM_TRIANGLE_STRIP, VF_XYZ | VF_NORMAL, &copy[q], 4);
+    };
+    auto place = [](CScene3D& scene) {
+        scene.TranslateWorld(0, 0, 30);
+        scene.RotateWorld(-50, 1, 0, 0);
+        const ColorF colour{0.16f, 0.32f, 0.72f, 1};
+        scene.SetMaterialColor(&colour);
+    };
+    for (const Change& c : changes) {
+        std::vector<uint16_t> kept(static_cast<size_t>(fc.w) * fc.h), fresh(kept.size());
+        CScene3D a, b;
+        Configure(a, fc, kept);
+        Configure(b, fc, fresh);
+        place(a);
+        place(b);
+        draw(a); // prepares the lights of the unchanged scene
+        c.apply(a);
+        c.apply(b);
+        draw(a);
+        draw(b);
+        EXPECT_EQ(Fingerprint(kept, a.Context().DepthBuffer.get()), Fingerprint(fresh, b.Context().DepthBuffer.get()))
+            << c.name;
+    }
+}
+
+} // namespace
