@@ -82,12 +82,15 @@ void AddDropDown(CMenuBar* bar, CMenu* popup, const WideText& text)
     auto* qm = new QMenu(button);
     const uint64_t serial = impl->ownerSerial;
     QObject::connect(qm, &QMenu::aboutToShow, qm, [qm, popup, serial] {
-        Fill(qm, *popup, serial);
         // At large fonts the style draws an item's text in a box narrower
         // than the width the menu asked for (by up to a line height) and
-        // elides it; a line height more keeps every text whole.
+        // elides it; a line height more keeps every text whole. The menu
+        // lays its items out when they are added, so it is filled once to
+        // measure and once more at the wider width.
         qm->setMinimumWidth(0);
+        Fill(qm, *popup, serial);
         qm->setMinimumWidth(qm->sizeHint().width() + qm->fontMetrics().height());
+        Fill(qm, *popup, serial);
     });
     button->setMenu(qm);
     // Drop-down buttons come before the tool buttons.

@@ -302,35 +302,41 @@ TEST_F(ControlsTest, MenuItemsAreDrawnWholeAtLargeScales)
         CMenu* menu = bar.GetMenu().AppendPopup(106, u"&Menu");
         menu->AppendItem(32779, u"&Ajoute une courbe");
         menu->AppendItem(32780, u"Enlève toues les courbes");
-        menu->AppendItem(32781, u"Vue &Orthonormée", true);
+        CMenu* tools = bar.GetMenu().AppendPopup(1, u"&Outils");
+        tools->AppendItem(32775, u"&Min Max", true);
+        tools->AppendSeparator();
+        tools->AppendItem(32785, u"Vue &Orthonormée");
         TestFlush();
 
         const QList<QToolButton*> buttons = owner.Impl()->frame->findChildren<QToolButton*>();
-        ASSERT_EQ(buttons.size(), 1);
-        QMenu* qm = buttons.front()->menu();
-        ASSERT_NE(qm, nullptr);
-        qm->popup(QPoint(0, 0));
-        TestFlush();
-        const QSize opened = qm->size();
-        QImage asOpened(opened, QImage::Format_ARGB32);
-        asOpened.fill(Qt::white);
-        qm->render(&asOpened);
-        qm->hide();
-        QMenu reference;
-        reference.setFont(qm->font());
-        reference.addActions(qm->actions());
-        reference.setMinimumWidth(opened.width() + 400);
-        reference.resize(reference.sizeHint());
-        QImage wide(reference.size(), QImage::Format_ARGB32);
-        wide.fill(Qt::white);
-        reference.render(&wide);
+        ASSERT_EQ(buttons.size(), 2);
+        // Each menu twice: a menu is built again every time it opens.
+        for (QToolButton* button : {buttons[0], buttons[1], buttons[0], buttons[1]}) {
+            QMenu* qm = button->menu();
+            ASSERT_NE(qm, nullptr);
+            qm->popup(QPoint(0, 0));
+            TestFlush();
+            const QSize opened = qm->size();
+            QImage asOpened(opened, QImage::Format_ARGB32);
+            asOpened.fill(Qt::white);
+            qm->render(&asOpened);
+            qm->hide();
+            QMenu reference;
+            reference.setFont(qm->font());
+            reference.addActions(qm->actions());
+            reference.setMinimumWidth(opened.width() + 400);
+            reference.resize(reference.sizeHint());
+            QImage wide(reference.size(), QImage::Format_ARGB32);
+            wide.fill(Qt::white);
+            reference.render(&wide);
 
-        const int edge = 6 * scale;
-        int differing = 0;
-        for (int y = 0; y < opened.height(); ++y)
-            for (int x = 0; x < opened.width() - edge; ++x)
-                if (asOpened.pixel(x, y) != wide.pixel(x, y)) ++differing;
-        EXPECT_EQ(differing, 0) << "scale " << scale;
+            const int edge = 6 * scale;
+            int differing = 0;
+            for (int y = 0; y < opened.height(); ++y)
+                for (int x = 0; x < opened.width() - edge; ++x)
+                    if (asOpened.pixel(x, y) != wide.pixel(x, y)) ++differing;
+            EXPECT_EQ(differing, 0) << "scale " << scale << ", menu " << button->text().toStdString();
+        }
     }
     PlatformSetScale(1);
 }
