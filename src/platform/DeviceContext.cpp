@@ -419,9 +419,9 @@ void CDeviceContext::Ellipse(int left, int top, int right, int bottom)
     if (!d.image) return;
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
-    if (right - left < 1 || bottom - top < 1) return;
-    const double a = (right - left) / 2.0;
-    const double b = (bottom - top) / 2.0;
+    if (int64_t(right) - left < 1 || int64_t(bottom) - top < 1) return;
+    const double a = (static_cast<double>(right) - left) / 2.0;
+    const double b = (static_cast<double>(bottom) - top) / 2.0;
     const double cx = left + a;
     const double cy = top + b;
     auto inside = [&](int x, int y) {
@@ -469,7 +469,7 @@ void CDeviceContext::Polygon(const Point* points, int count)
             const Point& p = points[i];
             const Point& q = points[(i + 1) % count];
             if ((p.y <= yc && yc < q.y) || (q.y <= yc && yc < p.y))
-                xs.push_back(p.x + (yc - p.y) * static_cast<double>(q.x - p.x) / static_cast<double>(q.y - p.y));
+                xs.push_back(p.x + (yc - p.y) * (static_cast<double>(q.x) - p.x) / (static_cast<double>(q.y) - p.y));
         }
         std::sort(xs.begin(), xs.end());
         for (size_t k = 0; k + 1 < xs.size(); k += 2) {
