@@ -162,9 +162,8 @@ void CScriptMachine::BuildPostfix()
             const int slot = Code[i + 1] - T_VARIABLE;
             i += 2;
             ok = PostfixExpression(i, T_SEMICOLON, 1, &b);
-            // The plain "=" is most assignments and needs no look at the kind.
-            b.Push(w == T_ASSIGN ? P_ASSIGN_SET : P_ASSIGN, -1);
-            b.Ops.back().K = static_cast<uint8_t>(w - T_ASSIGN);
+            // An operation per kind, so that none looks at the kind at run time.
+            b.Push(static_cast<uint8_t>(P_ASSIGN + (w - T_ASSIGN)), -1);
             b.Ops.back().Slot = static_cast<uint16_t>(slot);
         } else if (w == T_JUMP_IF_ZERO || w == T_JUMP) {
             if (i + 1 >= CodeSize)
@@ -210,11 +209,10 @@ void CScriptMachine::RunPostfix(int Index)
     &&prefix##0, &&prefix##1, &&prefix##2, &&prefix##3, &&prefix##4, &&prefix##5, &&prefix##6,        \
         &&prefix##7, &&prefix##8, &&prefix##9, &&prefix##10, &&prefix##11, &&prefix##12, &&prefix##13
     static void* const labels[POSTFIX_OP_KINDS] = {
-        &&statement, &&end, &&assign, &&drop, &&jumpIfZero, &&jump, &&exec,
+        &&statement, &&end, &&assign0, &&assign1, &&assign2, &&assign3, &&assign4, &&assign5, &&drop, &&jumpIfZero, &&jump, &&exec,
         &&variable, &&constant, &&negate, &&invert, &&preInc, &&preDec, &&postInc, &&postDec,
         &&call, &&callRaw,
         GRAFIVO_BINARY_LABELS(binary), GRAFIVO_BINARY_LABELS(binaryVariable), GRAFIVO_BINARY_LABELS(binaryConstant),
-        &&assignSet,
     };
 #undef GRAFIVO_BINARY_LABELS
 #define NEXT goto* labels[(++o)->Op]
@@ -324,12 +322,16 @@ callRaw : {
 #undef BINARY_STEPS
 #undef STEP
 
-assign:
-    Assign(*Slots[o->Slot], o->K, acc);
+#define ASSIGN_STEP(k)                       \
+    assign##k : Assign(*Slots[o->Slot], k, acc); \
     NEXT;
-assignSet:
-    *Slots[o->Slot] = acc;
-    NEXT;
+    ASSIGN_STEP(0)
+    ASSIGN_STEP(1)
+    ASSIGN_STEP(2)
+    ASSIGN_STEP(3)
+    ASSIGN_STEP(4)
+    ASSIGN_STEP(5)
+#undef ASSIGN_STEP
 drop:
     NEXT;
 jumpIfZero:
@@ -355,8 +357,8 @@ failed : {
     // As the infix evaluator leaves it: the expression gives 0.0, which an
     // assignment still combines with its cell.
     const PostfixOp& terminal = base[s->Target];
-    if (terminal.Op == P_ASSIGN || terminal.Op == P_ASSIGN_SET)
-        Assign(*Slots[terminal.Slot], terminal.K, 0.0);
+    if (terminal.Op >= P_ASSIGN && terminal.Op < P_DROP)
+        Assign(*Slots[terminal.Slot], terminal.Op - P_ASSIGN, 0.0);
     return;
 }
 #undef NEXT

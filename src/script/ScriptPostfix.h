@@ -20,8 +20,8 @@ enum EPostfixOp : uint8_t {
     // statement level
     P_STATEMENT,   // Code: code index; Level: deepest expression level; Target: index of the terminal op
     P_END,         // T_END_SECTION or T_END_PROGRAM
-    P_ASSIGN,      // K: assignment kind; Slot
-    P_DROP,        // end of an expression statement
+    P_ASSIGN,      // + kind k of T_ASSIGN + k, 6 of them: Slot
+    P_DROP = P_ASSIGN + 6, // end of an expression statement
     P_JUMP_IF_ZERO,// Target: postfix index when the value is 0.0
     P_JUMP,        // Target: postfix index
     P_EXEC,        // Target: section index
@@ -40,11 +40,11 @@ enum EPostfixOp : uint8_t {
     P_BINARY,      // P_BINARY + k for binary operator k; 14 of them
     P_BINARY_VARIABLE = P_BINARY + 14, // + k: operator k with a variable (Slot) as right operand
     P_BINARY_CONSTANT = P_BINARY_VARIABLE + 14, // + k: operator k with a constant (Value) as right operand
-    P_ASSIGN_SET = P_BINARY_CONSTANT + 14, // P_ASSIGN of kind 0 (plain "="): Slot
 };
 
 constexpr int BinaryOp(int k) { return static_cast<int>(P_BINARY) + k; }
-constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_ASSIGN_SET) + 1;
+constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_BINARY_CONSTANT) + 14;
+static_assert(T_NEGATE - T_ASSIGN == P_DROP - P_ASSIGN, "a postfix operation per assignment kind");
 static_assert(POSTFIX_OP_KINDS <= 256, "postfix operations fit a byte");
 
 // Statements whose values would need more room than this run from their
