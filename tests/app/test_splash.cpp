@@ -219,7 +219,9 @@ TEST_F(CreditsTest, OpensWithItsTitleTextAndTimer)
     EXPECT_EQ(U8(credits.GetWindowText()), "Credits Grafivo");
     EXPECT_EQ(credits.View().Text(), BuildCreditsText());
     EXPECT_TRUE(credits.HasTimer(CREDITS_TIMER_ID));
-    EXPECT_EQ(credits.PauseCounter(), 0);
+    // Ticks may already have come while the dialog opened (a slow or
+    // sanitized build takes longer than one 35 ms tick); the pause holds.
+    EXPECT_LT(credits.PauseCounter(), CREDITS_PAUSE_TICKS);
     EXPECT_EQ(credits.View().ScrollOffset, 0);
     EXPECT_GT(credits.View().TextHeight, credits.View().GetClientRect().bottom + 40)
         << "measured at the first paint";
