@@ -20,11 +20,14 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 	$(MAKE) test-asan
 
-# The pure layers once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# every layer (-U: the default, all of them), fuzz corpora replayed included.
+# Leaks inside the system's font library are not ours to mend.
 test-asan: deps
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DGRAFIVO_SANITIZE=ON "-DGRAFIVO_LAYERS=$(PURE)"
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DGRAFIVO_SANITIZE=ON -UGRAFIVO_LAYERS
 	cmake --build $(ASAN) -j$(JOBS)
 	cd $(ASAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/reliability/lsan.supp:print_suppressions=0 \
 		ctest --output-on-failure -j$(JOBS)
 
 run: build
