@@ -2,7 +2,6 @@
 JOBS      ?= $(shell nproc)
 BUILD     ?= build
 ASAN      ?= build-asan
-PURE      := script;engine3d;curves;plot2d;view3d
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps build test test-asan run bench fuzz install clean
@@ -42,7 +41,7 @@ bench:
 	@bash scripts/bench.sh build-bench $(BUILD)/bench/results.json
 
 fuzz: deps
-	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAFIVO_FUZZ=ON "-DGRAFIVO_LAYERS=$(PURE)"
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAFIVO_FUZZ=ON -UGRAFIVO_LAYERS
 	cmake --build build-fuzz -j$(JOBS)
 	@bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
