@@ -112,7 +112,10 @@ bool CMainDialog::CreateControls() {
     }
     for (CNumberEdit* f : {&UMin, &UMax, &UPas, &VMin, &VMax, &VPas, &PMin, &PMax, &PPas, &MPas, &MMin, &MMax,
                            &YMin, &YMax, &YPas, &XMin, &XMax, &XPas})
-        f->SetOrthonormalFlag(&OrthonormalViewOn);
+        f->SetOrthonormalEnd([this] {
+            OrthonormalViewOn = false;
+            SetMark(ID_ORTHONORMAL, false);
+        });
     return ok;
 }
 
@@ -499,6 +502,7 @@ void CMainDialog::OnToggleAxes() {
 
 void CMainDialog::OnOrthonormal() {
     OrthonormalViewOn = !OrthonormalViewOn;
+    SetMark(ID_ORTHONORMAL, OrthonormalViewOn);
     view2D.ApplyOrthonormalView();
     if (OrthonormalViewOn) RepaintShownViews();
 }

@@ -38,11 +38,11 @@ void CNumberEdit::OnChange() {
 
 void CNumberEdit::OnPenDown(Point p, unsigned flags) {
     SetFocus();
-    if (OrthonormalFlag) *OrthonormalFlag = false;
+    if (OrthonormalEnd) OrthonormalEnd();
     CEditField::OnPenDown(p, flags);
 }
 
 void CNumberEdit::OnKeyDown(int virtualKey, bool repeat, unsigned flags) {
-    if (OrthonormalFlag) *OrthonormalFlag = false;
+    if (OrthonormalEnd) OrthonormalEnd();
     CEditField::OnKeyDown(virtualKey, repeat, flags);
 }

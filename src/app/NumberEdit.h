@@ -6,6 +6,8 @@
 // 2D view.
 
 #include <cstddef>
+#include <functional>
+#include <utility>
 
 #include "platform/Controls.h"
 
@@ -24,8 +26,9 @@ public:
     void Bind(double* target, bool storeNow);
     double* GetBoundTarget() const { return BoundTarget; }
 
-    // The flag that a pen-down or key-down in the field clears.
-    void SetOrthonormalFlag(bool* flag) { OrthonormalFlag = flag; }
+    // What a pen-down or key-down in the field runs to end the orthonormal
+    // view (the owner clears its flag and the menu's mark).
+    void SetOrthonormalEnd(std::function<void()> end) { OrthonormalEnd = std::move(end); }
 
     void OnChange() override;
     void OnPenDown(Point p, unsigned flags) override;
@@ -40,5 +43,5 @@ public:
     int Digits = 4;
 
 private:
-    bool* OrthonormalFlag = nullptr;
+    std::function<void()> OrthonormalEnd;
 };

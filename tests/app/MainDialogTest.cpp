@@ -496,17 +496,28 @@ TEST_F(ShellTest, NumberFieldWithoutWindowIgnoresSetValue) {
     EXPECT_DOUBLE_EQ(field.Value, 0.0);
 }
 
+// The menu's mark follows the view both ways: checked by the command,
+// cleared with it by a Bounds field.
 TEST_F(ShellTest, TypingInABoundsFieldEndsTheOrthonormalView) {
     CMainDialog& d = OpenDialog();
+    EXPECT_EQ(d.barMenu->IsChecked(ID_ORTHONORMAL), 0);
     d.OnCommand(ID_ORTHONORMAL, 0);
     EXPECT_TRUE(d.OrthonormalView());
+    EXPECT_EQ(d.barMenu->IsChecked(ID_ORTHONORMAL), 1);
     TestKeyDown(d.XMin, '1', false, 0, u'1');
     TestFlush();
     EXPECT_FALSE(d.OrthonormalView());
+    EXPECT_EQ(d.barMenu->IsChecked(ID_ORTHONORMAL), 0);
     d.OnCommand(ID_ORTHONORMAL, 0);
+    EXPECT_EQ(d.barMenu->IsChecked(ID_ORTHONORMAL), 1);
     TestPenDown(d.YMax, Point{5, 5});
     TestPenUp(d.YMax, Point{5, 5});
     EXPECT_FALSE(d.OrthonormalView());
+    EXPECT_EQ(d.barMenu->IsChecked(ID_ORTHONORMAL), 0);
+    d.OnCommand(ID_ORTHONORMAL, 0);
+    d.OnCommand(ID_ORTHONORMAL, 0);
+    EXPECT_FALSE(d.OrthonormalView());
+    EXPECT_EQ(d.barMenu->IsChecked(ID_ORTHONORMAL), 0) << "the command again turns it off";
 }
 
 // --- swatch and picker -------------------------------------------------------------
