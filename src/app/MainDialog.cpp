@@ -172,8 +172,11 @@ bool CMainDialog::OnInitialise() {
         LayoutControls();
         SetMark(ID_SHOW_BOUNDS, ShowBounds);
         SetMark(ID_SHOW_SCRIPT, ShowScript);
-        SetMark(ID_VIEW_3D, Show3D);
-        SetMark(ID_VIEW_2D, Show2D);
+        // The start-up document was read before the bar existed: its grid,
+        // axes and view reach the marks only now.
+        SetMark(ID_GRID, ShowGrid);
+        SetMark(ID_AXES, ShowAxes);
+        ApplyMouseMode();
         scriptField.SetFocus();
         const uint32_t elapsed = GetTickCountMs() - t0;
         if (elapsed < SplashMinimumMs) SleepMs(SplashMinimumMs - elapsed);

@@ -288,6 +288,35 @@ TEST_F(ShellTest, CycleMouseModeAndGridAfterALoad) {
     EXPECT_EQ(d.barMenu->IsChecked(ID_GRID), 1);
 }
 
+// A document named on the command line is read before the menu bar is
+// made; the marks must still tell its grid, axes, view and mouse mode.
+TEST_F(ShellTest, StartupDocumentSetsTheMarksOfItsView) {
+    const std::string path = (folder / "view.crb").string();
+    {
+        CMainDialog& d = OpenDialog();
+        d.OnCommand(ID_GRID, 0);
+        d.OnCommand(ID_VIEW_3D, 0);
+        ASSERT_TRUE(d.SaveDocument(path));
+        CloseDialog();
+        app.reset();
+    }
+    app = std::make_unique<CGrapherApp>();
+    app->startupDocument = path;
+    dialog = std::make_unique<CMainDialog>(*app);
+    dialog->SplashMinimumMs = 0;
+    app->SetMainWindow(dialog.get());
+    ASSERT_TRUE(dialog->CreateTopLevel(nullptr));
+    TestFlush();
+    CMainDialog& d = *dialog;
+    ASSERT_TRUE(d.Show3D);
+    ASSERT_FALSE(d.ShowGrid);
+    struct Row {
+        int id;
+        int checked;
+    } rows[] = {{ID_GRID, 0}, {ID_AXES, 1}, {ID_VIEW_3D, 1}, {ID_VIEW_2D, 0}, {ID_3D_ROTATE, 1}, {ID_3D_PAN, 0}};
+    for (const Row& r : rows) EXPECT_EQ(d.barMenu->IsChecked(r.id), r.checked) << "item " << r.id;
+}
+
 // --- curves ------------------------------------------------------------------------
 
 TEST_F(ShellTest, CurveColoursByCount) {
