@@ -92,28 +92,34 @@ TEST_F(SafePointTest, AKeyStopsATimerSectionThatNeverEnds)
     TestKeyUp(d, KEY_SHIFT);
 }
 
-// A timer that ticks every 10 ms behind a "[Timer]" that takes 60 ms: the
-// ticks missed while it ran are not delivered afterwards in a burst.
+// A timer that ticks every 10 ms behind a "[Timer]" that takes about 60 ms:
+// the safe points poll several times during each run, and the ticks that
+// came due meanwhile must not queue up, or every message posted later
+// (paints, commands) would wait behind a growing line of runs.
 TEST_F(SafePointTest, TimerTicksDoNotPileUpBehindALongTimerRun)
 {
     CMainDialog& d = OpenDialog();
-    d.scriptField.SetWindowText(
-        u"[Init]{ SetTimer(10); m=0; } [Timer]{ m=m+1; t=0; while(t<600000){t=t+1;} } [body]{ y=x; }");
+    // Loop steps for about 80 ms on this build, measured on the same loop.
+    d.scriptField.SetWindowText(u"[Init]{ t=0; while(t<200000){t=t+1;} } [body]{ y=x; }");
+    const uint32_t begin = GetTickCountMs();
+    app->CurrentCurve->RunSection("[Init]");
+    const double perMs = 200000.0 / std::max<uint32_t>(1, GetTickCountMs() - begin);
+    const std::string steps = std::to_string(static_cast<long>(perMs * 80));
+    const std::string script = "[Init]{ SetTimer(10); m=0; } [Timer]{ m=m+1; t=0; while(t<" + steps +
+                               "){t=t+1;} } [body]{ y=x; }";
+    d.scriptField.SetWindowText(std::u16string(script.begin(), script.end()));
     d.OnCommand(ID_RUN, 0);
+    ASSERT_TRUE(d.ScriptsRunning);
     CCurve* c = app->CurrentCurve;
-    const uint32_t start = GetTickCountMs();
-    TestRunFor(400);
-    const uint32_t elapsed = GetTickCountMs() - start;
-    const double ran = c->m;
-    ASSERT_GT(ran, 0.0);
-    // Each run takes a while; there can be no more runs than the time allows
-    // at one run per tick.
-    EXPECT_LE(ran, elapsed / 10.0 + 2.0);
-    TestKeyDown(d, KEY_SHIFT);
-    TestKeyUp(d, KEY_SHIFT);
-    const double stoppedAt = c->m;
-    TestRunFor(100);
-    EXPECT_EQ(c->m, stoppedAt);   // nothing left queued after the stop
+    TestRunFor(800);
+    const double before = c->m;
+    ASSERT_GT(before, 2.0);
+    // The run command again stops the scripts; it waits behind the ticks
+    // queued before it, which must be few.
+    d.PostCommand(ID_RUN);
+    TestRunFor(1500);
+    EXPECT_FALSE(d.ScriptsRunning);
+    EXPECT_LE(c->m - before, 2.0) << "runs between posting the stop and its handling";
 }
 
 // A key taken at a safe point stops the scripts and nothing more while the
