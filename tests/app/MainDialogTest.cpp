@@ -85,14 +85,7 @@ TEST_F(ShellTest, StartsWithOneEmptyRedCurveAndTheTitle) {
 }
 
 TEST_F(ShellTest, StartupDocumentThatCannotBeOpenedLeavesNoCurve) {
-    app = std::make_unique<CGrapherApp>();
-    app->startupDocument = (folder / "missing.crb").string();
-    dialog = std::make_unique<CMainDialog>(*app);
-    dialog->SplashMinimumMs = 0;
-    app->SetMainWindow(dialog.get());
-    ASSERT_TRUE(dialog->CreateTopLevel(nullptr));
-    TestFlush();
-    CMainDialog& d = *dialog;
+    CMainDialog& d = OpenDialog((folder / "missing.crb").string());
     EXPECT_EQ(app->curves.Count(), 0);
     EXPECT_EQ(app->CurrentCurve, nullptr);
     EXPECT_EQ(d.curveCombo.GetCount(), 0);
@@ -298,16 +291,8 @@ TEST_F(ShellTest, StartupDocumentSetsTheMarksOfItsView) {
         d.OnCommand(ID_VIEW_3D, 0);
         ASSERT_TRUE(d.SaveDocument(path));
         CloseDialog();
-        app.reset();
     }
-    app = std::make_unique<CGrapherApp>();
-    app->startupDocument = path;
-    dialog = std::make_unique<CMainDialog>(*app);
-    dialog->SplashMinimumMs = 0;
-    app->SetMainWindow(dialog.get());
-    ASSERT_TRUE(dialog->CreateTopLevel(nullptr));
-    TestFlush();
-    CMainDialog& d = *dialog;
+    CMainDialog& d = OpenDialog(path);
     ASSERT_TRUE(d.Show3D);
     ASSERT_FALSE(d.ShowGrid);
     struct Row {

@@ -34,9 +34,11 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    // Opens the main dialog; settings written before this call are read.
-    CMainDialog& OpenDialog() {
+    // Opens the main dialog, with the document named on the command line
+    // when one is given; settings written before this call are read.
+    CMainDialog& OpenDialog(const std::string& startupDocument = {}) {
         app = std::make_unique<CGrapherApp>();
+        app->startupDocument = startupDocument;
         dialog = std::make_unique<CMainDialog>(*app);
         dialog->SplashMinimumMs = 0;
         app->SetMainWindow(dialog.get());
