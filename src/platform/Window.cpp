@@ -64,6 +64,7 @@ public:
     };
     std::unordered_map<int, Entry> byQtId;
     std::set<std::pair<uint64_t, int>> pendingTicks;   // ticks due while polling
+    std::set<std::pair<uint64_t, int>> queuedTicks;    // posted and not yet delivered
     void timerEvent(QTimerEvent* event) override;
 };
 
@@ -104,6 +105,7 @@ void Router::customEvent(QEvent* event)
         WindowImpl::PaintAllPending();
         return;
     }
+    if (r->what == platform::ROUTE_TICK) TheTimerHost().queuedTicks.erase({r->serial, r->a});
     WindowImpl* w = WindowImpl::FromSerial(r->serial);
     if (!w) return;
     switch (r->what) {
@@ -153,7 +155,11 @@ void StopQtTimer(int qtTimerId)
 void FlushPendingTicks()
 {
     TimerHost& host = TheTimerHost();
-    for (const auto& [serial, id] : host.pendingTicks) PostToRouter(serial, ROUTE_TICK, id, 0);
+    // A tick still waiting from an earlier poll stands for the new one too: a
+    // long run polls many times, and one posted tick per poll would queue
+    // runs without end.
+    for (const auto& tick : host.pendingTicks)
+        if (host.queuedTicks.insert(tick).second) PostToRouter(tick.first, ROUTE_TICK, tick.second, 0);
     host.pendingTicks.clear();
 }
 
