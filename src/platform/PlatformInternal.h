@@ -146,7 +146,7 @@ struct WindowImpl {
     // Handlers that were due while input was being polled.
     bool sizePending = false;
 
-    static WindowImpl* FromWidget(QWidget* widget);   // the registered window of a widget or its ancestors
+    static WindowImpl* FromWidget(QWidget* widget);   // the registered window of a widget or its ancestors in its window
     static WindowImpl* FromSerial(uint64_t serial);
 
     void Register();

@@ -241,6 +241,9 @@ WindowImpl* WindowImpl::FromWidget(QWidget* widget)
     for (QWidget* w = widget; w; w = w->parentWidget()) {
         auto it = g_byWidget.find(w);
         if (it != g_byWidget.end()) return it.value();
+        // A window of Qt's own over one of ours (a file dialog, a question
+        // box) belongs to none of ours: its input is its own.
+        if (w->isWindow()) break;
     }
     return nullptr;
 }

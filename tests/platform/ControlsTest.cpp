@@ -11,9 +11,13 @@
 #include "PlatformInternal.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -285,6 +289,36 @@ TEST_F(ControlsTest, MouseClicksOnTheBarReachItsButtons)
     QApplication::sendEvent(button, &release);
     TestFlush();
     EXPECT_EQ(host.commands, (std::vector<std::pair<int, int>>{{32804, 0}}));
+}
+
+// The file dialogs and the question box are Qt's own windows over the main
+// dialog: their buttons and fields must get the pointer and the keys, not
+// the dialog below them as pen and key messages.
+TEST_F(ControlsTest, QtDialogsOverAWindowGetTheirOwnInput)
+{
+    QDialog box(host.Impl()->frame);
+    auto* field = new QLineEdit(&box);
+    auto* button = new QPushButton(QStringLiteral("Cancel"), &box);
+    button->move(0, 40);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, button, [&clicks] { ++clicks; });
+    box.show();
+    TestFlush();
+
+    const QPointF inside(button->width() / 2.0, button->height() / 2.0);
+    const QPointF global = button->mapToGlobal(inside);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    host.commands.clear();
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &release);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(field, &key);
+    TestFlush();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(field->text(), QStringLiteral("a"));
+    EXPECT_TRUE(host.commands.empty());
+    box.hide();
 }
 
 // At the scale of a desktop screen the longest items of a menu must be drawn
