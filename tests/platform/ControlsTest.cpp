@@ -36,6 +36,17 @@ public:
     }
 };
 
+// A real left click in the middle of a Qt widget, through the whole path.
+void ClickMiddle(QWidget* widget)
+{
+    const QPointF inside(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(inside);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
 class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -280,13 +291,8 @@ TEST_F(ControlsTest, MouseClicksOnTheBarReachItsButtons)
     const QList<QToolButton*> buttons = host.Impl()->frame->findChildren<QToolButton*>();
     ASSERT_EQ(buttons.size(), 1);
     QToolButton* button = buttons.front();
-    const QPointF inside(button->width() / 2.0, button->height() / 2.0);
-    const QPointF global = button->mapToGlobal(inside);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     host.commands.clear();
-    QApplication::sendEvent(button, &press);
-    QApplication::sendEvent(button, &release);
+    ClickMiddle(button);
     TestFlush();
     EXPECT_EQ(host.commands, (std::vector<std::pair<int, int>>{{32804, 0}}));
 }
@@ -305,13 +311,8 @@ TEST_F(ControlsTest, QtDialogsOverAWindowGetTheirOwnInput)
     box.show();
     TestFlush();
 
-    const QPointF inside(button->width() / 2.0, button->height() / 2.0);
-    const QPointF global = button->mapToGlobal(inside);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     host.commands.clear();
-    QApplication::sendEvent(button, &press);
-    QApplication::sendEvent(button, &release);
+    ClickMiddle(button);
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(field, &key);
     TestFlush();
