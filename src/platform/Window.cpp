@@ -293,6 +293,10 @@ void WindowImpl::ApplyGeometry()
     } else if (widget) {
         widget->setGeometry(place.left * s, place.top * s, place.Width() * s, place.Height() * s);
         if (!platform::KindIsDrawn(kind)) widget->setFont(platform::ControlFont());
+        // The style sizes a check box's square in screen pixels, not by the
+        // font: it is given the scale here like the text beside it.
+        if (kind == platform::KIND_CHECK)
+            widget->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(11 * s));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "PlatformInternal.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
@@ -18,6 +19,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -372,6 +375,26 @@ TEST_F(ControlsTest, MenuItemsAreDrawnWholeAtLargeScales)
                     if (asOpened.pixel(x, y) != wide.pixel(x, y)) ++differing;
             EXPECT_EQ(differing, 0) << "scale " << scale << ", menu " << button->text().toStdString();
         }
+    }
+    PlatformSetScale(1);
+}
+
+// A check box's square grows with the scale like the text beside it.
+TEST_F(ControlsTest, CheckBoxSquareGrowsWithTheScale)
+{
+    for (int scale : {1, 3}) {
+        PlatformSetScale(scale);
+        CCheckBox box;
+        ASSERT_TRUE(box.Create(&host, Rect{167, 210, 284, 230}, 1011));
+        box.SetWindowText(u"Draw");
+        TestFlush();
+        auto* b = qobject_cast<QCheckBox*>(box.Impl()->widget.data());
+        ASSERT_NE(b, nullptr);
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        const QRect square = b->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, b);
+        EXPECT_GE(square.width(), 11 * scale) << "scale " << scale;
+        EXPECT_GE(square.height(), 11 * scale) << "scale " << scale;
     }
     PlatformSetScale(1);
 }
