@@ -9,6 +9,9 @@
 
 namespace {
 
+// Stands for the statement that ran last when it was not one of this run's.
+const PostfixOp NoStatement{P_END, 0, 0, 0, 0, {0.0}};
+
 struct Builder {
     std::vector<PostfixOp> Ops;
     int Level = 0;  // deepest expression level of the statement
@@ -17,16 +20,33 @@ struct Builder {
 
     // An operator whose right operand is a plain variable or constant read
     // just before it takes that operand along: nothing can happen between
-    // the read and the operation, so the result is the same.
+    // the read and the operation, so the result is the same. When the left
+    // operand is such a read too, both reads and the operator become one
+    // operation.
     void Binary(int k)
     {
         PostfixOp& last = Ops.back();
-        if (last.Op == P_VARIABLE || last.Op == P_CONSTANT) {
-            last.Op = static_cast<uint8_t>((last.Op == P_VARIABLE ? P_BINARY_VARIABLE : P_BINARY_CONSTANT) + k);
-            Depth -= 1;
+        if (last.Op != P_VARIABLE && last.Op != P_CONSTANT) {
+            Push(static_cast<uint8_t>(P_BINARY + k), -1);
             return;
         }
-        Push(static_cast<uint8_t>(P_BINARY + k), -1);
+        Depth -= 1;
+        PostfixOp& left = Ops[Ops.size() - 2];
+        if (left.Op == P_VARIABLE && last.Op == P_VARIABLE) {
+            left.Op = static_cast<uint8_t>(P_VARIABLE_VARIABLE + k);
+            left.K = static_cast<uint8_t>(left.Slot);
+            left.Slot = last.Slot;
+        } else if (left.Op == P_CONSTANT && last.Op == P_VARIABLE) {
+            left.Op = static_cast<uint8_t>(P_CONSTANT_VARIABLE + k);
+            left.Slot = last.Slot;
+        } else if (left.Op == P_VARIABLE && last.Op == P_CONSTANT) {
+            left.Op = static_cast<uint8_t>(P_VARIABLE_CONSTANT + k);
+            left.Value = last.Value;
+        } else {
+            last.Op = static_cast<uint8_t>((last.Op == P_VARIABLE ? P_BINARY_VARIABLE : P_BINARY_CONSTANT) + k);
+            return;
+        }
+        Ops.pop_back();
     }
 
     void Push(uint8_t op, int values)
@@ -95,9 +115,16 @@ bool CScriptMachine::PostfixExpression(int& i, uint16_t Terminator, int Level, v
                 for (int a = 0; a < n; ++a)
                     if (!PostfixExpression(i, a == n - 1 ? T_CLOSE : T_COMMA, Level + 1, &b))
                         return false;
-                b.Push(P_CALL, 1 - n);
-                b.Ops.back().Target = index;
-                b.Ops.back().K = static_cast<uint8_t>(n);
+                if (!f.Object && n == 1) {
+                    // Built-ins are plain functions of doubles: nothing they
+                    // do can set an error or read the machine.
+                    b.Push(P_CALL_BUILTIN1, 0);
+                    b.Ops.back().Builtin1 = f.Method.Builtin1;
+                } else {
+                    b.Push(P_CALL, 1 - n);
+                    b.Ops.back().Target = index;
+                    b.Ops.back().K = static_cast<uint8_t>(n);
+                }
             }
         } else if (w == T_GROUP) {
             if (!PostfixExpression(i, T_CLOSE, Level + 1, &b))
@@ -211,15 +238,20 @@ void CScriptMachine::RunPostfix(int Index)
     static void* const labels[POSTFIX_OP_KINDS] = {
         &&statement, &&end, &&assign0, &&assign1, &&assign2, &&assign3, &&assign4, &&assign5, &&drop, &&jumpIfZero, &&jump, &&exec,
         &&variable, &&constant, &&negate, &&invert, &&preInc, &&preDec, &&postInc, &&postDec,
-        &&call, &&callRaw,
+        &&call, &&callRaw, &&callBuiltin1,
         GRAFIVO_BINARY_LABELS(binary), GRAFIVO_BINARY_LABELS(binaryVariable), GRAFIVO_BINARY_LABELS(binaryConstant),
+        GRAFIVO_BINARY_LABELS(variableVariable), GRAFIVO_BINARY_LABELS(constantVariable),
+        GRAFIVO_BINARY_LABELS(variableConstant),
     };
 #undef GRAFIVO_BINARY_LABELS
 #define NEXT goto* labels[(++o)->Op]
 
     const PostfixOp* const base = Postfix;
-    const PostfixOp* s = base + Index; // the statement running now
-    const PostfixOp* o = s;
+    // The statement whose start InstructionPosition owes, written only where
+    // something can read it: before foreign code runs, at a hook, at the end.
+    // NoStatement once foreign code wrote a position of its own.
+    const PostfixOp* s = &NoStatement;
+    const PostfixOp* o = base + Index;
     double stack[POSTFIX_STACK + 1];
     double* sp = stack;
     double acc = 0.0;
@@ -229,30 +261,46 @@ void CScriptMachine::RunPostfix(int Index)
     goto* labels[o->Op];
 
 statement:
+    // The error code needs no test here: every operation that can set it
+    // ends the run itself, and so does the slow path below after a hook.
+    if ((--Countdown == 0) | (StopRequest != 0))
+        goto boundary;
+begin:
     s = o;
-    if (Error != ERR_NONE)
-        return;
-    // One decrement and one branch for both the stop request and the hook.
-    if (((--Countdown == 0) | (StopRequest != 0)) && StatementBoundarySlow())
-        return;
-    InstructionPosition = s->Code;
-    if (s->Level > levelRoom) {
-        // Where the infix evaluator would find the nesting too deep, let it
-        // run this statement and fail at exactly its point.
-        const uint16_t* next = StatementBody(Code + s->Code);
-        const int32_t index = PostfixAt[next - Code];
-        if (Error != ERR_NONE)
-            return;
-        if (index < 0) {
-            Error = ERR_UNBALANCED;
-            return;
-        }
-        o = base + index;
-        goto* labels[o->Op];
-    }
+    if (s->Level > levelRoom)
+        goto infixStatement;
     sp = stack;
     NEXT;
+boundary:
+    // The position stays that of the statement that ran last, as the infix
+    // words leave it; hooks and the end of a run may read it.
+    if (s->Op == P_STATEMENT)
+        InstructionPosition = s->Code;
+    if (StatementBoundarySlow())
+        return;
+    // A hook that set an error without a stop: the statement still runs,
+    // from its infix words, and the run ends after it unless it cleared it.
+    if (Error != ERR_NONE)
+        goto infixStatement;
+    goto begin;
+infixStatement : {
+    // Also where the infix evaluator would find the nesting too deep: let
+    // it run this statement and fail at exactly its point.
+    const uint16_t* next = StatementBody(Code + o->Code);
+    s = &NoStatement; // the infix words wrote the position themselves
+    const int32_t index = PostfixAt[next - Code];
+    if (Error != ERR_NONE)
+        return;
+    if (index < 0) {
+        Error = ERR_UNBALANCED;
+        return;
+    }
+    o = base + index;
+    goto* labels[o->Op];
+}
 end:
+    if (s->Op == P_STATEMENT)
+        InstructionPosition = s->Code;
     return;
 
 #define STEP(name, body) \
@@ -274,6 +322,8 @@ call : {
     // The arguments already lie in order on the stack, the last one in acc:
     // storing it above them makes them the argument array (the stack has a
     // cell to spare for it), and the result takes the first one's place.
+    if (s->Op == P_STATEMENT)
+        InstructionPosition = s->Code;
     const int n = o->K;
     if (n == 0) {
         *sp++ = acc;
@@ -284,9 +334,16 @@ call : {
     acc = Invoke(Functions[o->Target], sp);
     if (Error != ERR_NONE)
         goto failed;
+    if (InstructionPosition != s->Code)
+        s = &NoStatement;
 }
     NEXT;
+callBuiltin1:
+    acc = o->Builtin1(acc);
+    NEXT;
 callRaw : {
+    if (s->Op == P_STATEMENT)
+        InstructionPosition = s->Code;
     const FunctionEntry& f = Functions[o->Target];
     int position = o->Code;
     Depth += o->Level;
@@ -296,15 +353,20 @@ callRaw : {
         Error = ERR_UNBALANCED; // the host must leave the position after the argument
     if (Error != ERR_NONE)
         goto failed;
+    if (InstructionPosition != s->Code)
+        s = &NoStatement;
     *sp++ = acc;
     acc = v;
 }
     NEXT;
 
-#define BINARY_STEPS(k)                                                  \
-    STEP(binary##k, acc = Apply(k, *--sp, acc))                          \
-    STEP(binaryVariable##k, acc = Apply(k, acc, *Slots[o->Slot]))        \
-    STEP(binaryConstant##k, acc = Apply(k, acc, o->Value))
+#define BINARY_STEPS(k)                                                                  \
+    STEP(binary##k, acc = Apply(k, *--sp, acc))                                          \
+    STEP(binaryVariable##k, acc = Apply(k, acc, *Slots[o->Slot]))                        \
+    STEP(binaryConstant##k, acc = Apply(k, acc, o->Value))                               \
+    STEP(variableVariable##k, *sp++ = acc; acc = Apply(k, *Slots[o->K], *Slots[o->Slot])) \
+    STEP(constantVariable##k, *sp++ = acc; acc = Apply(k, o->Value, *Slots[o->Slot]))     \
+    STEP(variableConstant##k, *sp++ = acc; acc = Apply(k, *Slots[o->Slot], o->Value))
     BINARY_STEPS(0)
     BINARY_STEPS(1)
     BINARY_STEPS(2)
@@ -344,21 +406,33 @@ jump:
     o = base + o->Target;
     goto* labels[o->Op];
 exec : {
+    if (s->Op == P_STATEMENT)
+        InstructionPosition = s->Code;
     const int index = o->Target;
     if (index >= SectionTotal || Sections[index].CodeOffset == SECTION_NOT_DEFINED) {
         Error = ERR_NO_SECTION;
         return;
     }
     Run(Sections[index].CodeOffset);
+    // The nested run leaves its own last position, which stands until the
+    // next statement here.
+    if (InstructionPosition != s->Code)
+        s = &NoStatement;
+    if (Error != ERR_NONE)
+        return;
 }
     NEXT;
 
 failed : {
     // As the infix evaluator leaves it: the expression gives 0.0, which an
     // assignment still combines with its cell.
-    const PostfixOp& terminal = base[s->Target];
-    if (terminal.Op >= P_ASSIGN && terminal.Op < P_DROP)
-        Assign(*Slots[terminal.Slot], terminal.Op - P_ASSIGN, 0.0);
+    // The statement's terminal operation is the first one after the
+    // expression's operations.
+    const PostfixOp* terminal = o + 1;
+    while (terminal->Op >= P_VARIABLE)
+        ++terminal;
+    if (terminal->Op >= P_ASSIGN && terminal->Op < P_DROP)
+        Assign(*Slots[terminal->Slot], terminal->Op - P_ASSIGN, 0.0);
     return;
 }
 #undef NEXT

@@ -37,13 +37,18 @@ enum EPostfixOp : uint8_t {
     P_CALL,        // Target: function index; K: argument count, arguments on the stack
     P_CALL_RAW,    // Target: function index; Code: argument's code index; Level: the call's level;
                    // Slot: code index just after the argument
+    P_CALL_BUILTIN1, // Builtin1: a built-in of one argument, the argument in acc
     P_BINARY,      // P_BINARY + k for binary operator k; 14 of them
     P_BINARY_VARIABLE = P_BINARY + 14, // + k: operator k with a variable (Slot) as right operand
     P_BINARY_CONSTANT = P_BINARY_VARIABLE + 14, // + k: operator k with a constant (Value) as right operand
+    // Both operands read just before the operator, fused into one operation:
+    P_VARIABLE_VARIABLE = P_BINARY_CONSTANT + 14, // + k: variable K, operator k, variable Slot
+    P_CONSTANT_VARIABLE = P_VARIABLE_VARIABLE + 14, // + k: constant Value, operator k, variable Slot
+    P_VARIABLE_CONSTANT = P_CONSTANT_VARIABLE + 14, // + k: variable Slot, operator k, constant Value
 };
 
 constexpr int BinaryOp(int k) { return static_cast<int>(P_BINARY) + k; }
-constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_BINARY_CONSTANT) + 14;
+constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_VARIABLE_CONSTANT) + 14;
 static_assert(T_NEGATE - T_ASSIGN == P_DROP - P_ASSIGN, "a postfix operation per assignment kind");
 static_assert(POSTFIX_OP_KINDS <= 256, "postfix operations fit a byte");
 
@@ -62,7 +67,9 @@ struct PostfixOp {
     union {
         double Value;
         int32_t Target;
+        double (*Builtin1)(double);
     };
 };
 static_assert(sizeof(PostfixOp) == 16, "one postfix operation is 16 bytes");
 static_assert(MAX_CODE_WORDS <= 0xFFFF, "code indices fit the 16-bit fields");
+static_assert(MAX_NAMES <= 0x100, "a slot fits the byte K");

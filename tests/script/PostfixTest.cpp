@@ -24,16 +24,26 @@ public:
         position = start;
         return a + EvaluateExpression(position, T_CLOSE);
     }
+    // A host that runs code of its own machine in the middle of a statement.
+    double Nested(double v)
+    {
+        RunSection("[S]");
+        return v + Position();
+    }
+    // Where the running statement starts, as hooks and hosts see it.
+    int Position() const { return InstructionPosition; }
 };
 
 struct Trace {
     std::vector<int> Errors;
+    std::vector<int> Positions;
     std::vector<std::string> Values;
 };
 
 void Record(const CHost& m, Trace& t)
 {
     t.Errors.push_back(m.ErrorCode());
+    t.Positions.push_back(m.Position());
     for (int i = 0; i < m.NameCount(); ++i) {
         const NameEntry& e = m.NameAt(i);
         uint64_t bits;
@@ -44,23 +54,30 @@ void Record(const CHost& m, Trace& t)
 
 struct StopAfter {
     int Left;
+    bool ReportError; // set an error code instead of asking for a stop
 };
 
 void Stopper(CScriptMachine& m, void* context)
 {
-    if (--static_cast<StopAfter*>(context)->Left <= 0)
+    auto& budget = *static_cast<StopAfter*>(context);
+    if (--budget.Left > 0)
+        return;
+    if (budget.ReportError)
+        m.SetErrorCode(88);
+    else
         m.RequestStop();
 }
 
-Trace RunBoth(const std::string& text, bool postfix, int stopAfter)
+Trace RunBoth(const std::string& text, bool postfix, int stopAfter, bool reportError = false)
 {
     CHost m;
     m.SetPostfixEnabled(postfix);
     m.RegisterFunction("Count", 1, FN_HOST, &m, &CHost::Count);
     m.RegisterFunction("Fail", 1, FN_HOST, &m, &CHost::Fail);
     m.RegisterFunction("Twice", 1, FN_HOST_RAW, &m, &CHost::Twice);
+    m.RegisterFunction("Nested", 1, FN_HOST, &m, &CHost::Nested);
     // Every run has a budget, so that the endless loops below end.
-    StopAfter budget{stopAfter};
+    StopAfter budget{stopAfter, reportError};
     m.SetStatementHook(&Stopper, &budget, 1);
     SeedScriptRandom(5);
     Trace t;
@@ -96,16 +113,27 @@ const char* const Scripts[] = {
     "while (1) { n++; m = n * 2; }",
     "for (i = 0; i < 1000; i++) { exec [S]; }\n[S]{ s = s + i; }",
     "x = 1; if (x) if (0) y = 1; else y = 2; else y = 3; z = y;",
+    // Operands read next to their operator, by every operator.
+    "a = 3; b = -0.5; c = a*b - a/b + a-b + a%b + a^b + (a<b) + (a>b) + (a<=b) + (a>=b) + (a==b) + (a!=b) + (a&b) + (a|b);"
+    " d = 2*a - 2/a + 2-a + 2%a + 2^a + (2<a) + (2>a) + (2<=a) + (2>=a) + (2==a) + (2!=a) + (0&a) + (0|a);"
+    " e = a*2 - a/0 + a-2 + a%0 + a^0.5 + (a<2) + (a>2) + (a<=3) + (a>=3) + (a==3) + (a!=3) + (a&0) + (a|0);"
+    " f = -a*b + !a*2 + a*b*c - 2*a*b + sin(a*b) + max(a*b, 2-a) + a*b*b; a = a - a*b - 3*a;",
+    "i = 1; a = i*i++ + i; b = 2*i++ * i; c = i-- - i*i; d = i*3 + i++;",
+    "[M]{ a = 1; b = Nested(a) + 1; c = Nested(b); exec [S]; }\n[S]{ k = k + 1; m = k * 2; }",
+    "[M]{ a = Nested(1); }\n[S]{ k = k + 1; if (k < 3) exec [S]; }",
 };
 
 TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
 {
     for (const char* text : Scripts) {
         for (int stop : {1, 7, 100, 20000}) {
-            const Trace fast = RunBoth(text, true, stop);
-            const Trace plain = RunBoth(text, false, stop);
-            EXPECT_EQ(fast.Errors, plain.Errors) << text << " stop after " << stop;
-            EXPECT_EQ(fast.Values, plain.Values) << text << " stop after " << stop;
+            for (bool reportError : {false, true}) {
+                const Trace fast = RunBoth(text, true, stop, reportError);
+                const Trace plain = RunBoth(text, false, stop, reportError);
+                EXPECT_EQ(fast.Errors, plain.Errors) << text << " stop after " << stop << (reportError ? " (error)" : "");
+                EXPECT_EQ(fast.Values, plain.Values) << text << " stop after " << stop << (reportError ? " (error)" : "");
+                EXPECT_EQ(fast.Positions, plain.Positions) << text << " stop after " << stop << (reportError ? " (error)" : "");
+            }
         }
     }
 }
@@ -123,6 +151,7 @@ TEST(Postfix, NestingLimitFallsAtTheSamePoint)
     EXPECT_EQ(fast.Errors[1], ERR_TOO_DEEP);
     EXPECT_EQ(fast.Errors, plain.Errors);
     EXPECT_EQ(fast.Values, plain.Values);
+    EXPECT_EQ(fast.Positions, plain.Positions);
 }
 
 } // namespace
