@@ -333,6 +333,7 @@ private:
     // changes under existing code.
     PostfixOp* Postfix;
     int32_t* PostfixAt;         // code index -> postfix index of the statement starting there, or -1
+    int PostfixLevel;           // deepest level of any postfix statement
     bool PostfixEnabled;
 };
 

@@ -167,6 +167,7 @@ void CScriptMachine::BuildPostfix()
     Builder b;
     std::vector<int32_t> at(CodeSize, -1);
     std::vector<std::pair<int, int>> jumps; // postfix index of a branch, its code target
+    int deepest = 0;
     int i = 0;
     while (i < CodeSize) {
         at[i] = static_cast<int32_t>(b.Ops.size());
@@ -189,9 +190,15 @@ void CScriptMachine::BuildPostfix()
             const int slot = Code[i + 1] - T_VARIABLE;
             i += 2;
             ok = PostfixExpression(i, T_SEMICOLON, 1, &b);
-            // An operation per kind, so that none looks at the kind at run time.
-            b.Push(static_cast<uint8_t>(P_ASSIGN + (w - T_ASSIGN)), -1);
-            b.Ops.back().Slot = static_cast<uint16_t>(slot);
+            if (ok && w == T_ASSIGN && b.Ops.back().Op == P_VARIABLE && b.Ops.size() == statement + 2) {
+                // a = b;
+                b.Ops.back().Op = P_COPY;
+                b.Ops.back().K = static_cast<uint8_t>(slot);
+            } else {
+                // An operation per kind, so that none looks at the kind at run time.
+                b.Push(static_cast<uint8_t>(P_ASSIGN + (w - T_ASSIGN)), -1);
+                b.Ops.back().Slot = static_cast<uint16_t>(slot);
+            }
         } else if (w == T_JUMP_IF_ZERO || w == T_JUMP) {
             if (i + 1 >= CodeSize)
                 return;
@@ -201,6 +208,8 @@ void CScriptMachine::BuildPostfix()
                 ok = PostfixExpression(i, T_CLOSE, 1, &b);
             b.Push(w == T_JUMP ? P_JUMP : P_JUMP_IF_ZERO, w == T_JUMP ? 0 : -1);
             jumps.emplace_back(static_cast<int>(b.Ops.size()) - 1, target);
+            if (w == T_JUMP)
+                b.Ops[statement].Op = P_STATEMENT_JUMP;
         } else if (w == T_EXEC) {
             if (i + 1 >= CodeSize)
                 return;
@@ -209,13 +218,20 @@ void CScriptMachine::BuildPostfix()
             i += 2;
         } else {
             ok = PostfixExpression(i, T_SEMICOLON, 1, &b);
-            b.Push(P_DROP, -1);
+            const uint8_t last = b.Ops.back().Op;
+            if (ok && b.Ops.size() == statement + 2 && last >= P_PRE_INC && last <= P_POST_DEC) {
+                // i++; and its kin: the value is dropped, only the step stays.
+                b.Ops.back().Op = last == P_PRE_INC || last == P_POST_INC ? P_STEP_UP : P_STEP_DOWN;
+            } else {
+                b.Push(P_DROP, -1);
+            }
         }
         if (!ok)
             return; // words the postfix form does not know: run them as they are
         PostfixOp& head = b.Ops[statement];
         head.Target = static_cast<int32_t>(b.Ops.size()) - 1;
         head.Level = b.Peak > POSTFIX_STACK ? POSTFIX_LEVEL_INFIX : static_cast<uint16_t>(b.Level);
+        deepest = std::max(deepest, static_cast<int>(head.Level));
     }
     for (const auto& [index, target] : jumps) {
         if (target < 0 || target >= CodeSize || at[target] < 0)
@@ -226,6 +242,7 @@ void CScriptMachine::BuildPostfix()
     std::copy(b.Ops.begin(), b.Ops.end(), Postfix);
     PostfixAt = new int32_t[CodeSize];
     std::copy(at.begin(), at.end(), PostfixAt);
+    PostfixLevel = deepest;
 }
 
 void CScriptMachine::RunPostfix(int Index)
@@ -235,14 +252,20 @@ void CScriptMachine::RunPostfix(int Index)
 #define GRAFIVO_BINARY_LABELS(prefix)                                                                  \
     &&prefix##0, &&prefix##1, &&prefix##2, &&prefix##3, &&prefix##4, &&prefix##5, &&prefix##6,        \
         &&prefix##7, &&prefix##8, &&prefix##9, &&prefix##10, &&prefix##11, &&prefix##12, &&prefix##13
-    static void* const labels[POSTFIX_OP_KINDS] = {
-        &&statement, &&end, &&assign0, &&assign1, &&assign2, &&assign3, &&assign4, &&assign5, &&drop, &&jumpIfZero, &&jump, &&exec,
-        &&variable, &&constant, &&negate, &&invert, &&preInc, &&preDec, &&postInc, &&postDec,
-        &&call, &&callRaw, &&callBuiltin1,
-        GRAFIVO_BINARY_LABELS(binary), GRAFIVO_BINARY_LABELS(binaryVariable), GRAFIVO_BINARY_LABELS(binaryConstant),
-        GRAFIVO_BINARY_LABELS(variableVariable), GRAFIVO_BINARY_LABELS(constantVariable),
-        GRAFIVO_BINARY_LABELS(variableConstant),
-    };
+#define GRAFIVO_LABELS(statementLabel)                                                                       \
+    {                                                                                                        \
+        &&statementLabel, &&end, &&assign0, &&assign1, &&assign2, &&assign3, &&assign4, &&assign5, &&drop,   \
+            &&jumpIfZero, &&jump, &&exec, &&variable, &&constant, &&negate, &&invert, &&preInc, &&preDec,    \
+            &&postInc, &&postDec, &&call, &&callRaw, &&callBuiltin1, GRAFIVO_BINARY_LABELS(binary),          \
+            GRAFIVO_BINARY_LABELS(binaryVariable), GRAFIVO_BINARY_LABELS(binaryConstant),                    \
+            GRAFIVO_BINARY_LABELS(variableVariable), GRAFIVO_BINARY_LABELS(constantVariable),                \
+            GRAFIVO_BINARY_LABELS(variableConstant), &&statementJump, &&copy, &&stepUp, &&stepDown,          \
+    }
+    // Two tables that differ only in their statement: a run with room for
+    // the deepest statement of the code never needs to look at the level.
+    static void* const roomyLabels[POSTFIX_OP_KINDS] = GRAFIVO_LABELS(statement);
+    static void* const tightLabels[POSTFIX_OP_KINDS] = GRAFIVO_LABELS(statementChecked);
+#undef GRAFIVO_LABELS
 #undef GRAFIVO_BINARY_LABELS
 #define NEXT goto* labels[(++o)->Op]
 
@@ -258,11 +281,18 @@ void CScriptMachine::RunPostfix(int Index)
     // Depth is the same at every statement of this run (a raw call and a
     // nested run put it back), so the room for levels is counted once.
     const int levelRoom = MAX_NESTING_DEPTH + 1 - Depth;
+    void* const* const labels = PostfixLevel > levelRoom ? tightLabels : roomyLabels;
     goto* labels[o->Op];
 
 statement:
     // The error code needs no test here: every operation that can set it
     // ends the run itself, and so does the slow path below after a hook.
+    if ((--Countdown == 0) | (StopRequest != 0))
+        goto boundary;
+    s = o;
+    sp = stack;
+    NEXT;
+statementChecked:
     if ((--Countdown == 0) | (StopRequest != 0))
         goto boundary;
 begin:
@@ -271,10 +301,16 @@ begin:
         goto infixStatement;
     sp = stack;
     NEXT;
+statementJump:
+    if ((--Countdown == 0) | (StopRequest != 0))
+        goto boundary;
+    s = o;
+    o = base + o[1].Target;
+    goto* labels[o->Op];
 boundary:
     // The position stays that of the statement that ran last, as the infix
     // words leave it; hooks and the end of a run may read it.
-    if (s->Op == P_STATEMENT)
+    if (s != &NoStatement)
         InstructionPosition = s->Code;
     if (StatementBoundarySlow())
         return;
@@ -299,7 +335,7 @@ infixStatement : {
     goto* labels[o->Op];
 }
 end:
-    if (s->Op == P_STATEMENT)
+    if (s != &NoStatement)
         InstructionPosition = s->Code;
     return;
 
@@ -322,7 +358,7 @@ call : {
     // The arguments already lie in order on the stack, the last one in acc:
     // storing it above them makes them the argument array (the stack has a
     // cell to spare for it), and the result takes the first one's place.
-    if (s->Op == P_STATEMENT)
+    if (s != &NoStatement)
         InstructionPosition = s->Code;
     const int n = o->K;
     if (n == 0) {
@@ -342,7 +378,7 @@ callBuiltin1:
     acc = o->Builtin1(acc);
     NEXT;
 callRaw : {
-    if (s->Op == P_STATEMENT)
+    if (s != &NoStatement)
         InstructionPosition = s->Code;
     const FunctionEntry& f = Functions[o->Target];
     int position = o->Code;
@@ -396,6 +432,19 @@ callRaw : {
 #undef ASSIGN_STEP
 drop:
     NEXT;
+copy:
+    *Slots[o->K] = *Slots[o->Slot];
+    NEXT;
+stepUp : {
+    double& c = *Slots[o->Slot];
+    c = c + 1.0;
+}
+    NEXT;
+stepDown : {
+    double& c = *Slots[o->Slot];
+    c = c - 1.0;
+}
+    NEXT;
 jumpIfZero:
     if (acc == 0.0) {
         o = base + o->Target;
@@ -406,7 +455,7 @@ jump:
     o = base + o->Target;
     goto* labels[o->Op];
 exec : {
-    if (s->Op == P_STATEMENT)
+    if (s != &NoStatement)
         InstructionPosition = s->Code;
     const int index = o->Target;
     if (index >= SectionTotal || Sections[index].CodeOffset == SECTION_NOT_DEFINED) {

@@ -45,10 +45,16 @@ enum EPostfixOp : uint8_t {
     P_VARIABLE_VARIABLE = P_BINARY_CONSTANT + 14, // + k: variable K, operator k, variable Slot
     P_CONSTANT_VARIABLE = P_VARIABLE_VARIABLE + 14, // + k: constant Value, operator k, variable Slot
     P_VARIABLE_CONSTANT = P_CONSTANT_VARIABLE + 14, // + k: variable Slot, operator k, constant Value
+    // Whole statements of one common shape, each in place of the operation
+    // it is named after:
+    P_STATEMENT_JUMP = P_VARIABLE_CONSTANT + 14, // a P_STATEMENT followed by its P_JUMP
+    P_COPY,        // in place of a P_VARIABLE (Slot) followed by = to K
+    P_STEP_UP,     // in place of P_PRE_INC or P_POST_INC followed by P_DROP
+    P_STEP_DOWN,   // in place of P_PRE_DEC or P_POST_DEC followed by P_DROP
 };
 
 constexpr int BinaryOp(int k) { return static_cast<int>(P_BINARY) + k; }
-constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_VARIABLE_CONSTANT) + 14;
+constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_STEP_DOWN) + 1;
 static_assert(T_NEGATE - T_ASSIGN == P_DROP - P_ASSIGN, "a postfix operation per assignment kind");
 static_assert(POSTFIX_OP_KINDS <= 256, "postfix operations fit a byte");
 

@@ -121,6 +121,8 @@ const char* const Scripts[] = {
     "i = 1; a = i*i++ + i; b = 2*i++ * i; c = i-- - i*i; d = i*3 + i++;",
     "[M]{ a = 1; b = Nested(a) + 1; c = Nested(b); exec [S]; }\n[S]{ k = k + 1; m = k * 2; }",
     "[M]{ a = Nested(1); }\n[S]{ k = k + 1; if (k < 3) exec [S]; }",
+    // Statements that are one copy, one step or one jump.
+    "i = 3; j = i; i--; --i; ++i; (i++); j = (i); k = ((j)); m += j; m = m; while (i < 9) i++; j = k; i = i;",
 };
 
 TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
