@@ -229,7 +229,11 @@ TEST_F(CreditsTest, OpensWithItsTitleTextAndTimer)
 
 TEST_F(CreditsTest, RestsFortySixTicksThenRisesOnePixelATick)
 {
-    for (int i = 0; i < CREDITS_PAUSE_TICKS; ++i)
+    // The ticks are driven by hand from here on; real ones may already have
+    // come while the dialog opened on a slow or sanitized build.
+    credits.KillTimer(CREDITS_TIMER_ID);
+    ASSERT_LT(credits.PauseCounter(), CREDITS_PAUSE_TICKS);
+    for (int i = credits.PauseCounter(); i < CREDITS_PAUSE_TICKS; ++i)
         credits.OnTimer(CREDITS_TIMER_ID);
     EXPECT_EQ(credits.View().ScrollOffset, 0);
     EXPECT_EQ(credits.PauseCounter(), 46);
