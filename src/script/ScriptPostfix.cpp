@@ -2,6 +2,7 @@
 #include "ScriptPostfix.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "ScriptMachine.h"
@@ -121,7 +122,10 @@ bool CScriptMachine::PostfixExpression(int& i, uint16_t Terminator, int Level, v
                     b.Push(P_CALL_BUILTIN1, 0);
                     b.Ops.back().Builtin1 = f.Method.Builtin1;
                 } else {
-                    b.Push(P_CALL, 1 - n);
+                    // Host methods of evaluated arguments need no look at
+                    // their argument count at run time.
+                    const bool host = f.Object && f.Kind != FN_HOST_RAW && n >= 1 && n <= 3;
+                    b.Push(static_cast<uint8_t>(host ? P_CALL_HOST + n - 1 : P_CALL), 1 - n);
                     b.Ops.back().Target = index;
                     b.Ops.back().K = static_cast<uint8_t>(n);
                 }
@@ -190,9 +194,9 @@ void CScriptMachine::BuildPostfix()
             const int slot = Code[i + 1] - T_VARIABLE;
             i += 2;
             ok = PostfixExpression(i, T_SEMICOLON, 1, &b);
-            if (ok && w == T_ASSIGN && b.Ops.back().Op == P_VARIABLE && b.Ops.size() == statement + 2) {
-                // a = b;
-                b.Ops.back().Op = P_COPY;
+            if (ok && b.Ops.back().Op == P_VARIABLE && b.Ops.size() == statement + 2) {
+                // a = b; a += b; and their kin
+                b.Ops.back().Op = static_cast<uint8_t>(P_ASSIGN_VARIABLE + (w - T_ASSIGN));
                 b.Ops.back().K = static_cast<uint8_t>(slot);
             } else {
                 // An operation per kind, so that none looks at the kind at run time.
@@ -228,6 +232,11 @@ void CScriptMachine::BuildPostfix()
         }
         if (!ok)
             return; // words the postfix form does not know: run them as they are
+        // Constants still pushed one after the other (arguments, mostly) are
+        // left by then: the first of two pushes both.
+        for (size_t k = statement + 1; k + 1 < b.Ops.size(); ++k)
+            if (b.Ops[k].Op == P_CONSTANT && b.Ops[k + 1].Op == P_CONSTANT)
+                b.Ops[k++].Op = P_CONSTANT_PAIR;
         PostfixOp& head = b.Ops[statement];
         head.Target = static_cast<int32_t>(b.Ops.size()) - 1;
         head.Level = b.Peak > POSTFIX_STACK ? POSTFIX_LEVEL_INFIX : static_cast<uint16_t>(b.Level);
@@ -259,12 +268,15 @@ void CScriptMachine::RunPostfix(int Index)
             &&postInc, &&postDec, &&call, &&callRaw, &&callBuiltin1, GRAFIVO_BINARY_LABELS(binary),          \
             GRAFIVO_BINARY_LABELS(binaryVariable), GRAFIVO_BINARY_LABELS(binaryConstant),                    \
             GRAFIVO_BINARY_LABELS(variableVariable), GRAFIVO_BINARY_LABELS(constantVariable),                \
-            GRAFIVO_BINARY_LABELS(variableConstant), &&statementJump, &&copy, &&stepUp, &&stepDown,          \
+            GRAFIVO_BINARY_LABELS(variableConstant), &&statementJump, &&stepUp, &&stepDown,                  \
+            &&assignVariable0, &&assignVariable1, &&assignVariable2, &&assignVariable3, &&assignVariable4,   \
+            &&assignVariable5, &&constantPair, &&callHost1, &&callHost2, &&callHost3,                        \
     }
     // Two tables that differ only in their statement: a run with room for
     // the deepest statement of the code never needs to look at the level.
-    static void* const roomyLabels[POSTFIX_OP_KINDS] = GRAFIVO_LABELS(statement);
-    static void* const tightLabels[POSTFIX_OP_KINDS] = GRAFIVO_LABELS(statementChecked);
+    static void* const roomyLabels[] = GRAFIVO_LABELS(statement);
+    static void* const tightLabels[] = GRAFIVO_LABELS(statementChecked);
+    static_assert(std::size(roomyLabels) == POSTFIX_OP_KINDS, "a label per postfix operation");
 #undef GRAFIVO_LABELS
 #undef GRAFIVO_BINARY_LABELS
 #define NEXT goto* labels[(++o)->Op]
@@ -374,6 +386,25 @@ call : {
         s = &NoStatement;
 }
     NEXT;
+    // As call, with the arguments passed straight to the method.
+#define HOST_CALL_STEP(n, method, ...)                         \
+    callHost##n : {                                            \
+        if (s != &NoStatement)                                 \
+            InstructionPosition = s->Code;                     \
+        *sp = acc;                                             \
+        sp -= n - 1;                                           \
+        const FunctionEntry& f = Functions[o->Target];         \
+        acc = (f.Object->*f.Method.method)(__VA_ARGS__);       \
+        if (Error != ERR_NONE)                                 \
+            goto failed;                                       \
+        if (InstructionPosition != s->Code)                    \
+            s = &NoStatement;                                  \
+    }                                                          \
+    NEXT;
+    HOST_CALL_STEP(1, Host1, sp[0])
+    HOST_CALL_STEP(2, Host2, sp[0], sp[1])
+    HOST_CALL_STEP(3, Host3, sp[0], sp[1], sp[2])
+#undef HOST_CALL_STEP
 callBuiltin1:
     acc = o->Builtin1(acc);
     NEXT;
@@ -432,8 +463,21 @@ callRaw : {
 #undef ASSIGN_STEP
 drop:
     NEXT;
-copy:
-    *Slots[o->K] = *Slots[o->Slot];
+#define ASSIGN_VARIABLE_STEP(k)                               \
+    assignVariable##k : Assign(*Slots[o->K], k, *Slots[o->Slot]); \
+    NEXT;
+    ASSIGN_VARIABLE_STEP(0)
+    ASSIGN_VARIABLE_STEP(1)
+    ASSIGN_VARIABLE_STEP(2)
+    ASSIGN_VARIABLE_STEP(3)
+    ASSIGN_VARIABLE_STEP(4)
+    ASSIGN_VARIABLE_STEP(5)
+#undef ASSIGN_VARIABLE_STEP
+constantPair:
+    *sp++ = acc;
+    *sp++ = o->Value;
+    ++o;
+    acc = o->Value;
     NEXT;
 stepUp : {
     double& c = *Slots[o->Slot];

@@ -48,13 +48,15 @@ enum EPostfixOp : uint8_t {
     // Whole statements of one common shape, each in place of the operation
     // it is named after:
     P_STATEMENT_JUMP = P_VARIABLE_CONSTANT + 14, // a P_STATEMENT followed by its P_JUMP
-    P_COPY,        // in place of a P_VARIABLE (Slot) followed by = to K
     P_STEP_UP,     // in place of P_PRE_INC or P_POST_INC followed by P_DROP
     P_STEP_DOWN,   // in place of P_PRE_DEC or P_POST_DEC followed by P_DROP
+    P_ASSIGN_VARIABLE, // + kind k: in place of a P_VARIABLE (Slot) followed by P_ASSIGN + k to K
+    P_CONSTANT_PAIR = P_ASSIGN_VARIABLE + 6, // a P_CONSTANT whose next operation is a P_CONSTANT too
+    P_CALL_HOST,   // + n - 1, n from 1 to 3: P_CALL of a host method of n evaluated arguments
 };
 
 constexpr int BinaryOp(int k) { return static_cast<int>(P_BINARY) + k; }
-constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_STEP_DOWN) + 1;
+constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_CALL_HOST) + 3;
 static_assert(T_NEGATE - T_ASSIGN == P_DROP - P_ASSIGN, "a postfix operation per assignment kind");
 static_assert(POSTFIX_OP_KINDS <= 256, "postfix operations fit a byte");
 

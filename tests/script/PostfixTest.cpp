@@ -123,6 +123,8 @@ const char* const Scripts[] = {
     "[M]{ a = Nested(1); }\n[S]{ k = k + 1; if (k < 3) exec [S]; }",
     // Statements that are one copy, one step or one jump.
     "i = 3; j = i; i--; --i; ++i; (i++); j = (i); k = ((j)); m += j; m = m; while (i < 9) i++; j = k; i = i;",
+    "a = 5; b = 3; a += b; a -= b; a *= b; a /= b; a %= b; a += a; b -= b; b *= a; b /= b; a %= a;",
+    "a = max(2, 3) + min(4, 5) * max(6, 7); b = Count(Count(2) + Count(3)) + Count(4); c = 1 + Fail(3) + 2;",
 };
 
 TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
