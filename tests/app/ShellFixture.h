@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,8 @@
 
 #include "GrapherApp.h"
 #include "MainDialog.h"
+#include "platform/DeviceContext.h"
+#include "platform/PixelImage.h"
 #include "platform/PlatformTesting.h"
 #include "platform/SettingsStore.h"
 
@@ -51,6 +54,25 @@ protected:
     void CloseDialog() {
         if (app) app->SetMainWindow(nullptr);
         dialog.reset();
+        TestFlush();
+    }
+
+    // Paints the 2D view into a picture of its size and the 3D view into its
+    // own frame, as the window would, then comes back to the 2D view.
+    static void PaintBothViews(CMainDialog& d) {
+        {
+            const Rect rc = d.view2D.GetClientRect();
+            CPixelImage picture(std::max(1, rc.Width()), std::max(1, rc.Height()));
+            CDeviceContext dc(picture);
+            d.view2D.OnEraseBackground(dc);
+            d.view2D.OnPaint(dc);
+        }
+        d.OnView3D();
+        {
+            CDeviceContext dc(d.view3D);
+            d.view3D.OnPaint(dc);
+        }
+        d.OnView2D();
         TestFlush();
     }
 

@@ -122,23 +122,6 @@ struct Row {
 
 class HostileDocumentTest : public ShellTest {
 protected:
-    void PaintBothViews(CMainDialog& d)
-    {
-        {
-            const Rect rc = d.view2D.GetClientRect();
-            CPixelImage picture(std::max(1, rc.Width()), std::max(1, rc.Height()));
-            CDeviceContext dc(picture);
-            d.view2D.OnEraseBackground(dc);
-            d.view2D.OnPaint(dc);
-        }
-        d.OnView3D();
-        {
-            CDeviceContext dc(d.view3D);
-            d.view3D.OnPaint(dc);
-        }
-        d.OnView2D();
-        TestFlush();
-    }
 
     std::vector<Row> Table()
     {

@@ -26,23 +26,11 @@ protected:
             v.push_back(f->Value);
         return v;
     }
-    void PaintBothViews(CMainDialog& d)
+    // A curve to draw, then both views painted over the Bounds as read.
+    void TypeACurveAndPaint(CMainDialog& d)
     {
         d.scriptField.SetWindowText(u"y=sin(x);");
-        const Rect rc = d.view2D.GetClientRect();
-        CPixelImage picture(std::max(1, rc.Width()), std::max(1, rc.Height()));
-        {
-            CDeviceContext dc(picture);
-            d.view2D.OnEraseBackground(dc);
-            d.view2D.OnPaint(dc);
-        }
-        d.OnView3D();
-        {
-            CDeviceContext dc(d.view3D);
-            d.view3D.OnPaint(dc);
-        }
-        d.OnView2D();
-        TestFlush();
+        PaintBothViews(d);
     }
 };
 
@@ -79,7 +67,7 @@ TEST_F(SettingsStartTest, GarbageEmptyAndHugeValuesStartWithWhatTheConversionGiv
         for (double v : Fields(d))
             EXPECT_EQ(v, row.expected);
         SetSafePointTimeLimit(GUARD_MS);
-        PaintBothViews(d);
+        TypeACurveAndPaint(d);
         EXPECT_FALSE(SafePointTimeLimitReached());
         SetSafePointTimeLimit(0);
         const std::vector<double> first = Fields(d);
@@ -117,7 +105,7 @@ TEST_F(SettingsStartTest, ASettingsFileOfRandomBytesStartsWithTheDefaults)
     CMainDialog& d = OpenDialog();
     EXPECT_EQ(Fields(d), (std::vector<double>{-5, 5, 1, 5, -5, 1, 0, 1, 1}));
     SetSafePointTimeLimit(GUARD_MS);
-    PaintBothViews(d);
+    TypeACurveAndPaint(d);
     EXPECT_FALSE(SafePointTimeLimitReached());
     SetSafePointTimeLimit(0);
 }
