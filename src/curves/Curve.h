@@ -199,8 +199,6 @@ public:
 private:
     bool CreateCompanion(bool integral);
     void SetDrawingColour(double red, double green, double blue, double alpha);
-    // The cell a reference argument ("&name") designates, or nullptr.
-    double* ReferenceCell(double reference) const;
     // Evaluates the raw argument at position with x = x0 - h, then again
     // with x = h + x0 (position ends after the argument). False on an error.
     bool EvaluateAround(int& position, double x0, double h, double& below, double& above);

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "curves/Curve.h"
 #include "curves/CurveNumbers.h"
@@ -128,36 +131,54 @@ double CCurve::HostGetTime()
     return static_cast<double>(static_cast<std::uint32_t>(ms));
 }
 
-double* CCurve::ReferenceCell(double reference) const
+namespace {
+
+// Whether reference is the slot number of one of count names, that slot in
+// slot. "&name" gives a whole number from 0; anything else (negative,
+// fractional, NaN, infinite, past the name table) is not a variable of this
+// script, and the script must not reach a cell through it. The truncation
+// gives a whole number below 2^63 as it is and anything else a value that
+// either fails the range test (NaN, infinities and huge values give the
+// most negative integer, huge as unsigned) or does not convert back to
+// reference (fractions); -0.0 is slot 0, as "reference >= 0.0" takes it.
+inline bool SlotOf(double reference, unsigned count, unsigned& slot)
 {
-    // "&name" gives the slot number of name. Anything else (negative,
-    // fractional, NaN, past the name table) is not a variable of this
-    // script, and the script must not reach a cell through it.
-    if (!(reference >= 0.0) || reference >= static_cast<double>(NameCount()))
-        return nullptr;
-    // In that range the conversion is exact for whole numbers, and cheaper
-    // than floor on the path every fractal iteration takes.
-    const int slot = static_cast<int>(reference);
-    if (static_cast<double>(slot) != reference)
-        return nullptr;
-    return SlotCell(slot);
+#if defined(__x86_64__) && defined(__SSE2__)
+    const long long whole = _mm_cvttsd_si64(_mm_set_sd(reference));
+    slot = static_cast<unsigned>(whole);
+    return (static_cast<unsigned long long>(whole) < count) & (static_cast<double>(whole) == reference);
+#else
+    if (!(reference >= 0.0) || !(reference < static_cast<double>(count)))
+        return false;
+    slot = static_cast<unsigned>(reference);
+    return static_cast<double>(slot) == reference;
+#endif
 }
 
+} // namespace
+
+// Both run once per iteration of every fractal cell: the two references are
+// tested together, with one branch, and the cells read straight from the
+// slot table (every slot below the name count has its cell).
 double CCurve::HostModulus(double a, double b)
 {
-    const double* cellA = ReferenceCell(a);
-    const double* cellB = ReferenceCell(b);
-    if (cellA == nullptr || cellB == nullptr)
+    const unsigned count = static_cast<unsigned>(NameTotal);
+    unsigned slotA = 0, slotB = 0;
+    if (!(SlotOf(a, count, slotA) & SlotOf(b, count, slotB)))
         return 0.0;
-    return *cellA * *cellA + *cellB * *cellB;
+    const double valueA = *Slots[slotA];
+    const double valueB = *Slots[slotB];
+    return valueA * valueA + valueB * valueB;
 }
 
 double CCurve::HostComplexSqr(double re, double im)
 {
-    double* cellRe = ReferenceCell(re);
-    double* cellIm = ReferenceCell(im);
-    if (cellRe == nullptr || cellIm == nullptr)
+    const unsigned count = static_cast<unsigned>(NameTotal);
+    unsigned slotRe = 0, slotIm = 0;
+    if (!(SlotOf(re, count, slotRe) & SlotOf(im, count, slotIm)))
         return 0.0;
+    double* cellRe = Slots[slotRe];
+    double* cellIm = Slots[slotIm];
     const double oldRe = *cellRe;
     const double oldIm = *cellIm;
     *cellRe = oldRe * oldRe - oldIm * oldIm;
