@@ -198,6 +198,11 @@ void CScriptMachine::BuildPostfix()
                 // a = b; a += b; and their kin
                 b.Ops.back().Op = static_cast<uint8_t>(P_ASSIGN_VARIABLE + (w - T_ASSIGN));
                 b.Ops.back().K = static_cast<uint8_t>(slot);
+            } else if (ok && w == T_ASSIGN && b.Ops.back().Op >= P_BINARY_VARIABLE &&
+                       b.Ops.back().Op < P_BINARY_VARIABLE + 14) {
+                // a = ... + b; the last operator stores its result itself.
+                b.Ops.back().Op = static_cast<uint8_t>(P_BINARY_VARIABLE_ASSIGN + (b.Ops.back().Op - P_BINARY_VARIABLE));
+                b.Ops.back().K = static_cast<uint8_t>(slot);
             } else {
                 // An operation per kind, so that none looks at the kind at run time.
                 b.Push(static_cast<uint8_t>(P_ASSIGN + (w - T_ASSIGN)), -1);
@@ -210,7 +215,13 @@ void CScriptMachine::BuildPostfix()
             i += 2;
             if (w == T_JUMP_IF_ZERO)
                 ok = PostfixExpression(i, T_CLOSE, 1, &b);
-            b.Push(w == T_JUMP ? P_JUMP : P_JUMP_IF_ZERO, w == T_JUMP ? 0 : -1);
+            const uint8_t last = b.Ops.back().Op;
+            if (ok && w == T_JUMP_IF_ZERO && last >= P_BINARY && last < P_BINARY + 14) {
+                // (a < b & c < d): the last operator branches on its result.
+                b.Ops.back().Op = static_cast<uint8_t>(P_BINARY_JUMP_IF_ZERO + (last - P_BINARY));
+            } else {
+                b.Push(w == T_JUMP ? P_JUMP : P_JUMP_IF_ZERO, w == T_JUMP ? 0 : -1);
+            }
             jumps.emplace_back(static_cast<int>(b.Ops.size()) - 1, target);
             if (w == T_JUMP)
                 b.Ops[statement].Op = P_STATEMENT_JUMP;
@@ -271,6 +282,7 @@ void CScriptMachine::RunPostfix(int Index)
             GRAFIVO_BINARY_LABELS(variableConstant), &&statementJump, &&stepUp, &&stepDown,                  \
             &&assignVariable0, &&assignVariable1, &&assignVariable2, &&assignVariable3, &&assignVariable4,   \
             &&assignVariable5, &&constantPair, &&callHost1, &&callHost2, &&callHost3,                        \
+            GRAFIVO_BINARY_LABELS(binaryJumpIfZero), GRAFIVO_BINARY_LABELS(binaryVariableAssign),             \
     }
     // Two tables that differ only in their statement: a run with room for
     // the deepest statement of the code never needs to look at the level.
@@ -433,7 +445,14 @@ callRaw : {
     STEP(binaryConstant##k, acc = Apply(k, acc, o->Value))                               \
     STEP(variableVariable##k, *sp++ = acc; acc = Apply(k, *Slots[o->K], *Slots[o->Slot])) \
     STEP(constantVariable##k, *sp++ = acc; acc = Apply(k, o->Value, *Slots[o->Slot]))     \
-    STEP(variableConstant##k, *sp++ = acc; acc = Apply(k, *Slots[o->Slot], o->Value))
+    STEP(variableConstant##k, *sp++ = acc; acc = Apply(k, *Slots[o->Slot], o->Value))     \
+    STEP(binaryVariableAssign##k, Assign(*Slots[o->K], 0, Apply(k, acc, *Slots[o->Slot]))) \
+    binaryJumpIfZero##k : acc = Apply(k, *--sp, acc);                                    \
+    if (acc == 0.0) {                                                                    \
+        o = base + o->Target;                                                            \
+        goto* labels[o->Op];                                                             \
+    }                                                                                    \
+    NEXT;
     BINARY_STEPS(0)
     BINARY_STEPS(1)
     BINARY_STEPS(2)
@@ -521,11 +540,14 @@ failed : {
     // assignment still combines with its cell.
     // The statement's terminal operation is the first one after the
     // expression's operations.
+    // A fused last operator is that terminal operation as well.
     const PostfixOp* terminal = o + 1;
-    while (terminal->Op >= P_VARIABLE)
+    while (terminal->Op >= P_VARIABLE && terminal->Op < P_BINARY_JUMP_IF_ZERO)
         ++terminal;
     if (terminal->Op >= P_ASSIGN && terminal->Op < P_DROP)
         Assign(*Slots[terminal->Slot], terminal->Op - P_ASSIGN, 0.0);
+    else if (terminal->Op >= P_BINARY_VARIABLE_ASSIGN)
+        Assign(*Slots[terminal->K], 0, 0.0);
     return;
 }
 #undef NEXT

@@ -53,10 +53,14 @@ enum EPostfixOp : uint8_t {
     P_ASSIGN_VARIABLE, // + kind k: in place of a P_VARIABLE (Slot) followed by P_ASSIGN + k to K
     P_CONSTANT_PAIR = P_ASSIGN_VARIABLE + 6, // a P_CONSTANT whose next operation is a P_CONSTANT too
     P_CALL_HOST,   // + n - 1, n from 1 to 3: P_CALL of a host method of n evaluated arguments
+    // The last operator of a condition or of a plain assignment, fused with
+    // the terminal operation it is followed by:
+    P_BINARY_JUMP_IF_ZERO = P_CALL_HOST + 3, // + k: P_BINARY + k, then P_JUMP_IF_ZERO to Target
+    P_BINARY_VARIABLE_ASSIGN = P_BINARY_JUMP_IF_ZERO + 14, // + k: P_BINARY_VARIABLE + k, then P_ASSIGN to K
 };
 
 constexpr int BinaryOp(int k) { return static_cast<int>(P_BINARY) + k; }
-constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_CALL_HOST) + 3;
+constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_BINARY_VARIABLE_ASSIGN) + 14;
 static_assert(T_NEGATE - T_ASSIGN == P_DROP - P_ASSIGN, "a postfix operation per assignment kind");
 static_assert(POSTFIX_OP_KINDS <= 256, "postfix operations fit a byte");
 

@@ -125,6 +125,15 @@ const char* const Scripts[] = {
     "i = 3; j = i; i--; --i; ++i; (i++); j = (i); k = ((j)); m += j; m = m; while (i < 9) i++; j = k; i = i;",
     "a = 5; b = 3; a += b; a -= b; a *= b; a /= b; a %= b; a += a; b -= b; b *= a; b /= b; a %= a;",
     "a = max(2, 3) + min(4, 5) * max(6, 7); b = Count(Count(2) + Count(3)) + Count(4); c = 1 + Fail(3) + 2;",
+    // The last operator stores or branches itself, by every operator.
+    "a = 3; b = -0.5; c = 2; c = a*b - c; d = a - b; d = d*d / a; e = a%b; e = a^b; f = b<a; f = b>a; f = a<=b;"
+    " f = a>=b; f = a==b; f = a!=b; f = b&a; f = a|b; a = a + a; b = 2*b + a; g = 7; g = 1 + (g = 2) * g;",
+    "a = 2; b = 0.5; n = 0; while (n < 9 & a*b != 1) { a = a*a - b; b = b + n; n++; } if (a > b) c = 1; if (a - b) c = 2;"
+    " if (a == a | b) c = c + a; else c = 4; for (i = 9; i - 3; i--) d = d + i; while (0/0 != 0/0 & i >= 0) i--;",
+    "a = 1; b = 7; d = Count(1) - b; b = Fail(5) + a; c = 3;",
+    "c = 2; c = Fail(4) * c; d = 1;",
+    "e = 5; if (Count(1) < Fail(9)) e = 1; f = 3;",
+    "x = 2; while (Fail(x) > 0 & x < 9) x = Fail(x) + x;",
 };
 
 TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
