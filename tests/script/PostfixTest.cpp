@@ -68,7 +68,9 @@ void Stopper(CScriptMachine& m, void* context)
         m.RequestStop();
 }
 
-Trace RunBoth(const std::string& text, bool postfix, int stopAfter, bool reportError = false)
+// The hook comes every interval statements: 1 makes every statement take
+// the long way through it, wider ones let most run as they do without one.
+Trace RunBoth(const std::string& text, bool postfix, int stopAfter, bool reportError = false, int interval = 1)
 {
     CHost m;
     m.SetPostfixEnabled(postfix);
@@ -78,7 +80,7 @@ Trace RunBoth(const std::string& text, bool postfix, int stopAfter, bool reportE
     m.RegisterFunction("Nested", 1, FN_HOST, &m, &CHost::Nested);
     // Every run has a budget, so that the endless loops below end.
     StopAfter budget{stopAfter, reportError};
-    m.SetStatementHook(&Stopper, &budget, 1);
+    m.SetStatementHook(&Stopper, &budget, interval);
     SeedScriptRandom(5);
     Trace t;
     m.Compile(text.c_str());
@@ -129,7 +131,8 @@ const char* const Scripts[] = {
     "a = 3; b = -0.5; c = 2; c = a*b - c; d = a - b; d = d*d / a; e = a%b; e = a^b; f = b<a; f = b>a; f = a<=b;"
     " f = a>=b; f = a==b; f = a!=b; f = b&a; f = a|b; a = a + a; b = 2*b + a; g = 7; g = 1 + (g = 2) * g;",
     "a = 2; b = 0.5; n = 0; while (n < 9 & a*b != 1) { a = a*a - b; b = b + n; n++; } if (a > b) c = 1; if (a - b) c = 2;"
-    " if (a == a | b) c = c + a; else c = 4; for (i = 9; i - 3; i--) d = d + i; while (0/0 != 0/0 & i >= 0) i--;",
+    " if (a == a | b) c = c + a; else c = 4; for (i = 9; i - 3; i--) d = d + i; while (0/0 != 0/0 & i >= 0) i--;"
+    " if (a*b < a+b) c = 5; if (a+b < a*b) c = 6; while (a - b > n*n) n++; while (2*n >= n*n - 5) n++;",
     "a = 1; b = 7; d = Count(1) - b; b = Fail(5) + a; c = 3;",
     "c = 2; c = Fail(4) * c; d = 1;",
     "e = 5; if (Count(1) < Fail(9)) e = 1; f = 3;",
@@ -139,13 +142,17 @@ const char* const Scripts[] = {
 TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
 {
     for (const char* text : Scripts) {
-        for (int stop : {1, 7, 100, 20000}) {
-            for (bool reportError : {false, true}) {
-                const Trace fast = RunBoth(text, true, stop, reportError);
-                const Trace plain = RunBoth(text, false, stop, reportError);
-                EXPECT_EQ(fast.Errors, plain.Errors) << text << " stop after " << stop << (reportError ? " (error)" : "");
-                EXPECT_EQ(fast.Values, plain.Values) << text << " stop after " << stop << (reportError ? " (error)" : "");
-                EXPECT_EQ(fast.Positions, plain.Positions) << text << " stop after " << stop << (reportError ? " (error)" : "");
+        for (int interval : {1, 13}) {
+            for (int stop : {1, 7, 100, 20000}) {
+                for (bool reportError : {false, true}) {
+                    const Trace fast = RunBoth(text, true, stop, reportError, interval);
+                    const Trace plain = RunBoth(text, false, stop, reportError, interval);
+                    const std::string row = std::string(text) + " hook every " + std::to_string(interval) +
+                                            ", stop after " + std::to_string(stop) + (reportError ? " (error)" : "");
+                    EXPECT_EQ(fast.Errors, plain.Errors) << row;
+                    EXPECT_EQ(fast.Values, plain.Values) << row;
+                    EXPECT_EQ(fast.Positions, plain.Positions) << row;
+                }
             }
         }
     }
