@@ -249,6 +249,13 @@ void CScriptMachine::BuildPostfix()
             if (b.Ops[k].Op == P_CONSTANT && b.Ops[k + 1].Op == P_CONSTANT)
                 b.Ops[k++].Op = P_CONSTANT_PAIR;
         PostfixOp& head = b.Ops[statement];
+        if (b.Ops.size() == statement + 2) {
+            const uint8_t only = b.Ops.back().Op;
+            if (only == P_STEP_UP || only == P_STEP_DOWN)
+                head.Op = only == P_STEP_UP ? P_STATEMENT_STEP_UP : P_STATEMENT_STEP_DOWN;
+            else if (only >= P_ASSIGN_VARIABLE && only < P_ASSIGN_VARIABLE + 6)
+                head.Op = static_cast<uint8_t>(P_STATEMENT_ASSIGN_VARIABLE + (only - P_ASSIGN_VARIABLE));
+        }
         head.Target = static_cast<int32_t>(b.Ops.size()) - 1;
         head.Level = b.Peak > POSTFIX_STACK ? POSTFIX_LEVEL_INFIX : static_cast<uint16_t>(b.Level);
         deepest = std::max(deepest, static_cast<int>(head.Level));
@@ -272,7 +279,7 @@ void CScriptMachine::RunPostfix(int Index)
 #define GRAFIVO_BINARY_LABELS(prefix)                                                                  \
     &&prefix##0, &&prefix##1, &&prefix##2, &&prefix##3, &&prefix##4, &&prefix##5, &&prefix##6,        \
         &&prefix##7, &&prefix##8, &&prefix##9, &&prefix##10, &&prefix##11, &&prefix##12, &&prefix##13
-#define GRAFIVO_LABELS(statementLabel)                                                                       \
+#define GRAFIVO_LABELS(statementLabel, step, assign)                                                         \
     {                                                                                                        \
         &&statementLabel, &&end, &&assign0, &&assign1, &&assign2, &&assign3, &&assign4, &&assign5, &&drop,   \
             &&jumpIfZero, &&jump, &&exec, &&variable, &&constant, &&negate, &&invert, &&preInc, &&preDec,    \
@@ -283,11 +290,13 @@ void CScriptMachine::RunPostfix(int Index)
             &&assignVariable0, &&assignVariable1, &&assignVariable2, &&assignVariable3, &&assignVariable4,   \
             &&assignVariable5, &&constantPair, &&callHost1, &&callHost2, &&callHost3,                        \
             GRAFIVO_BINARY_LABELS(binaryJumpIfZero), GRAFIVO_BINARY_LABELS(binaryVariableAssign),             \
+            &&step##Up, &&step##Down, &&assign##0, &&assign##1, &&assign##2, &&assign##3, &&assign##4,        \
+            &&assign##5,                                                                                     \
     }
     // Two tables that differ only in their statement: a run with room for
     // the deepest statement of the code never needs to look at the level.
-    static void* const roomyLabels[] = GRAFIVO_LABELS(statement);
-    static void* const tightLabels[] = GRAFIVO_LABELS(statementChecked);
+    static void* const roomyLabels[] = GRAFIVO_LABELS(statement, statementStep, statementAssignVariable);
+    static void* const tightLabels[] = GRAFIVO_LABELS(statementChecked, statementChecked, statementChecked);
     static_assert(std::size(roomyLabels) == POSTFIX_OP_KINDS, "a label per postfix operation");
 #undef GRAFIVO_LABELS
 #undef GRAFIVO_BINARY_LABELS
@@ -325,6 +334,47 @@ begin:
         goto infixStatement;
     sp = stack;
     NEXT;
+statementCheckedUp:
+statementCheckedDown:
+statementChecked0:
+statementChecked1:
+statementChecked2:
+statementChecked3:
+statementChecked4:
+statementChecked5:
+    goto statementChecked;
+    // One statement of one operation: the statement's own work, then that
+    // operation's, without a dispatch between them.
+statementStepUp:
+    if ((--Countdown == 0) | (StopRequest != 0))
+        goto boundary;
+    s = o++;
+    {
+        double& c = *Slots[o->Slot];
+        c = c + 1.0;
+    }
+    NEXT;
+statementStepDown:
+    if ((--Countdown == 0) | (StopRequest != 0))
+        goto boundary;
+    s = o++;
+    {
+        double& c = *Slots[o->Slot];
+        c = c - 1.0;
+    }
+    NEXT;
+#define STATEMENT_ASSIGN_VARIABLE_STEP(k)                 \
+    statementAssignVariable##k : if ((--Countdown == 0) | (StopRequest != 0)) goto boundary; \
+    s = o++;                                              \
+    Assign(*Slots[o->K], k, *Slots[o->Slot]);             \
+    NEXT;
+    STATEMENT_ASSIGN_VARIABLE_STEP(0)
+    STATEMENT_ASSIGN_VARIABLE_STEP(1)
+    STATEMENT_ASSIGN_VARIABLE_STEP(2)
+    STATEMENT_ASSIGN_VARIABLE_STEP(3)
+    STATEMENT_ASSIGN_VARIABLE_STEP(4)
+    STATEMENT_ASSIGN_VARIABLE_STEP(5)
+#undef STATEMENT_ASSIGN_VARIABLE_STEP
 statementJump:
     if ((--Countdown == 0) | (StopRequest != 0))
         goto boundary;

@@ -57,10 +57,15 @@ enum EPostfixOp : uint8_t {
     // the terminal operation it is followed by:
     P_BINARY_JUMP_IF_ZERO = P_CALL_HOST + 3, // + k: P_BINARY + k, then P_JUMP_IF_ZERO to Target
     P_BINARY_VARIABLE_ASSIGN = P_BINARY_JUMP_IF_ZERO + 14, // + k: P_BINARY_VARIABLE + k, then P_ASSIGN to K
+    // A P_STATEMENT whose statement is its one next operation, which it runs
+    // itself (the operation stays, for runs that take the long way):
+    P_STATEMENT_STEP_UP = P_BINARY_VARIABLE_ASSIGN + 14, // then P_STEP_UP
+    P_STATEMENT_STEP_DOWN,                               // then P_STEP_DOWN
+    P_STATEMENT_ASSIGN_VARIABLE,                         // + kind k: then P_ASSIGN_VARIABLE + k
 };
 
 constexpr int BinaryOp(int k) { return static_cast<int>(P_BINARY) + k; }
-constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_BINARY_VARIABLE_ASSIGN) + 14;
+constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_STATEMENT_ASSIGN_VARIABLE) + 6;
 static_assert(T_NEGATE - T_ASSIGN == P_DROP - P_ASSIGN, "a postfix operation per assignment kind");
 static_assert(POSTFIX_OP_KINDS <= 256, "postfix operations fit a byte");
 
