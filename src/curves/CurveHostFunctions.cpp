@@ -133,25 +133,32 @@ double CCurve::HostGetTime()
 
 namespace {
 
-// Whether reference is the slot number of one of count names, that slot in
-// slot. "&name" gives a whole number from 0; anything else (negative,
-// fractional, NaN, infinite, past the name table) is not a variable of this
-// script, and the script must not reach a cell through it. The truncation
-// gives a whole number below 2^63 as it is and anything else a value that
-// either fails the range test (NaN, infinities and huge values give the
-// most negative integer, huge as unsigned) or does not convert back to
-// reference (fractions); -0.0 is slot 0, as "reference >= 0.0" takes it.
-inline bool SlotOf(double reference, unsigned count, unsigned& slot)
+// Whether a and b are both slot numbers of one of count names, the slots
+// in slotA and slotB. "&name" gives a whole number from 0; anything else
+// (negative, fractional, NaN, infinite, past the name table) is not a
+// variable of this script, and the script must not reach a cell through it.
+// Both are tested at once: the truncation gives a whole number in the int
+// range as it is and anything else a value that either fails the range test
+// (NaN, infinities and large values give the most negative int, huge as
+// unsigned) or does not convert back to the reference (fractions); -0.0 is
+// slot 0, as "reference >= 0.0" takes it.
+inline bool SlotsOf(double a, double b, unsigned count, unsigned& slotA, unsigned& slotB)
 {
 #if defined(__x86_64__) && defined(__SSE2__)
-    const long long whole = _mm_cvttsd_si64(_mm_set_sd(reference));
-    slot = static_cast<unsigned>(whole);
-    return (static_cast<unsigned long long>(whole) < count) & (static_cast<double>(whole) == reference);
+    const __m128d both = _mm_set_pd(b, a);
+    const __m128i whole = _mm_cvttpd_epi32(both);
+    const int same = _mm_movemask_pd(_mm_cmpeq_pd(_mm_cvtepi32_pd(whole), both));
+    slotA = static_cast<unsigned>(_mm_cvtsi128_si32(whole));
+    slotB = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1)));
+    return (same == 3) & (slotA < count) & (slotB < count);
 #else
-    if (!(reference >= 0.0) || !(reference < static_cast<double>(count)))
-        return false;
-    slot = static_cast<unsigned>(reference);
-    return static_cast<double>(slot) == reference;
+    const auto one = [count](double reference, unsigned& slot) {
+        if (!(reference >= 0.0) || !(reference < static_cast<double>(count)))
+            return false;
+        slot = static_cast<unsigned>(reference);
+        return static_cast<double>(slot) == reference;
+    };
+    return one(a, slotA) && one(b, slotB);
 #endif
 }
 
@@ -164,7 +171,7 @@ double CCurve::HostModulus(double a, double b)
 {
     const unsigned count = static_cast<unsigned>(NameTotal);
     unsigned slotA = 0, slotB = 0;
-    if (!(SlotOf(a, count, slotA) & SlotOf(b, count, slotB)))
+    if (!SlotsOf(a, b, count, slotA, slotB))
         return 0.0;
     const double valueA = *Slots[slotA];
     const double valueB = *Slots[slotB];
@@ -175,7 +182,7 @@ double CCurve::HostComplexSqr(double re, double im)
 {
     const unsigned count = static_cast<unsigned>(NameTotal);
     unsigned slotRe = 0, slotIm = 0;
-    if (!(SlotOf(re, count, slotRe) & SlotOf(im, count, slotIm)))
+    if (!SlotsOf(re, im, count, slotRe, slotIm))
         return 0.0;
     double* cellRe = Slots[slotRe];
     double* cellIm = Slots[slotIm];
