@@ -244,10 +244,15 @@ void CScriptMachine::BuildPostfix()
         if (!ok)
             return; // words the postfix form does not know: run them as they are
         // Constants still pushed one after the other (arguments, mostly) are
-        // left by then: the first of two pushes both.
-        for (size_t k = statement + 1; k + 1 < b.Ops.size(); ++k)
-            if (b.Ops[k].Op == P_CONSTANT && b.Ops[k + 1].Op == P_CONSTANT)
-                b.Ops[k++].Op = P_CONSTANT_PAIR;
+        // left by then: the first of two pushes both, or, when they are the
+        // two arguments of a host method, calls it with them.
+        for (size_t k = statement + 1; k + 1 < b.Ops.size(); ++k) {
+            if (b.Ops[k].Op != P_CONSTANT || b.Ops[k + 1].Op != P_CONSTANT)
+                continue;
+            const bool call = k + 2 < b.Ops.size() && b.Ops[k + 2].Op == P_CALL_HOST + 1;
+            b.Ops[k].Op = call ? P_CONSTANT_PAIR_CALL_HOST2 : P_CONSTANT_PAIR;
+            k += call ? 2 : 1;
+        }
         PostfixOp& head = b.Ops[statement];
         if (b.Ops.size() == statement + 2) {
             const uint8_t only = b.Ops.back().Op;
@@ -291,7 +296,7 @@ void CScriptMachine::RunPostfix(int Index)
             &&assignVariable5, &&constantPair, &&callHost1, &&callHost2, &&callHost3,                        \
             GRAFIVO_BINARY_LABELS(binaryJumpIfZero), GRAFIVO_BINARY_LABELS(binaryVariableAssign),             \
             &&step##Up, &&step##Down, &&assign##0, &&assign##1, &&assign##2, &&assign##3, &&assign##4,        \
-            &&assign##5,                                                                                     \
+            &&assign##5, &&constantPairCallHost2,                                                            \
     }
     // Two tables that differ only in their statement: a run with room for
     // the deepest statement of the code never needs to look at the level.
@@ -467,6 +472,22 @@ call : {
     HOST_CALL_STEP(2, Host2, sp[0], sp[1])
     HOST_CALL_STEP(3, Host3, sp[0], sp[1], sp[2])
 #undef HOST_CALL_STEP
+constantPairCallHost2 : {
+    // As constantPair and callHost2, the arguments never stored.
+    if (s != &NoStatement)
+        InstructionPosition = s->Code;
+    *sp++ = acc;
+    const double first = o->Value;
+    const double second = o[1].Value;
+    o += 2;
+    const FunctionEntry& f = Functions[o->Target];
+    acc = (f.Object->*f.Method.Host2)(first, second);
+    if (Error != ERR_NONE)
+        goto failed;
+    if (InstructionPosition != s->Code)
+        s = &NoStatement;
+}
+    NEXT;
 callBuiltin1:
     acc = o->Builtin1(acc);
     NEXT;

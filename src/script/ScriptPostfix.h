@@ -62,10 +62,13 @@ enum EPostfixOp : uint8_t {
     P_STATEMENT_STEP_UP = P_BINARY_VARIABLE_ASSIGN + 14, // then P_STEP_UP
     P_STATEMENT_STEP_DOWN,                               // then P_STEP_DOWN
     P_STATEMENT_ASSIGN_VARIABLE,                         // + kind k: then P_ASSIGN_VARIABLE + k
+    // A P_CONSTANT_PAIR whose constants are the arguments of the P_CALL_HOST
+    // of two after them, which it makes itself:
+    P_CONSTANT_PAIR_CALL_HOST2 = P_STATEMENT_ASSIGN_VARIABLE + 6,
 };
 
 constexpr int BinaryOp(int k) { return static_cast<int>(P_BINARY) + k; }
-constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_STATEMENT_ASSIGN_VARIABLE) + 6;
+constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_CONSTANT_PAIR_CALL_HOST2) + 1;
 static_assert(T_NEGATE - T_ASSIGN == P_DROP - P_ASSIGN, "a postfix operation per assignment kind");
 static_assert(POSTFIX_OP_KINDS <= 256, "postfix operations fit a byte");
 

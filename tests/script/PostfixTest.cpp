@@ -17,6 +17,13 @@ public:
             SetErrorCode(77);
         return v;
     }
+    // Of two arguments, and order-sensitive: fails on a first one above 8.
+    double Mix(double a, double b)
+    {
+        if (a > 8)
+            SetErrorCode(66);
+        return a * 10 + b + ++Calls;
+    }
     double Twice(int& position)
     {
         const int start = position;
@@ -76,6 +83,7 @@ Trace RunBoth(const std::string& text, bool postfix, int stopAfter, bool reportE
     m.SetPostfixEnabled(postfix);
     m.RegisterFunction("Count", 1, FN_HOST, &m, &CHost::Count);
     m.RegisterFunction("Fail", 1, FN_HOST, &m, &CHost::Fail);
+    m.RegisterFunction("Mix", 2, FN_HOST, &m, &CHost::Mix);
     m.RegisterFunction("Twice", 1, FN_HOST_RAW, &m, &CHost::Twice);
     m.RegisterFunction("Nested", 1, FN_HOST, &m, &CHost::Nested);
     // Every run has a budget, so that the endless loops below end.
@@ -137,6 +145,10 @@ const char* const Scripts[] = {
     "c = 2; c = Fail(4) * c; d = 1;",
     "e = 5; if (Count(1) < Fail(9)) e = 1; f = 3;",
     "x = 2; while (Fail(x) > 0 & x < 9) x = Fail(x) + x;",
+    // Host methods of two constants, beside other values and as statements.
+    "a = 1 + Mix(2, 3) * Mix(4, 5); Mix(6, 7); b = a - Mix(1, Mix(2, 3)); c = max(1, 2) + Mix(3, 4); d = Mix(a, 2);"
+    " e = 5; while (Mix(1, 2) < 40) e++; f = 7; f = 1 + Mix(9, 1); g = 2;",
+    "h = 3; h += Mix(9, 0.5); k = 1;",
 };
 
 TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
