@@ -47,24 +47,6 @@ void TypeInto(CWindow& field, const std::string& text)
     TestFlush();
 }
 
-// Gives the 2D view a client area of width × height: the dialog's client
-// height is corrected by what the panels above the view take.
-bool SizeView(CMainDialog& dlg, int width, int height)
-{
-    dlg.ShowBounds = false;
-    dlg.ShowScript = false;
-    int clientHeight = height;
-    for (int i = 0; i < 6; ++i) {
-        dlg.Move(0, 0, width, clientHeight);
-        dlg.LayoutControls();
-        TestFlush();
-        Rect v = dlg.view2D.GetClientRect();
-        if (v.Width() == width && v.Height() == height)
-            return true;
-        clientHeight += height - v.Height();
-    }
-    return false;
-}
 
 void PaintView(CMainDialog& dlg, CPixelImage& picture)
 {
@@ -87,7 +69,7 @@ void PaintFractal(benchmark::State& state)
     TypeInto(dlg.XMax, std::to_string(FXMax));
     TypeInto(dlg.YMin, std::to_string(FYMin));
     TypeInto(dlg.YMax, std::to_string(FYMax));
-    if (!SizeView(dlg, 240, 320)) {
+    if (!LayOutForView(dlg, dlg.view2D, 240, 320)) {
         state.SkipWithError("cannot lay the view out");
         return;
     }
@@ -191,7 +173,7 @@ bool OpenWelcome(CHeadlessShell& shell, benchmark::State& state)
     TestFlush();
     if (dlg.Show3D)
         dlg.OnView2D();
-    if (!SizeView(dlg, 1920, 1080)) {
+    if (!LayOutForView(dlg, dlg.view2D, 1920, 1080)) {
         state.SkipWithError("cannot lay the view out");
         return false;
     }

@@ -8,6 +8,10 @@
 
 class CGrapherApp;
 class CMainDialog;
+class CWindow;
+
+// The largest side of a picture the headless tools make.
+constexpr int MaxRenderSide = 8192;
 
 class CHeadlessShell {
 public:
@@ -28,3 +32,7 @@ private:
     std::unique_ptr<CGrapherApp> app_;
     std::unique_ptr<CMainDialog> dialog_;
 };
+
+// Sizes the dialog so that the view (2D or 3D) gets width × height; false
+// when no dialog size gives it.
+bool LayOutForView(CMainDialog& dlg, CWindow& view, int width, int height);

@@ -26,7 +26,6 @@ namespace {
 
 // The picture is at most this many pixels on a side (the platform's own
 // limit for a window's image).
-constexpr int MaxRenderSide = 8192;
 
 struct RenderOptions {
     std::string document;               // a Grapher document to load first, or empty
@@ -172,35 +171,6 @@ void TypeInto(CWindow& field, const std::string& text)
 {
     field.SetWindowText(WidenText(text));
     TestFlush();
-}
-
-// Sizes the dialog so that the view (2D or 3D) gets width × height. Its
-// height follows the client height less the panels, which depend on the
-// current curve's kind; a client reaching the bottom of the handheld's
-// screen loses the menu bar's 26 pixels, so a size can be out of reach with
-// the panels shown, and is then made with the panels hidden.
-bool LayOutForView(CMainDialog& dlg, CWindow& view, int width, int height)
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt == 1) {
-            dlg.ShowBounds = false;
-            dlg.ShowScript = false;
-        }
-        int clientHeight = height;
-        for (int i = 0; i < 6; ++i) {
-            dlg.Move(0, 0, width, clientHeight);
-            dlg.LayoutControls();
-            TestFlush();
-            Rect v = view.GetClientRect();
-            if (v.Width() == width && v.Height() == height)
-                return true;
-            int next = clientHeight + (height - v.Height());
-            if (next == clientHeight || next < 1 || next > MaxRenderSide)
-                break;
-            clientHeight = next;
-        }
-    }
-    return false;
 }
 
 }  // namespace
