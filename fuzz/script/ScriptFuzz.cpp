@@ -1,8 +1,9 @@
 // Compiles arbitrary bytes as a script and runs whatever compiles: from the
 // start and every section, under a statement budget enforced through the
 // statement hook and RequestStop, so that endless loops end. Each input runs
-// twice, from the postfix form and from the infix words, and both runs must
-// leave the same error codes and the same variables, bit for bit.
+// three times, from the infix words and from the postfix form interpreted and
+// as machine code, and all runs must leave the same error codes and the same
+// variables, bit for bit.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,12 +62,15 @@ void Record(const CFuzzHost& m, Outcome& out)
     }
 }
 
-Outcome Exercise(const std::string& text, bool postfix)
+enum class Form { Infix, Postfix, Native };
+
+Outcome Exercise(const std::string& text, Form form)
 {
     Outcome out;
     GlobalTable globals;
     CFuzzHost m;
-    m.SetPostfixEnabled(postfix);
+    m.SetPostfixEnabled(form != Form::Infix);
+    m.SetNativeEnabled(form == Form::Native);
     m.SetGlobalTable(&globals);
     m.RegisterFunction("Pair", 2, FN_HOST, &m, &CFuzzHost::Pair);
     m.RegisterFunction("Nothing", 0, FN_HOST, &m, &CFuzzHost::Nothing);
@@ -110,10 +114,12 @@ Outcome Exercise(const std::string& text, bool postfix)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const Outcome fast = Exercise(text, true);
-    const Outcome plain = Exercise(text, false);
-    if (fast.Compiled != plain.Compiled || fast.Offset != plain.Offset || fast.Errors != plain.Errors ||
-        fast.Bits != plain.Bits)
-        __builtin_trap();
+    const Outcome plain = Exercise(text, Form::Infix);
+    for (Form form : {Form::Postfix, Form::Native}) {
+        const Outcome fast = Exercise(text, form);
+        if (fast.Compiled != plain.Compiled || fast.Offset != plain.Offset || fast.Errors != plain.Errors ||
+            fast.Bits != plain.Bits)
+            __builtin_trap();
+    }
     return 0;
 }

@@ -25,7 +25,8 @@ CScriptMachine::CScriptMachine()
       InstructionPosition(0), GlobalVariables(nullptr), StopRequest(0), Error(ERR_NONE),
       ErrorText(nullptr), ErrorIndex(0), PendingError(ERR_NONE), Depth(0), Countdown(UINT32_MAX),
       Hook(nullptr), HookContext(nullptr), HookInterval(1), SpareCell(0.0), Postfix(nullptr),
-      PostfixAt(nullptr), PostfixLevel(0), PostfixEnabled(true)
+      PostfixAt(nullptr), PostfixLevel(0), PostfixEnabled(true), Native(nullptr),
+      NativeEnabled(true)
 {
     if (DefaultHook.Hook)
         SetStatementHook(DefaultHook.Hook, DefaultHook.Context, DefaultHook.Interval);

@@ -114,6 +114,7 @@ struct GlobalTable {
 
 class CScriptMachine;
 struct PostfixOp;
+class CNativeCode;
 
 // Functions callable from scripts. Built-ins are plain functions of doubles;
 // host functions are methods of a class derived from CScriptMachine, stored
@@ -237,6 +238,12 @@ public:
     // Compile.
     void SetPostfixEnabled(bool Enabled) { PostfixEnabled = Enabled; }
     bool RunsPostfix() const { return Postfix != nullptr; }
+    // Where the machine has a code generator, the postfix form runs as
+    // machine code by default; with false it is interpreted. The same to
+    // the bit either way. Takes effect at the next Compile.
+    void SetNativeEnabled(bool Enabled) { NativeEnabled = Enabled; }
+    bool RunsNative() const { return Native != nullptr; }
+    int NativeStatementCount() const; // statements that run as machine code
 
     bool HasCode() const { return Code != nullptr; }
     int ErrorCode() const { return Error; }
@@ -335,6 +342,9 @@ private:
     int32_t* PostfixAt;         // code index -> postfix index of the statement starting there, or -1
     int PostfixLevel;           // deepest level of any postfix statement
     bool PostfixEnabled;
+    // Machine code for the statements of the postfix form that have it.
+    CNativeCode* Native;
+    bool NativeEnabled;
 };
 
 template <class THost, class... TArgs>

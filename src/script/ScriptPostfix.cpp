@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ScriptMachine.h"
+#include "ScriptNative.h"
 #include "ScriptOperators.h"
 
 namespace {
@@ -62,8 +63,12 @@ struct Builder {
 
 } // namespace
 
+int CScriptMachine::NativeStatementCount() const { return Native ? Native->StatementCount() : 0; }
+
 void CScriptMachine::FreePostfix()
 {
+    delete Native;
+    Native = nullptr;
     delete[] Postfix;
     delete[] PostfixAt;
     Postfix = nullptr;
@@ -275,6 +280,14 @@ void CScriptMachine::BuildPostfix()
     PostfixAt = new int32_t[CodeSize];
     std::copy(at.begin(), at.end(), PostfixAt);
     PostfixLevel = deepest;
+    if (NativeEnabled) {
+        const auto offset = [this](const void* field) {
+            return static_cast<int32_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(this));
+        };
+        const NativeLayout layout{offset(Slots), offset(&Countdown), offset(&StopRequest),
+                                  offset(&InstructionPosition), offset(&Error)};
+        Native = CNativeCode::Build(Postfix, static_cast<int>(b.Ops.size()), Functions, layout);
+    }
 }
 
 void CScriptMachine::RunPostfix(int Index)
@@ -284,14 +297,14 @@ void CScriptMachine::RunPostfix(int Index)
 #define GRAFIVO_BINARY_LABELS(prefix)                                                                  \
     &&prefix##0, &&prefix##1, &&prefix##2, &&prefix##3, &&prefix##4, &&prefix##5, &&prefix##6,        \
         &&prefix##7, &&prefix##8, &&prefix##9, &&prefix##10, &&prefix##11, &&prefix##12, &&prefix##13
-#define GRAFIVO_LABELS(statementLabel, step, assign)                                                         \
+#define GRAFIVO_LABELS(statementLabel, step, assign, jumpStatement)                                          \
     {                                                                                                        \
         &&statementLabel, &&end, &&assign0, &&assign1, &&assign2, &&assign3, &&assign4, &&assign5, &&drop,   \
             &&jumpIfZero, &&jump, &&exec, &&variable, &&constant, &&negate, &&invert, &&preInc, &&preDec,    \
             &&postInc, &&postDec, &&call, &&callRaw, &&callBuiltin1, GRAFIVO_BINARY_LABELS(binary),          \
             GRAFIVO_BINARY_LABELS(binaryVariable), GRAFIVO_BINARY_LABELS(binaryConstant),                    \
             GRAFIVO_BINARY_LABELS(variableVariable), GRAFIVO_BINARY_LABELS(constantVariable),                \
-            GRAFIVO_BINARY_LABELS(variableConstant), &&statementJump, &&stepUp, &&stepDown,                  \
+            GRAFIVO_BINARY_LABELS(variableConstant), &&jumpStatement, &&stepUp, &&stepDown,                  \
             &&assignVariable0, &&assignVariable1, &&assignVariable2, &&assignVariable3, &&assignVariable4,   \
             &&assignVariable5, &&constantPair, &&callHost1, &&callHost2, &&callHost3,                        \
             GRAFIVO_BINARY_LABELS(binaryJumpIfZero), GRAFIVO_BINARY_LABELS(binaryVariableAssign),             \
@@ -300,8 +313,11 @@ void CScriptMachine::RunPostfix(int Index)
     }
     // Two tables that differ only in their statement: a run with room for
     // the deepest statement of the code never needs to look at the level.
-    static void* const roomyLabels[] = GRAFIVO_LABELS(statement, statementStep, statementAssignVariable);
-    static void* const tightLabels[] = GRAFIVO_LABELS(statementChecked, statementChecked, statementChecked);
+    static void* const roomyLabels[] = GRAFIVO_LABELS(statement, statementStep, statementAssignVariable, statementJump);
+    static void* const tightLabels[] =
+        GRAFIVO_LABELS(statementChecked, statementChecked, statementChecked, statementJump);
+    // With machine code: every statement first looks for its code.
+    static void* const nativeLabels[] = GRAFIVO_LABELS(native, nativeStep, nativeAssign, native);
     static_assert(std::size(roomyLabels) == POSTFIX_OP_KINDS, "a label per postfix operation");
 #undef GRAFIVO_LABELS
 #undef GRAFIVO_BINARY_LABELS
@@ -319,8 +335,34 @@ void CScriptMachine::RunPostfix(int Index)
     // Depth is the same at every statement of this run (a raw call and a
     // nested run put it back), so the room for levels is counted once.
     const int levelRoom = MAX_NESTING_DEPTH + 1 - Depth;
-    void* const* const labels = PostfixLevel > levelRoom ? tightLabels : roomyLabels;
+    void* const* const labels = PostfixLevel > levelRoom ? tightLabels : Native ? nativeLabels : roomyLabels;
     goto* labels[o->Op];
+
+native:
+    // Runs the machine code from this statement on. It leaves at a statement
+    // it has no code for, or whose countdown step or stop test calls for the
+    // long way: the interpreter runs that one and comes back after it.
+    if (const void* entry = Native->EntryAt(static_cast<int>(o - base))) {
+        if (s != &NoStatement)
+            InstructionPosition = s->Code; // where the code may leave at once
+        const int r = Native->Run(this, entry);
+        s = &NoStatement; // the code keeps the position up to date itself
+        if (r < 0) {
+            o = base + (-1 - r);
+            goto failed;
+        }
+        o = base + r;
+    }
+    goto* roomyLabels[o->Op];
+nativeStepUp:
+nativeStepDown:
+nativeAssign0:
+nativeAssign1:
+nativeAssign2:
+nativeAssign3:
+nativeAssign4:
+nativeAssign5:
+    goto native;
 
 statement:
     // The error code needs no test here: every operation that can set it

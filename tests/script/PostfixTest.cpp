@@ -1,5 +1,6 @@
-// The postfix form and the infix words must run every script to the same
-// error codes and the same values, bit for bit, side effects included.
+// The postfix form, interpreted and as machine code, and the infix words
+// must run every script to the same error codes and the same values, bit for
+// bit, side effects included.
 #include <gtest/gtest.h>
 
 #include "ScriptBuiltins.h"
@@ -36,6 +37,12 @@ public:
     {
         RunSection("[S]");
         return v + Position();
+    }
+    // Asks for a stop in the middle of a statement, which still ends.
+    double Halt(double v)
+    {
+        RequestStop();
+        return v;
     }
     // Where the running statement starts, as hooks and hosts see it.
     int Position() const { return InstructionPosition; }
@@ -77,15 +84,20 @@ void Stopper(CScriptMachine& m, void* context)
 
 // The hook comes every interval statements: 1 makes every statement take
 // the long way through it, wider ones let most run as they do without one.
-Trace RunBoth(const std::string& text, bool postfix, int stopAfter, bool reportError = false, int interval = 1)
+enum class Form { Infix, Postfix, Native };
+
+Trace RunAs(const std::string& text, Form form, int stopAfter, bool reportError = false, int interval = 1)
 {
     CHost m;
+    const bool postfix = form != Form::Infix;
     m.SetPostfixEnabled(postfix);
+    m.SetNativeEnabled(form == Form::Native);
     m.RegisterFunction("Count", 1, FN_HOST, &m, &CHost::Count);
     m.RegisterFunction("Fail", 1, FN_HOST, &m, &CHost::Fail);
     m.RegisterFunction("Mix", 2, FN_HOST, &m, &CHost::Mix);
     m.RegisterFunction("Twice", 1, FN_HOST_RAW, &m, &CHost::Twice);
     m.RegisterFunction("Nested", 1, FN_HOST, &m, &CHost::Nested);
+    m.RegisterFunction("Halt", 1, FN_HOST, &m, &CHost::Halt);
     // Every run has a budget, so that the endless loops below end.
     StopAfter budget{stopAfter, reportError};
     m.SetStatementHook(&Stopper, &budget, interval);
@@ -94,6 +106,9 @@ Trace RunBoth(const std::string& text, bool postfix, int stopAfter, bool reportE
     m.Compile(text.c_str());
     Record(m, t);
     EXPECT_EQ(m.RunsPostfix(), postfix && m.HasCode()) << text;
+    if (form != Form::Native) {
+        EXPECT_FALSE(m.RunsNative()) << text;
+    }
     m.Run();
     Record(m, t);
     for (int i = 0; i < m.SectionCount(); ++i) {
@@ -149,6 +164,20 @@ const char* const Scripts[] = {
     "a = 1 + Mix(2, 3) * Mix(4, 5); Mix(6, 7); b = a - Mix(1, Mix(2, 3)); c = max(1, 2) + Mix(3, 4); d = Mix(a, 2);"
     " e = 5; while (Mix(1, 2) < 40) e++; f = 7; f = 1 + Mix(9, 1); g = 2;",
     "h = 3; h += Mix(9, 0.5); k = 1;",
+    // Comparisons, logic and branches on NaN, infinities and signed zeros.
+    "n = 0/0; p = 1/0; z = -0; a = n < 1; b = n > 1; c = n <= 1; d = n >= 1; e = n == n; f = n != n; g = n & 1;"
+    " h = n | 0; k = 0 | z; m = z & 1; q = !n + !z; if (n) r = 1; if (z) r = 2; while (n) r = 3; s = -n; t = p - p;"
+    " u = z == 0; v = p > n | n < p; w = -z; x = z * -1; y = n % 2 + p % 2 + 2 % p + 2 ^ n + n ^ 0 + p ^ -1;",
+    "a = 0/0; a += 1; b = 1/0; b -= b; c = -0; c *= -1; d = 5; d /= 0; e = 7; e %= 0; f = 0/0; f %= 2; g = 3; g ^= 2;",
+    // More values than there are registers, beside statements that have few.
+    "a = 1; b = 1 + (2 + (3 + (4 + (5 + (6 + (7 + (8 + (9 + (10 + (11 + (12 + (13 + (14 + (15 + a)))))))))))))); c = b * 2;"
+    " d = a - (a - (a - (a - (a - (a - (a - (a - (a - (a - (a - (a - (a - (a - (a - (a - a)))))))))))))));",
+    // Calls with values waiting below their arguments.
+    "a = 1 + 2 * (3 - Mix(4, 5 + Count(6))) / (7 + max(8, 9 - min(10, Count(11) * 2))); b = a * (a + (a - Count(a)));",
+    "a = 1 + 2 * (3 + (4 - Mix(9, 5))); b = 2;",
+    // A host that asks for a stop: the statement ends, the next does not run.
+    "a = 1; b = Halt(2) + 3; c = 4;",
+    "i = 0; while (i < 10) { i++; if (i == 4) Halt(i); j = i; }",
 };
 
 TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
@@ -157,13 +186,16 @@ TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
         for (int interval : {1, 13}) {
             for (int stop : {1, 7, 100, 20000}) {
                 for (bool reportError : {false, true}) {
-                    const Trace fast = RunBoth(text, true, stop, reportError, interval);
-                    const Trace plain = RunBoth(text, false, stop, reportError, interval);
-                    const std::string row = std::string(text) + " hook every " + std::to_string(interval) +
-                                            ", stop after " + std::to_string(stop) + (reportError ? " (error)" : "");
-                    EXPECT_EQ(fast.Errors, plain.Errors) << row;
-                    EXPECT_EQ(fast.Values, plain.Values) << row;
-                    EXPECT_EQ(fast.Positions, plain.Positions) << row;
+                    const Trace plain = RunAs(text, Form::Infix, stop, reportError, interval);
+                    for (Form form : {Form::Postfix, Form::Native}) {
+                        const Trace fast = RunAs(text, form, stop, reportError, interval);
+                        const std::string row = std::string(form == Form::Native ? "native: " : "postfix: ") +
+                                                text + " hook every " + std::to_string(interval) + ", stop after " +
+                                                std::to_string(stop) + (reportError ? " (error)" : "");
+                        EXPECT_EQ(fast.Errors, plain.Errors) << row;
+                        EXPECT_EQ(fast.Values, plain.Values) << row;
+                        EXPECT_EQ(fast.Positions, plain.Positions) << row;
+                    }
                 }
             }
         }
@@ -177,13 +209,44 @@ TEST(Postfix, NestingLimitFallsAtTheSamePoint)
     // values written before.
     const std::string text = "[A]{ n = n + 1; x = " + std::string(40, '(') + "n" + std::string(40, ')') +
                              "; y = n; exec [A]; }";
-    const Trace fast = RunBoth(text, true, 20000);
-    const Trace plain = RunBoth(text, false, 20000);
-    ASSERT_EQ(fast.Errors.size(), 3u);
-    EXPECT_EQ(fast.Errors[1], ERR_TOO_DEEP);
-    EXPECT_EQ(fast.Errors, plain.Errors);
-    EXPECT_EQ(fast.Values, plain.Values);
-    EXPECT_EQ(fast.Positions, plain.Positions);
+    const Trace plain = RunAs(text, Form::Infix, 20000);
+    for (Form form : {Form::Postfix, Form::Native}) {
+        const Trace fast = RunAs(text, form, 20000);
+        ASSERT_EQ(fast.Errors.size(), 3u);
+        EXPECT_EQ(fast.Errors[1], ERR_TOO_DEEP);
+        EXPECT_EQ(fast.Errors, plain.Errors);
+        EXPECT_EQ(fast.Values, plain.Values);
+        EXPECT_EQ(fast.Positions, plain.Positions);
+    }
 }
+
+#if defined(__x86_64__) && defined(__unix__)
+// Where there is a code generator it must really be used, or the tests above
+// would compare the interpreter with itself; each row says which statements
+// stay interpreted.
+TEST(Postfix, NativeCodeTakesTheStatementsItKnows)
+{
+    const struct {
+        const char* Text;
+        int Translated;
+    } rows[] = {
+        {"y = 2*sin(x)+1;", 1},
+        {"zr = 0; while (zr < 4) { zr = zr * 2 + 1; n++; }", 5},
+        {"a = Count(1) + Mix(2, 3);", 1},
+        {"a = 1; b = Twice(a); c = 2;", 2},                 // raw calls stay interpreted
+        {"[A]{ a = 1; exec [B]; }\n[B]{ b = 2; }", 2},       // so does exec
+        {"b = 1 + (2 + (3 + (4 + (5 + (6 + (7 + (8 + (9 + (10 + (11 + (12 + (13 + (14 + (15 + a)))))))))))))); c = 1;", 1},
+    };
+    for (const auto& row : rows) {
+        CHost m;
+        m.RegisterFunction("Count", 1, FN_HOST, &m, &CHost::Count);
+        m.RegisterFunction("Mix", 2, FN_HOST, &m, &CHost::Mix);
+        m.RegisterFunction("Twice", 1, FN_HOST_RAW, &m, &CHost::Twice);
+        ASSERT_EQ(m.Compile(row.Text), 0) << row.Text;
+        ASSERT_TRUE(m.RunsNative()) << row.Text;
+        EXPECT_EQ(m.NativeStatementCount(), row.Translated) << row.Text;
+    }
+}
+#endif
 
 } // namespace

@@ -1,9 +1,9 @@
-// The faster form of compiled code against the infix code words, on real
-// scripts: every curve of every gallery document and every saved fuzz input,
-// each run as a curve runs (compile, [Init], the body at points of every
-// kind of curve, [End]) once from the postfix form and once from the infix
-// words. After each step the error code and every variable must be the same,
-// bit for bit. Endless loops end through a statement budget kept by the
+// The faster forms of compiled code (postfix operations, interpreted and as
+// machine code) against the infix code words, on real scripts: every curve
+// of every gallery document and every saved fuzz input, each run as a curve
+// runs (compile, [Init], the body at points of every kind of curve, [End])
+// in each form. After each step the error code and every variable must be
+// the same, bit for bit. Endless loops end through a statement budget kept by the
 // statement hook, which both runs must reach at the same statement.
 #include <gtest/gtest.h>
 
@@ -59,8 +59,13 @@ void Record(const CCurve& c, const char* step, Trace& t)
 
 // The scripts of one document, run in its order with one shared table of
 // globals, as the curve list runs them.
-Trace RunAll(const std::vector<std::string>& scripts, bool postfix)
+enum class Form { Infix, Postfix, Native };
+
+// The hook comes every Interval statements: at 1 every statement takes the
+// long way, wider ones let the machine code run whole loops between two.
+Trace RunAll(const std::vector<std::string>& scripts, Form form, int interval)
 {
+    const bool postfix = form != Form::Infix;
     CCurve::FreeProcessGlobalTable();
     SeedScriptRandom(5);
     std::vector<std::unique_ptr<CCurve>> curves;
@@ -68,9 +73,10 @@ Trace RunAll(const std::vector<std::string>& scripts, bool postfix)
     Trace t;
     for (const std::string& text : scripts) {
         auto c = std::make_unique<CCurve>();
-        budgets.push_back(std::make_unique<Budget>(Budget{StatementBudget}));
+        budgets.push_back(std::make_unique<Budget>(Budget{StatementBudget / interval}));
         c->SetPostfixEnabled(postfix);
-        c->SetStatementHook(&Spend, budgets.back().get(), 1);
+        c->SetNativeEnabled(form == Form::Native);
+        c->SetStatementHook(&Spend, budgets.back().get(), interval);
         c->Setup(text.c_str());
         EXPECT_EQ(c->RunsPostfix(), postfix && c->HasCode());
         Record(*c, "setup", t);
@@ -106,11 +112,16 @@ Trace RunAll(const std::vector<std::string>& scripts, bool postfix)
 
 void ExpectSame(const std::vector<std::string>& scripts, const std::string& what)
 {
-    const Trace fast = RunAll(scripts, true);
-    const Trace plain = RunAll(scripts, false);
-    ASSERT_EQ(fast.size(), plain.size()) << what;
-    for (size_t i = 0; i < fast.size(); ++i)
-        ASSERT_EQ(fast[i], plain[i]) << what << ", step " << i;
+    for (int interval : {1, 50}) {
+        const Trace plain = RunAll(scripts, Form::Infix, interval);
+        for (Form form : {Form::Postfix, Form::Native}) {
+            const Trace fast = RunAll(scripts, form, interval);
+            const char* name = form == Form::Native ? " (native)" : " (postfix)";
+            ASSERT_EQ(fast.size(), plain.size()) << what << name;
+            for (size_t i = 0; i < fast.size(); ++i)
+                ASSERT_EQ(fast[i], plain[i]) << what << name << ", hook every " << interval << ", step " << i;
+        }
+    }
 }
 
 fs::path SourceDir()
@@ -130,7 +141,7 @@ std::vector<fs::path> FilesIn(const fs::path& folder, const char* extension)
     return files;
 }
 
-TEST(Identity, EveryGalleryDocumentRunsAlikeInBothForms)
+TEST(Identity, EveryGalleryDocumentRunsAlikeInEveryForm)
 {
     const std::vector<fs::path> documents = FilesIn(SourceDir() / "examples", ".crb");
     ASSERT_GE(documents.size(), 10u) << "the gallery is missing";
@@ -147,7 +158,7 @@ TEST(Identity, EveryGalleryDocumentRunsAlikeInBothForms)
     EXPECT_GE(scripts, static_cast<int>(documents.size()));
 }
 
-TEST(Identity, EveryGalleryScriptFileRunsAlikeInBothForms)
+TEST(Identity, EveryGalleryScriptFileRunsAlikeInEveryForm)
 {
     std::vector<fs::path> files = FilesIn(SourceDir() / "examples", ".gfs");
     std::error_code error;
@@ -162,7 +173,7 @@ TEST(Identity, EveryGalleryScriptFileRunsAlikeInBothForms)
     }
 }
 
-TEST(Identity, EverySavedFuzzInputRunsAlikeInBothForms)
+TEST(Identity, EverySavedFuzzInputRunsAlikeInEveryForm)
 {
     const std::vector<fs::path> files = FilesIn(SourceDir() / "fuzz" / "script" / "corpus" / "fuzz_script", nullptr);
     ASSERT_GE(files.size(), 100u) << "the fuzz corpus is missing";

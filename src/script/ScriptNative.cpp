@@ -1,0 +1,562 @@
+// Translating the postfix form into x86-64 code (see ScriptNative.h).
+#include "ScriptNative.h"
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "ScriptMachine.h"
+#include "ScriptOperators.h"
+#include "ScriptPostfix.h"
+
+#if defined(__x86_64__) && defined(__unix__)
+#define GRAFIVO_NATIVE_CODE 1
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "X64Assembler.h"
+#endif
+
+#if GRAFIVO_NATIVE_CODE
+
+namespace {
+
+using namespace x64;
+
+// Values of the postfix stack live in xmm0 upwards; the last two registers
+// are scratch. A statement that needs more stays interpreted.
+constexpr int VALUE_REGISTERS = 14;
+constexpr int SCRATCH = 14;
+constexpr int SCRATCH2 = 15;
+// Room below the saved registers for the values a call would destroy; with
+// the two pushes it keeps the stack 16-byte aligned at every call.
+constexpr int FRAME = 8 * VALUE_REGISTERS + 8;
+
+// The operators that have no instruction, as the interpreter computes them.
+double NativeModulo(double a, double b) { return Apply(OP_MODULO, a, b); }
+double NativePower(double a, double b) { return Apply(OP_POWER, a, b); }
+
+// Host methods, reached through their table entry as the interpreter does.
+double NativeHost0(const FunctionEntry* f) { return (f->Object->*f->Method.Host0)(); }
+double NativeHost1(const FunctionEntry* f, double a) { return (f->Object->*f->Method.Host1)(a); }
+double NativeHost2(const FunctionEntry* f, double a, double b) { return (f->Object->*f->Method.Host2)(a, b); }
+double NativeHost3(const FunctionEntry* f, double a, double b, double c)
+{
+    return (f->Object->*f->Method.Host3)(a, b, c);
+}
+double NativeHost4(const FunctionEntry* f, double a, double b, double c, double d)
+{
+    return (f->Object->*f->Method.Host4)(a, b, c, d);
+}
+
+template <class F>
+uint64_t Address(F* f)
+{
+    return reinterpret_cast<uint64_t>(f);
+}
+
+uint64_t BuiltinAddress(const FunctionEntry& f)
+{
+    switch (f.ArgumentCount) {
+    case 0: return Address(f.Method.Builtin0);
+    case 1: return Address(f.Method.Builtin1);
+    case 2: return Address(f.Method.Builtin2);
+    case 3: return Address(f.Method.Builtin3);
+    default: return Address(f.Method.Builtin4);
+    }
+}
+
+bool IsIn(int op, int first, int count) { return op >= first && op < first + count; }
+
+class CTranslator {
+public:
+    CTranslator(const PostfixOp* ops, int count, const FunctionEntry* functions, const NativeLayout& layout)
+        : Ops(ops), Count(count), Functions(functions), Layout(layout)
+    {
+    }
+
+    // Which statements translate: each is tried on its own.
+    std::vector<bool> Translatable()
+    {
+        std::vector<bool> ok(Count, false);
+        for (int i = 0; i < Count; ++i) {
+            if (!IsStatement(Ops[i].Op))
+                continue;
+            CTranslator trial(Ops, Count, Functions, Layout);
+            trial.Supported.assign(Count, false);
+            ok[i] = trial.Statement(i);
+        }
+        return ok;
+    }
+
+    // The whole code: entry, exit, then every translatable statement in
+    // order, then the exits and the constants they refer to. Offsets of the
+    // statements' entries are in Entries (-1 for the others).
+    void Translate(const std::vector<bool>& supported)
+    {
+        Supported = supported;
+        Entries.assign(Count, -1);
+        // int Enter(CScriptMachine* machine = rdi, const void* entry = rsi)
+        A.Push(RBX);
+        A.Push(R12);
+        A.SubRsp(FRAME);
+        A.MovRR64(RBX, RDI);
+        A.MovLoad32(R12, Field(Layout.Countdown));
+        A.JmpReg(RSI);
+        Epilogue = A.Size();
+        A.MovStore32(Field(Layout.Countdown), R12);
+        A.AddRsp(FRAME);
+        A.Pop(R12);
+        A.Pop(RBX);
+        A.Ret();
+        for (int i = 0; i < Count; ++i) {
+            if (!Supported[i])
+                continue;
+            Entries[i] = A.Size();
+            Statement(i);
+            ++Statements;
+        }
+        // Exits, each once.
+        for (const Use& u : Exits) {
+            const int64_t key = static_cast<int64_t>(u.Value) * 2 + (u.Restore ? 1 : 0);
+            auto [it, fresh] = ExitAt.try_emplace(key, A.Size());
+            if (fresh) {
+                if (u.Restore)
+                    A.Inc32(R12); // the statement's countdown step was not taken
+                A.MovImm32(RAX, static_cast<uint32_t>(u.Value));
+                A.Bind(A.Jmp(), Epilogue);
+            }
+            if (u.At >= 0)
+                A.Bind(u.At, it->second);
+        }
+        for (const Use& u : Branches)
+            A.Bind(u.At, Entries[u.Value] >= 0 ? Entries[u.Value] : ExitAt.at(static_cast<int64_t>(u.Value) * 2));
+        while (A.Size() % 8)
+            A.Byte(0xCC);
+        const int pool = A.Size();
+        for (double v : Pool) {
+            uint64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            A.Qword(bits);
+        }
+        for (const Use& u : Constants)
+            A.Bind(u.At, pool + 8 * u.Value);
+    }
+
+    Assembler A;
+    std::vector<int> Entries;
+    int Statements = 0;
+
+private:
+    struct Use {
+        int At;    // displacement to patch
+        int Value; // postfix index, exit code or constant index
+        bool Restore = false;
+    };
+
+    const PostfixOp* Ops;
+    int Count;
+    const FunctionEntry* Functions;
+    NativeLayout Layout;
+    std::vector<bool> Supported;
+    int Epilogue = 0;
+    int Depth = 0;   // values held, in xmm0 .. xmm(Depth - 1)
+    bool Ok = true;
+    std::vector<double> Pool;
+    std::unordered_map<uint64_t, int> PoolIndex;
+    std::vector<Use> Constants, Branches, Exits;
+    std::unordered_map<int64_t, int> ExitAt;
+
+    static bool IsStatement(int op)
+    {
+        return op == P_STATEMENT || op == P_STATEMENT_JUMP || op == P_STATEMENT_STEP_UP ||
+               op == P_STATEMENT_STEP_DOWN || IsIn(op, P_STATEMENT_ASSIGN_VARIABLE, 6);
+    }
+
+    Mem Field(int32_t offset) const { return Mem{RBX, offset}; }
+
+    // --- exits and branches ----------------------------------------------
+    // Leaves to the interpreter at a statement not begun.
+    void ExitTo(int at, int index, bool restore) { Exits.push_back({at, index, restore}); }
+    // Goes on at a statement: its code, or the interpreter when it has none.
+    void BranchTo(int at, int index)
+    {
+        if (index < 0 || index >= Count) {
+            Ok = false;
+            return;
+        }
+        Branches.push_back({at, index});
+        if (!Supported.empty() && !Supported[index])
+            Exits.push_back({-1, index, false}); // makes sure its exit exists
+    }
+
+    // --- values ----------------------------------------------------------
+    int Push()
+    {
+        if (Depth >= VALUE_REGISTERS) {
+            Ok = false;
+            return 0;
+        }
+        return Depth++;
+    }
+    void LoadSlotPointer(int slot) { A.MovLoad64(RAX, Field(Layout.Slots + 8 * slot)); }
+    void LoadConstant(int x, double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        auto [it, fresh] = PoolIndex.try_emplace(bits, static_cast<int>(Pool.size()));
+        if (fresh)
+            Pool.push_back(v);
+        Constants.push_back({A.SseRM(0xF2, 0x10, x, Mem{0, 0, true}), it->second});
+    }
+    void PushVariable(int slot)
+    {
+        const int x = Push();
+        LoadSlotPointer(slot);
+        A.MovsdLoad(x, Mem{RAX, 0});
+    }
+    void PushConstant(double v) { LoadConstant(Push(), v); }
+
+    // A call of a plain function of the top n values (a host method: its
+    // table entry first). The values below them do not survive a call, so
+    // they wait in the frame meanwhile. The result replaces the arguments.
+    void Call(uint64_t function, int n, const FunctionEntry* host, int opIndex)
+    {
+        if (n > Depth) {
+            Ok = false;
+            return;
+        }
+        const int base = Depth - n;
+        if (n == 0)
+            Push();
+        if (!Ok)
+            return;
+        if (host) {
+            // A host may run code of this machine: it finds the countdown
+            // where the interpreter keeps it.
+            A.MovStore32(Field(Layout.Countdown), R12);
+            A.MovImm64(RDI, reinterpret_cast<uint64_t>(host));
+        }
+        for (int i = 0; i < base; ++i)
+            A.MovsdStore(Mem{RSP, 8 * i}, i);
+        for (int j = 0; j < n; ++j)
+            A.Movapd(j, base + j);
+        A.MovImm64(RAX, function);
+        A.CallReg(RAX);
+        A.Movapd(base, 0);
+        for (int i = 0; i < base; ++i)
+            A.MovsdLoad(i, Mem{RSP, 8 * i});
+        Depth = base + 1;
+        if (host) {
+            A.MovLoad32(R12, Field(Layout.Countdown));
+            A.CmpDwordZero(Field(Layout.Error));
+            ExitTo(A.Jcc(JNE), -1 - opIndex, false);
+        }
+    }
+
+    void LoadOne(int x) { LoadConstant(x, 1.0); }
+
+    // Apply(k, a, b) on the two top values.
+    void Binary(int k)
+    {
+        if (Depth < 2) {
+            Ok = false;
+            return;
+        }
+        const int a = Depth - 2, b = Depth - 1;
+        switch (k) {
+        case OP_ADD: A.Addsd(a, b); break;
+        case OP_SUBTRACT: A.Subsd(a, b); break;
+        case OP_MULTIPLY: A.Mulsd(a, b); break;
+        case OP_DIVIDE: A.Divsd(a, b); break;
+        case OP_EQUAL: Comparison(a, b, CMP_EQ); break;
+        case OP_NOT_EQUAL: Comparison(a, b, CMP_NEQ); break;
+        case OP_LESS: Comparison(a, b, CMP_LT); break;
+        case OP_LESS_EQUAL: Comparison(a, b, CMP_LE); break;
+        case OP_GREATER: Comparison(b, a, CMP_LT); A.Movapd(a, b); break;
+        case OP_GREATER_EQUAL: Comparison(b, a, CMP_LE); A.Movapd(a, b); break;
+        case OP_AND:
+        case OP_OR:
+            // Each operand against zero (a NaN counts as true), then both.
+            A.Xorpd(SCRATCH, SCRATCH);
+            A.Cmpsd(a, SCRATCH, k == OP_AND ? CMP_NEQ : CMP_EQ);
+            A.Cmpsd(b, SCRATCH, k == OP_AND ? CMP_NEQ : CMP_EQ);
+            A.Andpd(a, b);
+            LoadOne(SCRATCH2);
+            if (k == OP_AND)
+                A.Andpd(a, SCRATCH2);
+            else
+                A.Andnpd(a, SCRATCH2);
+            break;
+        case OP_MODULO: Call(Address(&NativeModulo), 2, nullptr, 0); return;
+        case OP_POWER: Call(Address(&NativePower), 2, nullptr, 0); return;
+        default: Ok = false; return;
+        }
+        --Depth;
+    }
+    // dst = (dst predicate src) ? 1.0 : 0.0
+    void Comparison(int dst, int src, Compare predicate)
+    {
+        A.Cmpsd(dst, src, predicate);
+        LoadOne(SCRATCH2);
+        A.Andpd(dst, SCRATCH2);
+    }
+
+    // Assign(cell, kind, top value) for the statement's one value.
+    void Assign(int kind, int slot)
+    {
+        if (Depth != 1) {
+            Ok = false;
+            return;
+        }
+        LoadSlotPointer(slot);
+        const Mem cell{RAX, 0};
+        switch (kind) {
+        case 0: A.MovsdStore(cell, 0); break;
+        case 1: // v + c
+        case 3: // v * c
+            A.MovsdLoad(SCRATCH, cell);
+            if (kind == 1)
+                A.Addsd(0, SCRATCH);
+            else
+                A.Mulsd(0, SCRATCH);
+            A.MovsdStore(cell, 0);
+            break;
+        case 2: // c - v
+        case 4: // c / v
+            A.MovsdLoad(SCRATCH, cell);
+            if (kind == 2)
+                A.Subsd(SCRATCH, 0);
+            else
+                A.Divsd(SCRATCH, 0);
+            A.MovsdStore(cell, SCRATCH);
+            break;
+        default: // fmod(c, v)
+            A.Movapd(1, 0);
+            A.MovsdLoad(0, cell);
+            A.MovImm64(RAX, Address(&NativeModulo));
+            A.CallReg(RAX);
+            LoadSlotPointer(slot);
+            A.MovsdStore(cell, 0);
+            break;
+        }
+        Depth = 0;
+    }
+
+    // c = c +/- 1.0; with a value: the new one (pre) or the old one (post).
+    void Step(int slot, bool up, bool push, bool pre)
+    {
+        LoadSlotPointer(slot);
+        const Mem cell{RAX, 0};
+        LoadOne(SCRATCH2);
+        if (!push) {
+            A.MovsdLoad(SCRATCH, cell);
+            Add(SCRATCH, up);
+            A.MovsdStore(cell, SCRATCH);
+            return;
+        }
+        const int x = Push();
+        if (!Ok)
+            return;
+        A.MovsdLoad(x, cell);
+        if (pre) {
+            Add(x, up);
+            A.MovsdStore(cell, x);
+        } else {
+            A.Movapd(SCRATCH, x);
+            Add(SCRATCH, up);
+            A.MovsdStore(cell, SCRATCH);
+        }
+    }
+    void Add(int x, bool up)
+    {
+        if (up)
+            A.Addsd(x, SCRATCH2);
+        else
+            A.Subsd(x, SCRATCH2);
+    }
+
+    // Branches to Target when the top value is 0.0 (not when it is NaN).
+    void JumpIfZero(int target)
+    {
+        if (Depth != 1) {
+            Ok = false;
+            return;
+        }
+        A.Xorpd(SCRATCH, SCRATCH);
+        A.Ucomisd(0, SCRATCH);
+        A.JccShort(JP, 6); // unordered: not zero
+        BranchTo(A.Jcc(JE), target);
+        Depth = 0;
+    }
+
+    // One operation; false when it is the statement's unconditional jump.
+    bool Operation(int j)
+    {
+        const PostfixOp& o = Ops[j];
+        const int op = o.Op;
+        if (op == P_VARIABLE) {
+            PushVariable(o.Slot);
+        } else if (op == P_CONSTANT || op == P_CONSTANT_PAIR || op == P_CONSTANT_PAIR_CALL_HOST2) {
+            PushConstant(o.Value); // a pair's second constant is the next operation
+        } else if (op == P_NEGATE) {
+            if (Depth < 1) {
+                Ok = false;
+                return true;
+            }
+            A.MovImm64(RAX, Address(&ScriptMinusOne));
+            A.MovsdLoad(SCRATCH, Mem{RAX, 0});
+            A.Mulsd(SCRATCH, Depth - 1); // ScriptMinusOne * acc
+            A.Movapd(Depth - 1, SCRATCH);
+        } else if (op == P_NOT) {
+            if (Depth < 1) {
+                Ok = false;
+                return true;
+            }
+            A.Xorpd(SCRATCH, SCRATCH);
+            Comparison(Depth - 1, SCRATCH, CMP_EQ);
+        } else if (op == P_PRE_INC || op == P_PRE_DEC || op == P_POST_INC || op == P_POST_DEC) {
+            Step(o.Slot, op == P_PRE_INC || op == P_POST_INC, true, op == P_PRE_INC || op == P_PRE_DEC);
+        } else if (op == P_STEP_UP || op == P_STEP_DOWN) {
+            Step(o.Slot, op == P_STEP_UP, false, false);
+        } else if (op == P_CALL || IsIn(op, P_CALL_HOST, 3)) {
+            const FunctionEntry& f = Functions[o.Target];
+            const int n = f.ArgumentCount;
+            if (op != P_CALL && n != op - P_CALL_HOST + 1) {
+                Ok = false;
+            } else if (f.Kind == FN_HOST_RAW) {
+                Ok = false;
+            } else if (f.Object) {
+                static const uint64_t hosts[] = {Address(&NativeHost0), Address(&NativeHost1), Address(&NativeHost2),
+                                                 Address(&NativeHost3), Address(&NativeHost4)};
+                Call(hosts[n], n, &f, j);
+            } else {
+                Call(BuiltinAddress(f), n, nullptr, j);
+            }
+        } else if (op == P_CALL_BUILTIN1) {
+            Call(Address(o.Builtin1), 1, nullptr, j);
+        } else if (IsIn(op, P_BINARY, 14)) {
+            Binary(op - P_BINARY);
+        } else if (IsIn(op, P_BINARY_VARIABLE, 14)) {
+            PushVariable(o.Slot);
+            Binary(op - P_BINARY_VARIABLE);
+        } else if (IsIn(op, P_BINARY_CONSTANT, 14)) {
+            PushConstant(o.Value);
+            Binary(op - P_BINARY_CONSTANT);
+        } else if (IsIn(op, P_VARIABLE_VARIABLE, 14)) {
+            PushVariable(o.K);
+            PushVariable(o.Slot);
+            Binary(op - P_VARIABLE_VARIABLE);
+        } else if (IsIn(op, P_CONSTANT_VARIABLE, 14)) {
+            PushConstant(o.Value);
+            PushVariable(o.Slot);
+            Binary(op - P_CONSTANT_VARIABLE);
+        } else if (IsIn(op, P_VARIABLE_CONSTANT, 14)) {
+            PushVariable(o.Slot);
+            PushConstant(o.Value);
+            Binary(op - P_VARIABLE_CONSTANT);
+        } else if (IsIn(op, P_BINARY_JUMP_IF_ZERO, 14)) {
+            Binary(op - P_BINARY_JUMP_IF_ZERO);
+            JumpIfZero(o.Target);
+        } else if (IsIn(op, P_BINARY_VARIABLE_ASSIGN, 14)) {
+            PushVariable(o.Slot);
+            Binary(op - P_BINARY_VARIABLE_ASSIGN);
+            Assign(0, o.K);
+        } else if (IsIn(op, P_ASSIGN, 6)) {
+            Assign(op - P_ASSIGN, o.Slot);
+        } else if (IsIn(op, P_ASSIGN_VARIABLE, 6)) {
+            PushVariable(o.Slot);
+            Assign(op - P_ASSIGN_VARIABLE, o.K);
+        } else if (op == P_DROP) {
+            if (Depth != 1)
+                Ok = false;
+            Depth = 0;
+        } else if (op == P_JUMP_IF_ZERO) {
+            JumpIfZero(o.Target);
+        } else if (op == P_JUMP) {
+            BranchTo(A.Jmp(), o.Target);
+            return false;
+        } else {
+            Ok = false; // raw calls, exec, ends: the interpreter's
+        }
+        return true;
+    }
+
+    // A statement: its countdown step and stop test, its position, its
+    // operations, then on to the next statement unless it jumped.
+    bool Statement(int head)
+    {
+        const PostfixOp& h = Ops[head];
+        const int last = h.Target;
+        if (last <= head || last + 1 > Count) // a statement always has a terminal
+            return false;
+        Ok = true;
+        Depth = 0;
+        A.Dec32(R12);
+        ExitTo(A.Jcc(JE), head, true);
+        A.CmpByteZero(Field(Layout.StopRequest));
+        ExitTo(A.Jcc(JNE), head, true);
+        A.MovStoreImm32(Field(Layout.InstructionPosition), h.Code);
+        bool fallsThrough = true;
+        for (int j = head + 1; j <= last && Ok; ++j)
+            fallsThrough = Operation(j);
+        if (Ok && Depth != 0)
+            Ok = false;
+        if (!Ok)
+            return false;
+        const int next = last + 1;
+        if (fallsThrough && (next >= Count || Supported.empty() || !Supported[next]))
+            BranchTo(A.Jmp(), next);
+        return Ok;
+    }
+};
+
+} // namespace
+
+CNativeCode* CNativeCode::Build(const PostfixOp* Ops, int Count, const FunctionEntry* Functions,
+                                const NativeLayout& Layout)
+{
+    if (Count <= 0)
+        return nullptr;
+    CTranslator t(Ops, Count, Functions, Layout);
+    const std::vector<bool> supported = t.Translatable();
+    bool any = false;
+    for (bool s : supported)
+        any = any || s;
+    if (!any)
+        return nullptr;
+    t.Translate(supported);
+    const long page = sysconf(_SC_PAGESIZE);
+    const size_t size = (t.A.Bytes.size() + page - 1) / page * page;
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return nullptr;
+    std::memcpy(memory, t.A.Bytes.data(), t.A.Bytes.size());
+    if (mprotect(memory, size, PROT_READ | PROT_EXEC) != 0) {
+        munmap(memory, size);
+        return nullptr;
+    }
+    auto* code = new CNativeCode;
+    code->Memory = memory;
+    code->Size = size;
+    code->Enter = reinterpret_cast<int (*)(CScriptMachine*, const void*)>(memory);
+    code->Entries.assign(Count, nullptr);
+    for (int i = 0; i < Count; ++i)
+        if (t.Entries[i] >= 0)
+            code->Entries[i] = static_cast<const uint8_t*>(memory) + t.Entries[i];
+    code->Statements = t.Statements;
+    return code;
+}
+
+CNativeCode::~CNativeCode()
+{
+    if (Memory)
+        munmap(Memory, Size);
+}
+
+#else // no code generator for this machine
+
+CNativeCode* CNativeCode::Build(const PostfixOp*, int, const FunctionEntry*, const NativeLayout&) { return nullptr; }
+CNativeCode::~CNativeCode() = default;
+
+#endif

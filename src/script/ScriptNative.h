@@ -1,0 +1,65 @@
+#pragma once
+// Machine code for the postfix form. Each statement whose operations it
+// knows becomes straight-line code working on the values in SSE registers
+// (the postfix stack maps one to one onto xmm0 upwards) and on the variable
+// cells through the machine's slot table, exactly as the postfix operations
+// do: the same operations in the same order, so the same results to the bit.
+// Statements it leaves alone (raw host calls, exec, the ends of sections,
+// anything deeper than the registers) stay with the postfix interpreter,
+// which enters the code again at the next statement that has it.
+//
+// The code reads and writes the machine only at fixed offsets (slot table,
+// countdown, stop request, position, error); the statement countdown lives
+// in a register and is written back before every host call and at every
+// exit. Code is written into memory that is then made executable and never
+// writable again. Only x86-64 with the System V calling convention has a
+// code generator; elsewhere Build returns nullptr and everything runs
+// interpreted.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct PostfixOp;
+struct FunctionEntry;
+class CScriptMachine;
+
+// Byte offsets of the machine's fields from its address.
+struct NativeLayout {
+    int32_t Slots;
+    int32_t Countdown;
+    int32_t StopRequest;
+    int32_t InstructionPosition;
+    int32_t Error;
+};
+
+class CNativeCode {
+public:
+    // Translates Count postfix operations; nullptr when there is no code
+    // generator here, the system refuses executable memory or no statement
+    // translates. The function table must stay as it is while the code lives.
+    static CNativeCode* Build(const PostfixOp* Ops, int Count, const FunctionEntry* Functions,
+                              const NativeLayout& Layout);
+    ~CNativeCode();
+    CNativeCode(const CNativeCode&) = delete;
+    CNativeCode& operator=(const CNativeCode&) = delete;
+
+    // Where the statement at a postfix index starts, or nullptr when it runs
+    // interpreted.
+    const void* EntryAt(int Index) const { return Entries[Index]; }
+    // Runs from a statement's entry until the code meets a statement it
+    // leaves to the interpreter, returning that statement's postfix index
+    // (the statement not begun: its countdown step not taken), or, when a
+    // host call set the machine's error, -1 - the index of that call.
+    int Run(CScriptMachine* Machine, const void* Entry) const { return Enter(Machine, Entry); }
+    // How many statements were translated (for tests and measurements).
+    int StatementCount() const { return Statements; }
+
+private:
+    CNativeCode() = default;
+    void* Memory = nullptr;
+    size_t Size = 0;
+    int (*Enter)(CScriptMachine*, const void*) = nullptr;
+    std::vector<const void*> Entries;
+    int Statements = 0;
+};
