@@ -75,26 +75,11 @@ public:
     {
     }
 
-    // Which statements translate: each is tried on its own.
-    std::vector<bool> Translatable()
+    // The whole code: entry and exit, then every statement that translates,
+    // in order, then the exits and the constants they refer to. Offsets of
+    // the statements' entries are in Entries (-1 for the others).
+    void Translate()
     {
-        std::vector<bool> ok(Count, false);
-        for (int i = 0; i < Count; ++i) {
-            if (!IsStatement(Ops[i].Op))
-                continue;
-            CTranslator trial(Ops, Count, Functions, Layout);
-            trial.Supported.assign(Count, false);
-            ok[i] = trial.Statement(i);
-        }
-        return ok;
-    }
-
-    // The whole code: entry, exit, then every translatable statement in
-    // order, then the exits and the constants they refer to. Offsets of the
-    // statements' entries are in Entries (-1 for the others).
-    void Translate(const std::vector<bool>& supported)
-    {
-        Supported = supported;
         Entries.assign(Count, -1);
         // int Enter(CScriptMachine* machine = rdi, const void* entry = rsi)
         A.Push(RBX);
@@ -109,28 +94,13 @@ public:
         A.Pop(R12);
         A.Pop(RBX);
         A.Ret();
-        for (int i = 0; i < Count; ++i) {
-            if (!Supported[i])
-                continue;
-            Entries[i] = A.Size();
-            Statement(i);
-            ++Statements;
-        }
-        // Exits, each once.
-        for (const Use& u : Exits) {
-            const int64_t key = static_cast<int64_t>(u.Value) * 2 + (u.Restore ? 1 : 0);
-            auto [it, fresh] = ExitAt.try_emplace(key, A.Size());
-            if (fresh) {
-                if (u.Restore)
-                    A.Inc32(R12); // the statement's countdown step was not taken
-                A.MovImm32(RAX, static_cast<uint32_t>(u.Value));
-                A.Bind(A.Jmp(), Epilogue);
-            }
-            if (u.At >= 0)
-                A.Bind(u.At, it->second);
-        }
+        for (int i = 0; i < Count; ++i)
+            if (IsStatement(Ops[i].Op) && Statement(i))
+                ++Statements;
+        for (const Use& u : Exits)
+            A.Bind(u.At, Exit(u.Value, u.Restore));
         for (const Use& u : Branches)
-            A.Bind(u.At, Entries[u.Value] >= 0 ? Entries[u.Value] : ExitAt.at(static_cast<int64_t>(u.Value) * 2));
+            A.Bind(u.At, Entries[u.Value] >= 0 ? Entries[u.Value] : Exit(u.Value, false));
         while (A.Size() % 8)
             A.Byte(0xCC);
         const int pool = A.Size();
@@ -158,7 +128,6 @@ private:
     int Count;
     const FunctionEntry* Functions;
     NativeLayout Layout;
-    std::vector<bool> Supported;
     int Epilogue = 0;
     int Depth = 0;   // values held, in xmm0 .. xmm(Depth - 1)
     bool Ok = true;
@@ -186,8 +155,19 @@ private:
             return;
         }
         Branches.push_back({at, index});
-        if (!Supported.empty() && !Supported[index])
-            Exits.push_back({-1, index, false}); // makes sure its exit exists
+    }
+    // The code that leaves with a value, made once for each.
+    int Exit(int value, bool restore)
+    {
+        const int64_t key = static_cast<int64_t>(value) * 2 + (restore ? 1 : 0);
+        auto [it, fresh] = ExitAt.try_emplace(key, A.Size());
+        if (fresh) {
+            if (restore)
+                A.Inc32(R12); // the statement's countdown step was not taken
+            A.MovImm32(RAX, static_cast<uint32_t>(value));
+            A.Bind(A.Jmp(), Epilogue);
+        }
+        return it->second;
     }
 
     // --- values ----------------------------------------------------------
@@ -483,13 +463,25 @@ private:
     }
 
     // A statement: its countdown step and stop test, its position, its
-    // operations, then on to the next statement unless it jumped.
+    // operations, then on to the next statement unless it jumped. What a
+    // statement that does not translate wrote is taken back.
     bool Statement(int head)
     {
         const PostfixOp& h = Ops[head];
         const int last = h.Target;
         if (last <= head || last + 1 > Count) // a statement always has a terminal
             return false;
+        // The previous statement's jump to this one is not needed when this
+        // one's code follows it.
+        const bool joined = !Branches.empty() && Branches.back().Value == head && Branches.back().At == A.Size() - 4;
+        const Use joinedJump = joined ? Branches.back() : Use{};
+        if (joined) {
+            Branches.pop_back();
+            A.Bytes.resize(A.Bytes.size() - 5);
+        }
+        const size_t bytes = A.Bytes.size(), constants = Constants.size(), branches = Branches.size(),
+                     exits = Exits.size();
+        Entries[head] = A.Size();
         Ok = true;
         Depth = 0;
         A.Dec32(R12);
@@ -502,12 +494,18 @@ private:
             fallsThrough = Operation(j);
         if (Ok && Depth != 0)
             Ok = false;
-        if (!Ok)
-            return false;
-        const int next = last + 1;
-        if (fallsThrough && (next >= Count || Supported.empty() || !Supported[next]))
-            BranchTo(A.Jmp(), next);
-        return Ok;
+        if (Ok && fallsThrough)
+            BranchTo(A.Jmp(), last + 1);
+        if (Ok)
+            return true;
+        Entries[head] = -1;
+        A.Bytes.resize(bytes);
+        Constants.resize(constants);
+        Branches.resize(branches);
+        Exits.resize(exits);
+        if (joined)
+            Branches.push_back({A.Jmp(), joinedJump.Value});
+        return false;
     }
 };
 
@@ -519,13 +517,9 @@ CNativeCode* CNativeCode::Build(const PostfixOp* Ops, int Count, const FunctionE
     if (Count <= 0)
         return nullptr;
     CTranslator t(Ops, Count, Functions, Layout);
-    const std::vector<bool> supported = t.Translatable();
-    bool any = false;
-    for (bool s : supported)
-        any = any || s;
-    if (!any)
+    t.Translate();
+    if (t.Statements == 0)
         return nullptr;
-    t.Translate(supported);
     const long page = sysconf(_SC_PAGESIZE);
     const size_t size = (t.A.Bytes.size() + page - 1) / page * page;
     void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
