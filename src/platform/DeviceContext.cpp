@@ -398,6 +398,35 @@ void CDeviceContext::LineTo(int x, int y)
         if (drew) d.drewSomething = true;
         return;
     }
+    if (d.mix == MIX_COPY && w > 1 && (from.y == y || from.x == x)) {
+        // A wide row or column (the axes): the pen squares of its pixels
+        // overlap into one band, and copying needs no touched-once mask.
+        if (from.x == x && from.y == y) return;
+        const bool row = from.y == y;
+        const int64_t a = row ? from.x : from.y;
+        const int64_t b = row ? x : y;
+        const int64_t lo = a < b ? a : b + 1;
+        const int64_t hi = a < b ? b : a + 1;
+        const int64_t half = w / 2;
+        const int64_t fixed = row ? y : x;
+        const int64_t alongLo = lo - half, alongHi = hi - half + w - 1;
+        const int64_t acrossLo = fixed - half, acrossHi = fixed - half + w;
+        const Rect clip = Clip(d);
+        const int64_t left = std::max<int64_t>(row ? alongLo : acrossLo, clip.left);
+        const int64_t right = std::min<int64_t>(row ? alongHi : acrossHi, clip.right);
+        const int64_t top = std::max<int64_t>(row ? acrossLo : alongLo, clip.top);
+        const int64_t bottom = std::min<int64_t>(row ? acrossHi : alongHi, clip.bottom);
+        if (left >= right || top >= bottom) return;
+        uchar* const bits = d.image->bits();
+        const qsizetype stride = d.image->bytesPerLine();
+        const uint32_t value = ToImagePixel(d.pen.Colour);
+        for (int64_t py = top; py < bottom; ++py) {
+            uint32_t* p = reinterpret_cast<uint32_t*>(bits + py * stride);
+            std::fill(p + left, p + right, value);
+        }
+        d.drewSomething = true;
+        return;
+    }
     // Wide or XOR lines: collect the pixels first so each is touched once.
     auto clampInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
     const Rect box = Rect{clampInt(int64_t(std::min(from.x, x)) - w), clampInt(int64_t(std::min(from.y, y)) - w),

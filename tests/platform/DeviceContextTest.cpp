@@ -385,32 +385,36 @@ TEST(DeviceContextText, PrefixRuleAndOpaqueBackground)
 
 }  // namespace
 
-// The one-pixel copy pen draws rows, columns and slanted lines by shortcuts
-// of its own; the general path (taken by XOR) must agree pixel for pixel.
+// The copy pen draws rows, columns (of any width) and one-pixel slanted
+// lines by shortcuts of its own; the general path (taken by XOR) must agree
+// pixel for pixel.
 TEST(DeviceContextLines, CopyPenTouchesThePixelsOfTheGeneralPath)
 {
-    unsigned seed = 777;
-    auto next = [&seed](int range) {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
-    };
-    for (int n = 0; n < 600; ++n) {
-        const Point a{next(60) - 20, next(60) - 20};
-        // A third of the lines are rows or columns.
-        Point b{next(60) - 20, next(60) - 20};
-        if (n % 3 == 1) b.y = a.y;
-        if (n % 3 == 2) b.x = a.x;
-        CPixelImage copy(24, 24, kBlack);
-        CPixelImage general(24, 24, kBlack);
-        CDeviceContext c(copy);
-        CDeviceContext g(general);
-        c.SelectPen(CPen(1, kWhite));
-        g.SelectPen(CPen(1, kWhite));
-        g.SetMixMode(MIX_XOR);
-        c.MoveTo(a.x, a.y);
-        c.LineTo(b.x, b.y);
-        g.MoveTo(a.x, a.y);
-        g.LineTo(b.x, b.y);
-        ASSERT_EQ(Picture(copy), Picture(general)) << "line " << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+    for (int width : {1, 2, 3, 4}) {
+        unsigned seed = 777;
+        auto next = [&seed](int range) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
+        };
+        for (int n = 0; n < 600; ++n) {
+            const Point a{next(60) - 20, next(60) - 20};
+            // A third of the lines are rows or columns.
+            Point b{next(60) - 20, next(60) - 20};
+            if (n % 3 == 1) b.y = a.y;
+            if (n % 3 == 2) b.x = a.x;
+            CPixelImage copy(24, 24, kBlack);
+            CPixelImage general(24, 24, kBlack);
+            CDeviceContext c(copy);
+            CDeviceContext g(general);
+            c.SelectPen(CPen(width, kWhite));
+            g.SelectPen(CPen(width, kWhite));
+            g.SetMixMode(MIX_XOR);
+            c.MoveTo(a.x, a.y);
+            c.LineTo(b.x, b.y);
+            g.MoveTo(a.x, a.y);
+            g.LineTo(b.x, b.y);
+            ASSERT_EQ(Picture(copy), Picture(general))
+                << "width " << width << ", line " << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+        }
     }
 }
