@@ -2,10 +2,11 @@
 // rather than by QPainter, so that the pixel rules are exact: end points of
 // lines left out, right and bottom edges left out, and every pixel of a
 // figure touched exactly once (which keeps XOR reversible). Only text goes
-// through QPainter.
+// through QPainter, and most of it only once per line (see TextLine below).
 #include "PlatformInternal.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 using platform::FromImagePixel;
 using platform::ToImagePixel;
@@ -602,30 +605,165 @@ void CDeviceContext::DrawDragRect(const Rect& rect, Size border, const Rect* las
     invertOutline(rect, border);
 }
 
+namespace {
+
+// Text is drawn without antialiasing, so the painter sets each pixel of a
+// line's glyphs to the text colour or leaves it alone, and the set pixels
+// depend only on the font and the characters, shifted with the line's
+// integer origin. A line is therefore rasterized once, kept as the runs of
+// pixels it sets, and copied in the text colour afterwards: a QPainter per
+// call costs far more than the few dozen runs of an axis label.
+struct TextRun {
+    int dy;       // row below the top of the line
+    int x0, x1;   // columns right of the line's start, x1 left out
+};
+
+struct TextLine {
+    int advance = 0;
+    enum State : uint8_t { UNRASTERIZED, RUNS, DIRECT } state = UNRASTERIZED;
+    std::vector<TextRun> runs;
+};
+
+struct QStringHash {
+    size_t operator()(const QString& s) const noexcept { return qHash(s); }
+};
+
+struct TextFace {
+    QFont font;
+    int height = 0;
+    int ascent = 0;
+    // Node-based, so that the lines of one call stay put while more are added.
+    std::unordered_map<QString, TextLine, QStringHash> lines;
+};
+
+// Labels change with every pan and zoom: past this many lines a face starts
+// afresh rather than growing without end.
+constexpr size_t kTextLinesPerFace = 1024;
+// Longer lines are drawn directly (their picture would be large and they
+// are seldom drawn twice).
+constexpr int kTextRunsMaxWidth = 4096;
+
+bool textRunsEnabled = true;
+long textLinesFromRuns = 0;
+
+TextFace& FaceOf(const CFont& font)
+{
+    using Key = std::tuple<WideText, int, int, bool>;
+    static std::map<Key, TextFace> faces;
+    const Key key{font.Face, font.Height, font.Weight, font.Italic};
+    auto it = faces.find(key);
+    if (it != faces.end()) return it->second;
+    TextFace face;
+    face.font = platform::ResolveFont(font);
+    const QFontMetrics fm(face.font);
+    face.height = fm.height();
+    face.ascent = fm.ascent();
+    return faces.emplace(key, std::move(face)).first->second;
+}
+
+void SetUpTextPainter(QPainter& painter, const QFont& font, COLORREF colour)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font);
+    painter.setPen(platform::ToQColor(colour));
+}
+
+TextLine& LineOf(TextFace& face, const QString& text)
+{
+    auto it = face.lines.find(text);
+    if (it != face.lines.end()) return it->second;
+    TextLine line;
+    line.advance = QFontMetrics(face.font).horizontalAdvance(text);
+    return face.lines.emplace(text, std::move(line)).first->second;
+}
+
+// Draws the line white on black with a margin all round, then keeps the
+// white runs. Anything else than pure black and white (some font drawn
+// with grey levels after all), or a pixel on the margin's outer edge (a
+// glyph reaching further than the margin), leaves the line to the painter.
+void Rasterize(const TextFace& face, const QString& text, TextLine& line)
+{
+    line.state = TextLine::DIRECT;
+    const int margin = face.height + 4;
+    if (line.advance < 0 || line.advance > kTextRunsMaxWidth) return;
+    const int width = line.advance + 2 * margin;
+    const int height = face.height + 2 * margin;
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 0));
+    {
+        QPainter painter(&picture);
+        SetUpTextPainter(painter, face.font, RGB(255, 255, 255));
+        painter.drawText(margin, margin + face.ascent, text);
+    }
+    std::vector<TextRun> runs;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(picture.constScanLine(y));
+        int x = 0;
+        while (x < width) {
+            const uint32_t p = row[x] & 0x00FFFFFFu;
+            if (p == 0) {
+                ++x;
+                continue;
+            }
+            if (p != 0x00FFFFFFu) return;
+            const int start = x;
+            while (x < width && (row[x] & 0x00FFFFFFu) == 0x00FFFFFFu) ++x;
+            if (y == 0 || y == height - 1 || start == 0 || x == width) return;
+            runs.push_back(TextRun{y - margin, start - margin, x - margin});
+        }
+    }
+    line.runs = std::move(runs);
+    line.state = TextLine::RUNS;
+}
+
+// Fills columns [x0, x1) of row y, inside the clip box, with one pixel value.
+void FillSpan(uchar* bits, qsizetype stride, const Rect& clip, int64_t y, int64_t x0, int64_t x1, uint32_t value)
+{
+    if (y < clip.top || y >= clip.bottom) return;
+    x0 = std::max<int64_t>(x0, clip.left);
+    x1 = std::min<int64_t>(x1, clip.right);
+    if (x0 >= x1) return;
+    uint32_t* row = reinterpret_cast<uint32_t*>(bits + y * stride);
+    std::fill(row + x0, row + x1, value);
+}
+
+}  // namespace
+
+namespace platform {
+
+void SetTextRunsEnabled(bool enabled) { textRunsEnabled = enabled; }
+long TextLinesFromRuns() { return textLinesFromRuns; }
+
+}  // namespace platform
+
 int CDeviceContext::GetLineHeight() const
 {
-    return QFontMetrics(platform::ResolveFont(m_impl->font)).height();
+    return FaceOf(m_impl->font).height;
 }
 
 Size CDeviceContext::GetTextExtent(const WideText& text) const
 {
-    const QFontMetrics fm(platform::ResolveFont(m_impl->font));
-    return Size{fm.horizontalAdvance(platform::ToQString(text)), fm.height()};
+    const TextFace& face = FaceOf(m_impl->font);
+    return Size{QFontMetrics(face.font).horizontalAdvance(platform::ToQString(text)), face.height};
 }
 
 int CDeviceContext::DrawText(const WideText& text, Rect& rect, unsigned format)
 {
     DcImpl& d = *m_impl;
-    const QFont font = platform::ResolveFont(d.font);
-    const QFontMetrics fm(font);
+    TextFace& face = FaceOf(d.font);
     QStringList lines = SplitLines(text, format);
     if (!(format & TEXT_NO_PREFIX))
         for (QString& l : lines) l = StripPrefix(l);
-    const int lineHeight = fm.height();
+    const int lineHeight = face.height;
     const int height = lineHeight * static_cast<int>(lines.size());
+    if (face.lines.size() + static_cast<size_t>(lines.size()) > kTextLinesPerFace) face.lines.clear();
+    std::vector<TextLine*> entries;
+    entries.reserve(static_cast<size_t>(lines.size()));
+    for (const QString& l : lines) entries.push_back(&LineOf(face, l));
     if (format & TEXT_CALC_RECT) {
         int widest = 0;
-        for (const QString& l : lines) widest = std::max(widest, fm.horizontalAdvance(l));
+        for (const TextLine* e : entries) widest = std::max(widest, e->advance);
         rect.right = rect.left + widest;
         rect.bottom = rect.top + height;
         return height;
@@ -635,22 +773,43 @@ int CDeviceContext::DrawText(const WideText& text, Rect& rect, unsigned format)
     if (!(format & TEXT_NO_CLIP)) clip = clip.Intersect(rect);
     if (clip.IsEmpty()) return height;
 
+    auto lineLeft = [&](int w) {
+        if (format & TEXT_CENTER) return rect.left + (rect.Width() - w) / 2;
+        if (format & TEXT_RIGHT) return rect.right - w;
+        return rect.left;
+    };
+    bool runs = textRunsEnabled && d.image->format() == QImage::Format_RGB32 && d.image->devicePixelRatio() == 1.0;
+    for (size_t i = 0; runs && i < entries.size(); ++i) {
+        if (entries[i]->state == TextLine::UNRASTERIZED) Rasterize(face, lines[static_cast<qsizetype>(i)], *entries[i]);
+        runs = entries[i]->state == TextLine::RUNS;
+    }
+    if (runs) {
+        const uint32_t ink = ToImagePixel(d.textColour);
+        const uint32_t paper = ToImagePixel(d.bkColour);
+        uchar* const bits = d.image->bits();
+        const qsizetype stride = d.image->bytesPerLine();
+        int64_t y = rect.top;
+        for (const TextLine* e : entries) {
+            const int64_t x = lineLeft(e->advance);
+            if (d.bkMode == BK_OPAQUE)
+                for (int64_t row = y; row < y + lineHeight; ++row) FillSpan(bits, stride, clip, row, x, x + e->advance, paper);
+            for (const TextRun& r : e->runs) FillSpan(bits, stride, clip, y + r.dy, x + r.x0, x + r.x1, ink);
+            ++textLinesFromRuns;
+            y += lineHeight;
+        }
+        d.drewSomething = true;
+        return height;
+    }
+
     QPainter painter(d.image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    SetUpTextPainter(painter, face.font, d.textColour);
     painter.setClipRect(QRect(clip.left, clip.top, clip.Width(), clip.Height()));
-    painter.setFont(font);
-    painter.setPen(platform::ToQColor(d.textColour));
     int y = rect.top;
-    for (const QString& l : lines) {
-        const int w = fm.horizontalAdvance(l);
-        int x = rect.left;
-        if (format & TEXT_CENTER)
-            x = rect.left + (rect.Width() - w) / 2;
-        else if (format & TEXT_RIGHT)
-            x = rect.right - w;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const int w = entries[i]->advance;
+        const int x = lineLeft(w);
         if (d.bkMode == BK_OPAQUE) painter.fillRect(QRect(x, y, w, lineHeight), platform::ToQColor(d.bkColour));
-        painter.drawText(x, y + fm.ascent(), l);
+        painter.drawText(x, y + face.ascent, lines[static_cast<qsizetype>(i)]);
         y += lineHeight;
     }
     d.drewSomething = true;

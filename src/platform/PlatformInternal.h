@@ -57,6 +57,10 @@ WideText FromQString(const QString& text);
 QFont ResolveFont(const CFont& font);
 // The font of controls, at the display scale.
 QFont ControlFont();
+// Off, every line of text goes through the painter instead of the kept
+// runs of its pixels: the tests compare the two.
+void SetTextRunsEnabled(bool enabled);
+long TextLinesFromRuns();   // lines drawn from kept runs so far
 
 // Key mapping between Qt and virtual keys.
 int VirtualKeyFromQt(int qtKey);

@@ -1,5 +1,6 @@
 // The drawing rules on tiny images: end points, right and bottom edges,
 // XOR that undoes itself, hatches, drag rectangles and text.
+#include "PlatformInternal.h"
 #include "platform/DeviceContext.h"
 #include "platform/PixelImage.h"
 
@@ -418,3 +419,117 @@ TEST(DeviceContextLines, CopyPenTouchesThePixelsOfTheGeneralPath)
         }
     }
 }
+
+// Text drawn from the kept runs of a line's pixels must leave exactly the
+// pixels the painter leaves: every case is drawn both ways on the same busy
+// background and compared pixel for pixel.
+namespace {
+
+constexpr int kTextWidth = 64;
+constexpr int kTextHeight = 40;
+
+struct TextCase {
+    const char* name;
+    CFont font;
+    std::string text;
+    Rect rect;
+    unsigned format;
+    COLORREF ink;
+    COLORREF paper;
+    int bkMode;
+};
+
+struct Drawn {
+    std::vector<COLORREF> pixels;
+    Rect rect;
+    int height;
+};
+
+Drawn Draw(const TextCase& c, bool runs, const Rect* clip)
+{
+    platform::SetTextRunsEnabled(runs);
+    CPixelImage img(kTextWidth, kTextHeight);
+    Pattern(img);
+    Drawn out;
+    {
+        CDeviceContext dc(img);
+        // A paint context's clip box: set through the internals, as the
+        // window does for the part being repainted.
+        if (clip) dc.Impl()->clip = *clip;
+        dc.SelectFont(c.font);
+        dc.SetTextColor(c.ink);
+        dc.SetBkColor(c.paper);
+        dc.SetBkMode(c.bkMode);
+        out.rect = c.rect;
+        out.height = dc.DrawText(c.text, out.rect, c.format);
+    }
+    platform::SetTextRunsEnabled(true);
+    out.pixels = Pixels(img);
+    return out;
+}
+
+CFont Italic(CFont f)
+{
+    f.Italic = true;
+    return f;
+}
+
+constexpr unsigned kLine = TEXT_SINGLE_LINE | TEXT_NO_PREFIX;
+
+const TextCase kCases[] = {
+    {"label", CFont("Arial", 12, 400), "-10", {20, 10, 40, 22}, TEXT_CENTER | kLine, RGB(0, 0, 0), RGB(255, 255, 255), BK_OPAQUE},
+    {"label transparent", CFont("Arial", 12, 400), "2.5", {20, 10, 40, 22}, TEXT_CENTER | kLine, RGB(200, 30, 90), RGB(255, 255, 255), BK_TRANSPARENT},
+    {"descenders and bar", CFont("Arial", 14, 700), "Wg|@jy", {1, 3, 63, 20}, TEXT_LEFT | kLine, RGB(10, 200, 40), RGB(0, 0, 128), BK_OPAQUE},
+    {"italic overhang", Italic(CFont("Arial", 20, 400)), "fff", {5, 5, 60, 30}, TEXT_LEFT | TEXT_NO_CLIP | kLine, RGB(255, 0, 0), RGB(0, 255, 255), BK_OPAQUE},
+    {"serif", CFont("Liberation Serif", 16, 400), "1e+05", {2, 12, 62, 30}, TEXT_RIGHT | kLine, RGB(1, 2, 3), RGB(250, 251, 252), BK_TRANSPARENT},
+    {"clipped at the left edge", CFont("Arial", 12, 400), "-0.25", {-9, 4, 30, 18}, TEXT_LEFT | kLine, RGB(0, 0, 0), RGB(255, 255, 255), BK_OPAQUE},
+    {"clipped at the top edge", CFont("Arial", 12, 400), "8", {10, -6, 30, 6}, TEXT_LEFT | TEXT_NO_CLIP | kLine, RGB(0, 0, 0), RGB(255, 255, 0), BK_OPAQUE},
+    {"clipped at the right and bottom", CFont("Arial", 14, 400), "12345", {44, 30, 80, 48}, TEXT_LEFT | TEXT_NO_CLIP | kLine, RGB(0, 90, 0), RGB(255, 255, 255), BK_OPAQUE},
+    {"outside the image", CFont("Arial", 12, 400), "42", {70, 50, 90, 62}, TEXT_LEFT | TEXT_NO_CLIP | kLine, RGB(0, 0, 0), RGB(255, 255, 255), BK_OPAQUE},
+    {"cut by its rectangle", CFont("Arial", 14, 400), "Version", {10, 10, 30, 16}, TEXT_LEFT, RGB(0, 0, 255), RGB(255, 200, 200), BK_OPAQUE},
+    {"centred wider than its rectangle", CFont("Arial", 12, 400), "wide label", {25, 2, 35, 40}, TEXT_CENTER | TEXT_NO_CLIP, RGB(0, 0, 0), RGB(255, 255, 255), BK_OPAQUE},
+    {"prefix and lines", CFont("Arial", 12, 400), "A && B\n&x\r\nz", {3, 1, 60, 40}, TEXT_LEFT, RGB(90, 0, 90), RGB(200, 255, 200), BK_OPAQUE},
+    {"line breaks as spaces", CFont("Arial", 12, 400), "a\nb", {3, 1, 60, 40}, TEXT_RIGHT | TEXT_SINGLE_LINE, RGB(0, 0, 0), RGB(255, 255, 255), BK_OPAQUE},
+    {"empty line between", CFont("Arial", 13, 400), "1\n\n2", {3, 1, 60, 40}, TEXT_CENTER, RGB(0, 0, 0), RGB(128, 128, 128), BK_OPAQUE},
+    {"accents", CFont("Arial", 12, 400), "\xe9t\xe9 \xe0 l'\xe2ge", {0, 20, 64, 34}, TEXT_LEFT, RGB(0, 0, 0), RGB(255, 255, 255), BK_TRANSPARENT},
+};
+
+TEST(DeviceContextTextRuns, SamePixelsAsThePainter)
+{
+    for (const TextCase& c : kCases) {
+        const long before = platform::TextLinesFromRuns();
+        const Drawn painter = Draw(c, false, nullptr);
+        ASSERT_EQ(platform::TextLinesFromRuns(), before) << c.name;
+        // The first draw of a line keeps its runs, the second finds them.
+        for (int pass = 0; pass < 2; ++pass) {
+            const Drawn runs = Draw(c, true, nullptr);
+            EXPECT_EQ(runs.pixels, painter.pixels) << c.name << ", pass " << pass;
+            EXPECT_EQ(runs.height, painter.height) << c.name;
+            EXPECT_EQ(runs.rect, painter.rect) << c.name;
+        }
+        EXPECT_GT(platform::TextLinesFromRuns(), before) << c.name << ": drawn from runs";
+    }
+}
+
+TEST(DeviceContextTextRuns, SamePixelsInsideAClipBox)
+{
+    const Rect clips[] = {{12, 8, 30, 20}, {0, 0, 1, 1}, {22, 0, 23, 40}, {-5, 15, 100, 16}, {40, 35, 40, 35}};
+    for (const TextCase& c : kCases)
+        for (const Rect& clip : clips)
+            EXPECT_EQ(Draw(c, true, &clip).pixels, Draw(c, false, &clip).pixels)
+                << c.name << ", clip " << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
+}
+
+// The same line at every offset of a small grid: the kept runs move with the
+// line's origin exactly as the painter's glyphs do, edges included.
+TEST(DeviceContextTextRuns, SamePixelsAtEveryOffset)
+{
+    for (int dy = -8; dy <= 34; dy += 3)
+        for (int dx = -12; dx <= 60; dx += 5) {
+            TextCase c{"moved", CFont("Arial", 12, 400), "-3.75", {dx, dy, dx + 30, dy + 14}, TEXT_CENTER | kLine,
+                       RGB(0, 0, 0), RGB(255, 255, 255), BK_OPAQUE};
+            ASSERT_EQ(Draw(c, true, nullptr).pixels, Draw(c, false, nullptr).pixels) << "at " << dx << "," << dy;
+        }
+}
+
+}  // namespace
