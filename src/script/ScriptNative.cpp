@@ -49,6 +49,35 @@ double NativeHost4(const FunctionEntry* f, double a, double b, double c, double 
     return (f->Object->*f->Method.Host4)(a, b, c, d);
 }
 
+// Under the Itanium C++ ABI (every x86-64 Unix compiler) a pointer to a
+// member function is the function's address, or its table offset + 1 when
+// it is virtual, and the adjustment of the object. A method that is not
+// virtual is then called straight with the adjusted object; a virtual one
+// goes through its table entry, as the interpreter calls it.
+struct MethodPointer {
+    uintptr_t Function;
+    ptrdiff_t Adjust;
+};
+
+bool DirectMethod(const FunctionEntry& f, uint64_t& function, uint64_t& object)
+{
+#if defined(__GXX_ABI_VERSION)
+    static_assert(sizeof(f.Method.Host0) == sizeof(MethodPointer), "a member pointer is two words");
+    MethodPointer p;
+    std::memcpy(&p, &f.Method, sizeof p); // every HostN shares these bytes
+    if (p.Function & 1)
+        return false;
+    function = p.Function;
+    object = reinterpret_cast<uintptr_t>(f.Object) + p.Adjust;
+    return true;
+#else
+    (void)f;
+    (void)function;
+    (void)object;
+    return false;
+#endif
+}
+
 template <class F>
 uint64_t Address(F* f)
 {
@@ -198,9 +227,10 @@ private:
     void PushConstant(double v) { LoadConstant(Push(), v); }
 
     // A call of a plain function of the top n values (a host method: its
-    // table entry first). The values below them do not survive a call, so
-    // they wait in the frame meanwhile. The result replaces the arguments.
-    void Call(uint64_t function, int n, const FunctionEntry* host, int opIndex)
+    // object or table entry first, in First). The values below them do not
+    // survive a call, so they wait in the frame meanwhile. The result
+    // replaces the arguments.
+    void Call(uint64_t function, int n, bool host = false, uint64_t first = 0, int opIndex = 0)
     {
         if (n > Depth) {
             Ok = false;
@@ -215,7 +245,7 @@ private:
             // A host may run code of this machine: it finds the countdown
             // where the interpreter keeps it.
             A.MovStore32(Field(Layout.Countdown), R12);
-            A.MovImm64(RDI, reinterpret_cast<uint64_t>(host));
+            A.MovImm64(RDI, first);
         }
         for (int i = 0; i < base; ++i)
             A.MovsdStore(Mem{RSP, 8 * i}, i);
@@ -268,8 +298,8 @@ private:
             else
                 A.Andnpd(a, SCRATCH2);
             break;
-        case OP_MODULO: Call(Address(&NativeModulo), 2, nullptr, 0); return;
-        case OP_POWER: Call(Address(&NativePower), 2, nullptr, 0); return;
+        case OP_MODULO: Call(Address(&NativeModulo), 2); return;
+        case OP_POWER: Call(Address(&NativePower), 2); return;
         default: Ok = false; return;
         }
         --Depth;
@@ -409,12 +439,16 @@ private:
             } else if (f.Object) {
                 static const uint64_t hosts[] = {Address(&NativeHost0), Address(&NativeHost1), Address(&NativeHost2),
                                                  Address(&NativeHost3), Address(&NativeHost4)};
-                Call(hosts[n], n, &f, j);
+                uint64_t function, object;
+                if (DirectMethod(f, function, object))
+                    Call(function, n, true, object, j);
+                else
+                    Call(hosts[n], n, true, reinterpret_cast<uint64_t>(&f), j);
             } else {
-                Call(BuiltinAddress(f), n, nullptr, j);
+                Call(BuiltinAddress(f), n);
             }
         } else if (op == P_CALL_BUILTIN1) {
-            Call(Address(o.Builtin1), 1, nullptr, j);
+            Call(Address(o.Builtin1), 1);
         } else if (IsIn(op, P_BINARY, 14)) {
             Binary(op - P_BINARY);
         } else if (IsIn(op, P_BINARY_VARIABLE, 14)) {
