@@ -3,6 +3,10 @@
 // bit, side effects included.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
+
 #include "ScriptBuiltins.h"
 #include "ScriptTestSupport.h"
 
@@ -248,6 +252,103 @@ TEST(Postfix, NativeCodeTakesTheStatementsItKnows)
     }
 }
 #endif
+
+// Random statements over awkward values, every operator and every kind of
+// operand and call: a code generator that swaps operands, mishandles NaN or
+// loses a value across a call shows here.
+class CRandomScript {
+public:
+    explicit CRandomScript(uint32_t seed) : Random(seed) {}
+
+    std::string Script()
+    {
+        std::string text;
+        for (const char* name : {"a", "b", "c", "d"})
+            text += std::string(name) + " = " + Value() + "; ";
+        const int statements = 3 + Pick(6);
+        for (int i = 0; i < statements; ++i)
+            text += Statement() + " ";
+        return text;
+    }
+
+private:
+    std::mt19937 Random;
+
+    int Pick(int n) { return static_cast<int>(Random() % static_cast<uint32_t>(n)); }
+    std::string Variable() { return std::string(1, "abcd"[Pick(4)]); }
+    std::string Value()
+    {
+        static const char* const values[] = {"0", "-0", "1", "-1", "2.5", "3", "7", "1e308", "-1e-308",
+                                             "1/0", "-1/0", "0/0", "-(0/0)", "0.1"};
+        return values[Pick(14)];
+    }
+    std::string Expression(int depth)
+    {
+        const int kind = depth <= 0 ? Pick(3) : Pick(12);
+        switch (kind) {
+        case 0: return Variable();
+        case 1: return Value().find('/') == std::string::npos ? Value() : "(" + Value() + ")";
+        case 2: return Pick(2) ? "++" + Variable() : Variable() + "--";
+        case 3: return "-" + Expression(depth - 1);
+        case 4: return "!" + Expression(depth - 1);
+        case 5: return "sin(" + Expression(depth - 1) + ")";
+        case 6: return (Pick(2) ? "max(" : "pow(") + Expression(depth - 1) + ", " + Expression(depth - 1) + ")";
+        case 7: return (Pick(2) ? "Count(" : "Fail(") + Expression(depth - 1) + ")";
+        case 8: return "Mix(" + Expression(depth - 1) + ", " + Expression(depth - 1) + ")";
+        default: {
+            static const char* const operators[] = {"==", "!=", "<", ">", "<=", ">=", "+",
+                                                    "-",  "%",  "*", "/", "^",  "&",  "|"};
+            const std::string e = Expression(depth - 1) + " " + operators[Pick(14)] + " " + Expression(depth - 1);
+            return Pick(2) ? "(" + e + ")" : e;
+        }
+        }
+    }
+    std::string Statement()
+    {
+        static const char* const assignments[] = {" = ", " += ", " -= ", " *= ", " /= ", " %= "};
+        switch (Pick(5)) {
+        case 0: return "if (" + Expression(2) + ") " + Variable() + " = " + Expression(3) + "; else " + Variable() +
+                       assignments[Pick(6)] + Expression(2) + ";";
+        case 1: return "k = 0; while (k < 3 & " + Expression(2) + ") { k++; " + Variable() + " = " + Expression(3) + "; }";
+        case 2: return Expression(3) + ";";
+        default: return Variable() + assignments[Pick(6)] + Expression(4) + ";";
+        }
+    }
+};
+
+// When both operands of + or * are NaN, the result is one of them, and which
+// one depends on the order the compiler put the operands in; the language
+// says only that it is NaN. Random statements meet that case, so here every
+// NaN counts as the same value (the fixed scripts above compare NaNs bit for
+// bit).
+Trace WithNaNsAlike(Trace t)
+{
+    for (std::string& v : t.Values) {
+        const size_t at = v.find('=');
+        const uint64_t bits = std::stoull(v.substr(at + 1));
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isnan(d))
+            v = v.substr(0, at + 1) + "nan";
+    }
+    return t;
+}
+
+TEST(Postfix, RandomStatementsRunAlikeInEveryForm)
+{
+    CRandomScript generator(2026);
+    for (int round = 0; round < 1500; ++round) {
+        const std::string text = generator.Script();
+        const Trace plain = WithNaNsAlike(RunAs(text, Form::Infix, 20000, false, 13));
+        for (Form form : {Form::Postfix, Form::Native}) {
+            const Trace fast = WithNaNsAlike(RunAs(text, form, 20000, false, 13));
+            const std::string row = std::string(form == Form::Native ? "native: " : "postfix: ") + text;
+            ASSERT_EQ(fast.Errors, plain.Errors) << row;
+            ASSERT_EQ(fast.Values, plain.Values) << row;
+            ASSERT_EQ(fast.Positions, plain.Positions) << row;
+        }
+    }
+}
 
 // Host methods of a class whose machine part does not start it, virtual and
 // not: each call must reach its own object, in every form.
