@@ -51,29 +51,28 @@ double NativeHost4(const FunctionEntry* f, double a, double b, double c, double 
 
 // Under the Itanium C++ ABI (every x86-64 Unix compiler) a pointer to a
 // member function is the function's address, or its table offset + 1 when
-// it is virtual, and the adjustment of the object. A method that is not
-// virtual is then called straight with the adjusted object; a virtual one
-// goes through its table entry, as the interpreter calls it.
+// it is virtual, and an adjustment of the object. A method that is not
+// virtual and needs no adjustment (its class derives from the machine
+// alone, as hosts do) is called straight with the object; any other goes
+// through its table entry, as the interpreter calls it.
 struct MethodPointer {
     uintptr_t Function;
     ptrdiff_t Adjust;
 };
 
-bool DirectMethod(const FunctionEntry& f, uint64_t& function, uint64_t& object)
+bool DirectMethod(const FunctionEntry& f, uint64_t& function)
 {
 #if defined(__GXX_ABI_VERSION)
     static_assert(sizeof(f.Method.Host0) == sizeof(MethodPointer), "a member pointer is two words");
     MethodPointer p;
     std::memcpy(&p, &f.Method, sizeof p); // every HostN shares these bytes
-    if (p.Function & 1)
+    if ((p.Function & 1) != 0 || p.Adjust != 0)
         return false;
     function = p.Function;
-    object = reinterpret_cast<uintptr_t>(f.Object) + p.Adjust;
     return true;
 #else
     (void)f;
     (void)function;
-    (void)object;
     return false;
 #endif
 }
@@ -439,9 +438,9 @@ private:
             } else if (f.Object) {
                 static const uint64_t hosts[] = {Address(&NativeHost0), Address(&NativeHost1), Address(&NativeHost2),
                                                  Address(&NativeHost3), Address(&NativeHost4)};
-                uint64_t function, object;
-                if (DirectMethod(f, function, object))
-                    Call(function, n, true, object, j);
+                uint64_t function;
+                if (DirectMethod(f, function))
+                    Call(function, n, true, reinterpret_cast<uint64_t>(f.Object), j);
                 else
                     Call(hosts[n], n, true, reinterpret_cast<uint64_t>(&f), j);
             } else {
