@@ -564,6 +564,21 @@ void CDeviceContext::FillSolidRect(const Rect& rect, COLORREF colour)
     if (!area.IsEmpty()) d.drewSomething = true;
 }
 
+void CDeviceContext::FillRows(const Rect& rect, const COLORREF* row)
+{
+    DcImpl& d = *m_impl;
+    if (!d.image || !row) return;
+    const Rect area = rect.Intersect(Clip(d));
+    if (area.IsEmpty()) return;
+    std::vector<uint32_t> pixels(static_cast<size_t>(area.Width()));
+    for (int x = area.left; x < area.right; ++x) pixels[static_cast<size_t>(x - area.left)] = ToImagePixel(row[int64_t(x) - rect.left]);
+    uchar* const bits = d.image->bits();
+    const qsizetype stride = d.image->bytesPerLine();
+    for (int y = area.top; y < area.bottom; ++y)
+        std::copy(pixels.begin(), pixels.end(), reinterpret_cast<uint32_t*>(bits + y * stride) + area.left);
+    d.drewSomething = true;
+}
+
 void CDeviceContext::FrameRect(const Rect& rect, COLORREF colour)
 {
     Draw3dRect(rect, colour, colour);

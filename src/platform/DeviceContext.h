@@ -91,6 +91,9 @@ public:
     // background mode).
     void FillRect(const Rect& rect, const CBrush& brush);
     void FillSolidRect(const Rect& rect, COLORREF colour);  // always copies
+    // Copies one row of colours onto every row of rect: pixel (x, y) takes
+    // row[x - rect.left], whatever the mix mode. row holds rect.Width() colours.
+    void FillRows(const Rect& rect, const COLORREF* row);
     void FrameRect(const Rect& rect, COLORREF colour);      // one-pixel frame inside rect
     // One-pixel frame with topLeft on the left and top edges and bottomRight
     // on the right and bottom edges.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "curves/Curve.h"
 #include "curves/CurveHost.h"
@@ -97,18 +98,23 @@ void CPlot2DWnd::OnPaint(CDeviceContext& dc)
 
     ReadBounds();
     Rect rc = GetClientRect();
-    if (fillBackground)
-        dc.FillSolidRect(rc, White);
-
     CPlotMapping m = Mapping();
     CPen minor(1, PlotMinorGridColour);
     CPen major(1, PlotMajorGridColour);
     CPen axes(PlotAxesWidth, PlotAxesColour);
     CPen oldPen = dc.SelectPen(major);
 
+    const bool gridShown = host_ != nullptr && showGrid && GridSpansDrawable(xMin, xMax, yMin, yMax);
+    std::vector<GridLine> columns;
+    if (gridShown)
+        columns = GridLines(xMin, xMax, xPas);
+    const bool columnsDrawn = fillBackground && gridShown && FillWithGridColumns(dc, m, rc, columns, minor, major);
+    if (fillBackground && !columnsDrawn)
+        dc.FillSolidRect(rc, White);
+
     if (host_ != nullptr) {
-        if (showGrid)
-            PaintGrid(dc, m, minor, major);
+        if (gridShown)
+            PaintGrid(dc, m, columns, columnsDrawn, minor, major);
         if (showAxes)
             PaintAxesAndLabels(dc, m, axes);
         PaintCurves(dc);
@@ -121,14 +127,44 @@ void CPlot2DWnd::OnPaint(CDeviceContext& dc)
     dc.SetBkMode(oldBkMode);
 }
 
-void CPlot2DWnd::PaintGrid(CDeviceContext& dc, const CPlotMapping& m, const CPen& minor, const CPen& major)
+// Each grid column runs from the bottom edge up to row 1, so below row 0
+// every row of the fresh background is the same white row with the column
+// pixels in it: the fill writes them in its one pass down the picture,
+// where a column drawn alone costs a cache line per row. Only where the
+// copy pen would have drawn them onto exactly this picture; false leaves
+// both the fill and the columns to the plain path.
+bool CPlot2DWnd::FillWithGridColumns(CDeviceContext& dc, const CPlotMapping& m, const Rect& rc,
+                                     const std::vector<GridLine>& columns, const CPen& minor, const CPen& major)
 {
-    if (!GridSpansDrawable(xMin, xMax, yMin, yMax))
-        return;
+    const Size size = dc.GetSize();
+    if (dc.GetMixMode() != MIX_COPY || minor.IsNull || major.IsNull || minor.Width != 1 || major.Width != 1 ||
+        rc.left != 0 || rc.top != 0 || size.cx != rc.right || size.cy != rc.bottom || m.Bottom() != rc.bottom ||
+        rc.IsEmpty())
+        return false;
+    std::vector<COLORREF> row(static_cast<size_t>(rc.right), White);
+    for (const GridLine& g : columns) {
+        int c = m.GridColumn(g.value);
+        if (c >= 0 && c < rc.right)
+            row[static_cast<size_t>(c)] = g.major ? major.Colour : minor.Colour;
+    }
+    dc.FillSolidRect(Rect{0, 0, rc.right, 1}, White);
+    dc.FillRows(Rect{0, 1, rc.right, rc.bottom}, row.data());
+    return true;
+}
+
+void CPlot2DWnd::PaintGrid(CDeviceContext& dc, const CPlotMapping& m, const std::vector<GridLine>& columns,
+                           bool columnsDrawn, const CPen& minor, const CPen& major)
+{
     const int bottom = m.Bottom(), right = m.Right();
-    for (const GridLine& g : GridLines(xMin, xMax, xPas)) {
+    for (const GridLine& g : columns) {
         dc.SelectPen(g.major ? major : minor);
         int c = m.GridColumn(g.value);
+        if (columnsDrawn) {
+            // Already in the background; the pen and the position end as
+            // the line would leave them.
+            dc.MoveTo(c, 0);
+            continue;
+        }
         dc.MoveTo(c, bottom);
         dc.LineTo(c, 0);
     }

@@ -8,9 +8,11 @@
 // them from its host each time into the cache below and writes them back
 // through SetXBounds and SetYBounds.
 #include <string>
+#include <vector>
 
 #include "platform/DeviceContext.h"
 #include "platform/Window.h"
+#include "plot2d/GridRule.h"
 #include "plot2d/Navigation.h"
 #include "plot2d/Plot2DHost.h"
 #include "plot2d/ZoomHistory.h"
@@ -88,7 +90,10 @@ public:
 private:
     void ReadBounds();
     CPlotMapping Mapping() const;
-    void PaintGrid(CDeviceContext& dc, const CPlotMapping& m, const CPen& minor, const CPen& major);
+    bool FillWithGridColumns(CDeviceContext& dc, const CPlotMapping& m, const Rect& rc,
+                             const std::vector<GridLine>& columns, const CPen& minor, const CPen& major);
+    void PaintGrid(CDeviceContext& dc, const CPlotMapping& m, const std::vector<GridLine>& columns, bool columnsDrawn,
+                   const CPen& minor, const CPen& major);
     void PaintAxesAndLabels(CDeviceContext& dc, const CPlotMapping& m, const CPen& axes);
     void PaintCurves(CDeviceContext& dc);
     void TraceKeyDown(unsigned flag);

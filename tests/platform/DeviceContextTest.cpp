@@ -386,6 +386,21 @@ TEST(DeviceContextText, PrefixRuleAndOpaqueBackground)
 
 }  // namespace
 
+// One row of colours on every row of a rectangle, cut by the image's edges.
+TEST(DeviceContextFill, RowsRepeatOneRowOfColours)
+{
+    CPixelImage img(6, 4, kWhite);
+    CDeviceContext dc(img);
+    dc.SetMixMode(MIX_XOR);   // copied all the same
+    const COLORREF row[] = {RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), RGB(4, 0, 0), RGB(5, 0, 0), RGB(6, 0, 0)};
+    dc.FillRows(Rect{-2, 1, 4, 9}, row);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const COLORREF want = y >= 1 && x < 4 ? row[x + 2] : kWhite;
+            EXPECT_EQ(img.GetPixel(x, y), want) << x << "," << y;
+        }
+}
+
 // The copy pen draws rows, columns (of any width) and one-pixel slanted
 // lines by shortcuts of its own; the general path (taken by XOR) must agree
 // pixel for pixel.

@@ -205,6 +205,57 @@ TEST_F(Plot2DViewTest, ClearZeroDrawsOverThePreviousPicture)
     EXPECT_NE(Pixel(60, 72), RGB(255, 0, 0));
 }
 
+// With the background fill the grid's columns are written by the fill
+// itself; over a white picture without the fill they are drawn line by line.
+// Both must leave the same pixels, in whole paints and in a repaint of a part.
+TEST_F(Plot2DViewTest, GridColumnsOfTheFillMatchTheDrawnColumns)
+{
+    host.AddCurve("y = x*x/4 - 3;", RGB(255, 0, 0));
+    Open(240, 161);
+    const struct {
+        const char* name;
+        double lo, hi, step;
+    } cases[] = {
+        {"a column on the left edge", -5, 5, 1},
+        {"minor and major columns", -2, 2, 1},
+        {"dense columns", -100, 100, 1},
+        {"a column on the right edge", -5, 4.02, 1},
+        {"half steps", -5.1, 0, 0.5},
+        {"first column left of the picture", 5.3, 20, 1},
+        {"no column", 0.2, 0.7, 5},
+    };
+    const Rect part{37, 0, 150, 90};
+    for (const auto& c : cases) {
+        SetX(c.lo, c.hi, c.step);
+        view.SetBackgroundFill(true);
+        Paint();
+        const std::vector<COLORREF> filled = Image();
+        {
+            CDeviceContext dc(view);
+            dc.FillSolidRect(view.GetClientRect(), White);
+        }
+        view.SetBackgroundFill(false);
+        Paint();
+        EXPECT_EQ(Image(), filled) << c.name;
+
+        // Only the part is repainted; the rest keeps the black put there.
+        view.SetBackgroundFill(true);
+        {
+            CDeviceContext dc(view);
+            dc.FillSolidRect(view.GetClientRect(), RGB(0, 0, 0));
+        }
+        view.InvalidateRect(part, true);
+        view.UpdateNow();
+        TestFlush();
+        std::vector<COLORREF> expected = filled;
+        for (int y = 0; y < 161; ++y)
+            for (int x = 0; x < 240; ++x)
+                if (!part.Contains(Point{x, y}))
+                    expected[static_cast<size_t>(y) * 240 + static_cast<size_t>(x)] = RGB(0, 0, 0);
+        EXPECT_EQ(Image(), expected) << c.name << ", part";
+    }
+}
+
 // --- Curves on the image ---------------------------------------------------------
 
 TEST_F(Plot2DViewTest, CurvesInTheirColours)
