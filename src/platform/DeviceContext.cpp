@@ -217,6 +217,8 @@ QString StripPrefix(const QString& line)
 QStringList SplitLines(const WideText& text, unsigned format)
 {
     QString s = platform::ToQString(text);
+    // Most texts are one line: nothing to replace or split.
+    if (!s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r'))) return QStringList{s};
     if (format & TEXT_SINGLE_LINE) {
         s.replace(QLatin1String("\r\n"), QLatin1String(" "));
         s.replace(QLatin1Char('\r'), QLatin1Char(' '));
