@@ -18,6 +18,8 @@
 // The 2D drawing runs "[Begin]" itself and "[End]" after its points; the
 // evaluations here follow the protocol above.
 
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "curves/Curve3DSink.h"
@@ -226,6 +228,24 @@ private:
     double HostRotate(double a, double b, double c);
     double HostTranslate(double a, double b, double c);
 
+    // Whether a and b are the references kept in LastReferences and their
+    // slots still exist.
+    bool SameReferences(double a, double b) const;
+    // Keeps a and b in LastReferences when both are slots of this script's
+    // name table; false, keeping nothing, otherwise.
+    bool KeepReferences(double a, double b);
+    // Modulus and ComplexSqr of references not kept yet.
+    [[gnu::noinline]] double ModulusOfNewReferences(double a, double b);
+    [[gnu::noinline]] double ComplexSqrOfNewReferences(double re, double im);
+
     int BodyStart = -1;   // code position of "[body]", or -1: whole program
     int RawDepth = 0;     // nested "Integral", "Derivate" and "dx" calls
+    // The last pair of references Modulus or ComplexSqr accepted: their
+    // bits, their slots, and the name count those slots need.
+    struct {
+        alignas(16) std::uint64_t Bits[2] = {};
+        int NamesNeeded = INT_MAX;
+        std::uint8_t SlotA = 0;
+        std::uint8_t SlotB = 0;
+    } LastReferences;
 };

@@ -1,6 +1,7 @@
 // The host functions a curve's script can call, besides "Derivate", "dx"
 // and "Integral" (CurveCalculus.cpp), and the script timer.
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -164,33 +165,73 @@ inline bool SlotsOf(double a, double b, unsigned count, unsigned& slotA, unsigne
 
 } // namespace
 
-// Both run once per iteration of every fractal cell: the two references are
-// tested together, with one branch, and the cells read straight from the
-// slot table (every slot below the name count has its cell).
+// Which slots a pair of references names is a matter of their bits alone;
+// only whether those slots exist depends on the name table, which a new
+// compilation may shrink. So the last pair accepted is kept with the name
+// count it needs, and a fractal, which passes the same two references
+// every iteration, tests them with one comparison of their bits and one of
+// counts. A pair that misses is tested in full (out of the way of the
+// kept path, which then needs no stack frame); once accepted, the call
+// starts again and finds it kept.
+inline bool CCurve::SameReferences(double a, double b) const
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    const __m128i both = _mm_castpd_si128(_mm_set_pd(b, a));
+    const __m128i kept = _mm_load_si128(reinterpret_cast<const __m128i*>(LastReferences.Bits));
+    const bool same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(both, kept))) == 0xF;
+#else
+    const bool same = ((std::bit_cast<std::uint64_t>(a) ^ LastReferences.Bits[0]) |
+                       (std::bit_cast<std::uint64_t>(b) ^ LastReferences.Bits[1])) == 0;
+#endif
+    return same && LastReferences.NamesNeeded <= NameTotal;
+}
+
+bool CCurve::KeepReferences(double a, double b)
+{
+    unsigned slotA = 0, slotB = 0;
+    if (!SlotsOf(a, b, static_cast<unsigned>(NameTotal), slotA, slotB))
+        return false;
+    LastReferences.Bits[0] = std::bit_cast<std::uint64_t>(a);
+    LastReferences.Bits[1] = std::bit_cast<std::uint64_t>(b);
+    LastReferences.SlotA = static_cast<std::uint8_t>(slotA);
+    LastReferences.SlotB = static_cast<std::uint8_t>(slotB);
+    LastReferences.NamesNeeded = static_cast<int>(slotA > slotB ? slotA : slotB) + 1;
+    return true;
+}
+
+// Both run once per iteration of every fractal cell; the cells are read
+// straight from the slot table (every slot below the name count has its
+// cell).
 double CCurve::HostModulus(double a, double b)
 {
-    const unsigned count = static_cast<unsigned>(NameTotal);
-    unsigned slotA = 0, slotB = 0;
-    if (!SlotsOf(a, b, count, slotA, slotB))
-        return 0.0;
-    const double valueA = *Slots[slotA];
-    const double valueB = *Slots[slotB];
+    if (!SameReferences(a, b)) [[unlikely]]
+        return ModulusOfNewReferences(a, b);
+    const double valueA = *Slots[LastReferences.SlotA];
+    const double valueB = *Slots[LastReferences.SlotB];
     return valueA * valueA + valueB * valueB;
 }
 
 double CCurve::HostComplexSqr(double re, double im)
 {
-    const unsigned count = static_cast<unsigned>(NameTotal);
-    unsigned slotRe = 0, slotIm = 0;
-    if (!SlotsOf(re, im, count, slotRe, slotIm))
-        return 0.0;
-    double* cellRe = Slots[slotRe];
-    double* cellIm = Slots[slotIm];
+    if (!SameReferences(re, im)) [[unlikely]]
+        return ComplexSqrOfNewReferences(re, im);
+    double* cellRe = Slots[LastReferences.SlotA];
+    double* cellIm = Slots[LastReferences.SlotB];
     const double oldRe = *cellRe;
     const double oldIm = *cellIm;
     *cellRe = oldRe * oldRe - oldIm * oldIm;
     *cellIm = 2.0 * oldRe * oldIm;
     return oldRe * oldRe + oldIm * oldIm;
+}
+
+double CCurve::ModulusOfNewReferences(double a, double b)
+{
+    return KeepReferences(a, b) ? HostModulus(a, b) : 0.0;
+}
+
+double CCurve::ComplexSqrOfNewReferences(double re, double im)
+{
+    return KeepReferences(re, im) ? HostComplexSqr(re, im) : 0.0;
 }
 
 double CCurve::HostSnapShot(double, double) { return 1.0; }

@@ -197,6 +197,44 @@ TEST_F(HostFunctions, BadReferencesChangeNothing)
     }
 }
 
+// The last pair of references accepted is kept; every other pair, and a
+// kept pair whose slots a later compilation no longer has, must answer as
+// the full test does.
+TEST_F(HostFunctions, KeptReferencesAnswerAsTheFullTest)
+{
+    struct Case {
+        const char* name;
+        double expected;
+    };
+    ASSERT_EQ(Run("p = 3; q = 4; a1 = Modulus(&p, &q); a2 = Modulus(&q, &p); a3 = Modulus(&p, &q + 0.5);"
+                  "a4 = Modulus(&p, &q); a5 = ComplexSqr(&p, &q); a6 = Modulus(&p, 1/0); a7 = Modulus(&p, &q);"
+                  "y = 8; b1 = Modulus(-0, 1); b2 = Modulus(0, 1); b3 = Modulus(-0, 1);"),
+              ERR_NONE);
+    // x is bound first (slot 0), y second; x is 0 here.
+    const Case cases[] = {{"a1", 25.0}, {"a2", 25.0}, {"a3", 0.0}, {"a4", 25.0}, {"a5", 25.0},
+                          {"a6", 0.0},  {"a7", 625.0}, {"b1", 64.0}, {"b2", 64.0}, {"b3", 64.0}};
+    for (const Case& row : cases)
+        EXPECT_EQ(*c.VariableCell(row.name), row.expected) << row.name;
+    EXPECT_EQ(*c.VariableCell("p"), -7.0);
+    EXPECT_EQ(*c.VariableCell("q"), 24.0);
+
+    // Slot 20 exists in the first script only: the pair kept from it must
+    // be refused by the second, which reads and writes nothing through it
+    // (x, slot 0, would show it).
+    c.x = 2.0;
+    ASSERT_EQ(Run("a0 = 1; a1 = 2; a2 = 3; a3 = 4; a4 = 5; a5 = 6; a6 = 7; a7 = 8; a8 = 9;"
+                  "y = Modulus(20, 0);"),
+              ERR_NONE);
+    ASSERT_EQ(c.FindVariable("a8"), 20);
+    EXPECT_EQ(c.y, 85.0);
+    c.z = 5.0;
+    ASSERT_EQ(Run("y = 7; w = 1; y = ComplexSqr(20, 0) + Modulus(20, 0); z = ComplexSqr(2, 2);"), ERR_NONE);
+    EXPECT_EQ(c.NameCount(), 13);
+    EXPECT_EQ(c.y, 0.0);
+    EXPECT_EQ(c.x, 2.0);
+    EXPECT_EQ(c.z, 50.0);
+}
+
 TEST_F(HostFunctions, CameraMoves)
 {
     ASSERT_EQ(Run("y = Rotate(3.14159265, 1, -0.5) + Translate(1, 2.5, -3);"), ERR_NONE);
