@@ -201,6 +201,9 @@ public:
 private:
     bool CreateCompanion(bool integral);
     void SetDrawingColour(double red, double green, double blue, double alpha);
+    // The colour just set to the 3D sink of a drawing in progress, or as the
+    // pen of a 2D line drawing.
+    [[gnu::noinline]] void PassDrawingColourOn();
     // Evaluates the raw argument at position with x = x0 - h, then again
     // with x = h + x0 (position ends after the argument). False on an error.
     bool EvaluateAround(int& position, double x0, double h, double& below, double& above);

@@ -17,11 +17,18 @@ namespace {
 // The low byte of the value truncated toward zero, as a two's-complement
 // integer would give it: 256 gives 0, -1 gives 255. Values too large for a
 // 64-bit integer are multiples of 256 and give 0, as do NaN and infinities.
+// A fractal sets a colour per cell, so the x86-64 form leans on the
+// conversion's own answer for those: its "integer indefinite" has a low byte
+// of 0, and every value from 2^62 up is a multiple of 1024.
 int ColourByte(double value)
 {
+#if defined(__x86_64__) && defined(__SSE2__)
+    return static_cast<int>(_mm_cvttsd_si64(_mm_set_sd(value)) & 0xFF);
+#else
     if (!(std::fabs(value) < 9.2e18))
         return 0;
     return static_cast<int>(static_cast<long long>(value) & 0xFF);
+#endif
 }
 
 // A colour component from 0 to 255 scaled to 0..1 (no upper limit).
@@ -29,7 +36,13 @@ double Component(double value)
 {
     constexpr double factor = 1.0 / 255.0; // 0.00392156862745098
     const double scaled = value * factor;
+#if defined(__x86_64__) && defined(__SSE2__)
+    // maxsd gives its first operand only when it is above the second: NaN
+    // and both zeros give +0.0, as the comparison below does.
+    return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(scaled), _mm_setzero_pd()));
+#else
     return scaled > 0.0 ? scaled : 0.0;
+#endif
 }
 
 } // namespace
@@ -42,17 +55,21 @@ void CCurve::SetDrawingColour(double red, double green, double blue, double alph
     ColourRGBA.Blue = Component(blue);
     DrawColour = static_cast<CurveColour>(ColourByte(red) | (ColourByte(green) << 8) |
                                           (ColourByte(blue) << 16));
+    // Fractals and surfaces drawn in 2D colour their cells and samples from
+    // DrawColour and ColourRGBA, once per cell: that path stops here.
+    if (DrawingIn3D || !(Kind & (KIND_FRACTAL | KIND_SURFACE_MASK)))
+        PassDrawingColourOn();
+}
 
+void CCurve::PassDrawingColourOn()
+{
     if (DrawingIn3D) {
         if (Target3D != nullptr)
             Target3D->SetMaterialColor(ToFloat(ColourRGBA.Red), ToFloat(ColourRGBA.Green), ToFloat(ColourRGBA.Blue),
                                        ToFloat(ColourRGBA.Alpha));
         return;
     }
-    // Fractals and surfaces colour their cells and samples from DrawColour
-    // and ColourRGBA; only line drawings change the pen.
-    if (Kind & (KIND_FRACTAL | KIND_SURFACE_MASK))
-        return;
+    // Only line drawings change the pen.
     Pen.Made = true;
     Pen.Colour = DrawColour;
     Pen.Width = 1;

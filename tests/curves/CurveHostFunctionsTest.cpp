@@ -40,6 +40,11 @@ const ColourCase kColourCases[] = {
     {"y = SetColor(-1, 0, 0);", 0xFF, 1.0, 0.0, 0.0, 0.0},
     {"y = SetRGBA(0, 0, 0, -4);", 0, 0.0, 0.0, 0.0, 0.0},
     {"y = SetColor(1e300, 0/0, -1e300);", 0, 1.0, 1e300 / 255.0, 0.0, 0.0},
+    // Just below 2^63 (a multiple of 1024), past it, and whole numbers
+    // beyond 32 bits whose low byte is 255.
+    {"y = SetColor(9.21e18, -9.21e18, 4503599627370751);", 0xFF0000, 1.0, 9.21e18 / 255.0, 0.0,
+     4503599627370751.0 / 255.0},
+    {"y = SetColor(-1e19, 4294967551, -256.5);", 0x00FF00, 1.0, 0.0, 4294967551.0 / 255.0, 0.0},
 };
 
 TEST_F(HostFunctions, DrawingColour)
@@ -50,8 +55,8 @@ TEST_F(HostFunctions, DrawingColour)
         EXPECT_EQ(c.DrawColour, row.drawColour) << row.script;
         EXPECT_NEAR(c.ColourRGBA.Alpha, row.alpha, 1e-12) << row.script;
         EXPECT_NEAR(c.ColourRGBA.Red, row.red, 1e-12 * std::fabs(row.red) + 1e-12) << row.script;
-        EXPECT_NEAR(c.ColourRGBA.Green, row.green, 1e-12) << row.script;
-        EXPECT_NEAR(c.ColourRGBA.Blue, row.blue, 1e-12) << row.script;
+        EXPECT_NEAR(c.ColourRGBA.Green, row.green, 1e-12 * std::fabs(row.green) + 1e-12) << row.script;
+        EXPECT_NEAR(c.ColourRGBA.Blue, row.blue, 1e-12 * std::fabs(row.blue) + 1e-12) << row.script;
     }
 }
 
