@@ -164,8 +164,6 @@ void CCurve::BeginSeries()
     RunSection("[begin]");
 }
 
-int CCurve::EvaluatePoint() { return Run(BodyStart >= 0 ? BodyStart : 0); }
-
 double CCurve::DerivativeAt(double atX)
 {
     CCurve* d = DerivativeCurve;

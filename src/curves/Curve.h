@@ -123,7 +123,8 @@ public:
     // Evaluation protocol (see the top of this file).
     void ClearIntegralSums();
     void BeginSeries();
-    int EvaluatePoint();
+    // Inline: the drawing loops call it once per point, pixel or cell.
+    int EvaluatePoint() { return Run(BodyStart >= 0 ? BodyStart : 0); }
 
     // Trace support of the 2D view.
     double DerivativeAt(double atX);

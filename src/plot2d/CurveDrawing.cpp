@@ -104,6 +104,10 @@ int SampleFractal(CCurve& curve, const CurveRect& rect, IPlotCanvas& canvas, dou
     int cells = 0;
     double f = 1.0;
     int column = 0;
+    // The pixel column of the last one-pixel cell, and the x it was taken
+    // from: the cells of a column share their x unless the script moves it.
+    double pixelX = NAN;
+    int pixelColumn = 0;
     for (curve.x = b.XMin; curve.x <= b.XMax && !AbortDrawing && column < maxColumns; ++column) {
         int row = 0;
         for (curve.y = b.YMin; curve.y <= b.YMax && !AbortDrawing && row < maxRows; ++row) {
@@ -112,7 +116,11 @@ int SampleFractal(CCurve& curve, const CurveRect& rect, IPlotCanvas& canvas, dou
             f = curve.fractal;
             double x = curve.x, y = curve.y;
             if (!(f > 1.0)) {
-                canvas.SetPixel(map.CurveColumn(x), map.CurveRow(y), curve.DrawColour);
+                if (!(x == pixelX)) {
+                    pixelX = x;
+                    pixelColumn = map.CurveColumn(x);
+                }
+                canvas.SetPixel(pixelColumn, map.CurveRow(y), curve.DrawColour);
                 f = 1.0;
             } else if (f < 3.0) {
                 for (int i = 0; i < f && !AbortDrawing; ++i)

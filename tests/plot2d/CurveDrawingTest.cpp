@@ -270,6 +270,25 @@ TEST_F(CurveDrawingTest, FractalCellsThatWouldNotAdvance)
     }
 }
 
+TEST_F(CurveDrawingTest, FractalCellsLieWhereTheScriptLeavesXAndY)
+{
+    // x swaps between 2 and -2 from cell to cell, inside one column: each
+    // pixel takes its own cell's x (columns 7 and 3 at one pixel a unit),
+    // and the rows keep following y.
+    Compile("Fractal = 1; s = 1 - s; x = s * 4 - 2;");
+    host.bounds = {};
+    RecordingCanvas canvas = Draw(10, 10);
+    int k = 0;
+    for (const Op& o : canvas.ops) {
+        if (o.kind == Op::Pen)
+            continue;
+        ASSERT_EQ(o.kind, Op::Pixel);
+        EXPECT_EQ(o.x, k % 2 == 0 ? 7 : 3) << "cell " << k;
+        ++k;
+    }
+    EXPECT_GE(k, 10 * 10);
+}
+
 TEST_F(CurveDrawingTest, PolarUnitCircleIsACoarsePolygon)
 {
     Compile("r = 1;");
