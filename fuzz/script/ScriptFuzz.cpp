@@ -3,7 +3,8 @@
 // statement hook and RequestStop, so that endless loops end. Each input runs
 // three times, from the infix words and from the postfix form interpreted and
 // as machine code, and all runs must leave the same error codes and the same
-// variables, bit for bit.
+// variables, bit for bit (every NaN counting as one value).
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -56,8 +57,12 @@ void Record(const CFuzzHost& m, Outcome& out)
 {
     out.Errors.push_back(m.ErrorCode());
     for (int i = 0; i < m.NameCount(); ++i) {
-        uint64_t bits;
-        std::memcpy(&bits, m.SlotCell(m.NameAt(i).Slot), sizeof bits);
+        // Which of two NaN operands an operation passes on depends on the
+        // compiler's operand order; the language only says NaN.
+        const double v = *m.SlotCell(m.NameAt(i).Slot);
+        uint64_t bits = 0x7FF8000000000000ull;
+        if (!std::isnan(v))
+            std::memcpy(&bits, &v, sizeof bits);
         out.Bits.push_back(bits);
     }
 }

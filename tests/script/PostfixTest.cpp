@@ -3,8 +3,6 @@
 // bit, side effects included.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <random>
 
 #include "ScriptBuiltins.h"
@@ -64,9 +62,7 @@ void Record(const CHost& m, Trace& t)
     t.Positions.push_back(m.Position());
     for (int i = 0; i < m.NameCount(); ++i) {
         const NameEntry& e = m.NameAt(i);
-        uint64_t bits;
-        std::memcpy(&bits, m.SlotCell(e.Slot), sizeof bits);
-        t.Values.push_back(std::string(e.Name, e.Length) + "=" + std::to_string(bits));
+        t.Values.push_back(std::string(e.Name, e.Length) + "=" + std::to_string(ValueBits(*m.SlotCell(e.Slot))));
     }
 }
 
@@ -316,32 +312,14 @@ private:
     }
 };
 
-// When both operands of + or * are NaN, the result is one of them, and which
-// one depends on the order the compiler put the operands in; the language
-// says only that it is NaN. Random statements meet that case, so here every
-// NaN counts as the same value (the fixed scripts above compare NaNs bit for
-// bit).
-Trace WithNaNsAlike(Trace t)
-{
-    for (std::string& v : t.Values) {
-        const size_t at = v.find('=');
-        const uint64_t bits = std::stoull(v.substr(at + 1));
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        if (std::isnan(d))
-            v = v.substr(0, at + 1) + "nan";
-    }
-    return t;
-}
-
 TEST(Postfix, RandomStatementsRunAlikeInEveryForm)
 {
     CRandomScript generator(2026);
     for (int round = 0; round < 1500; ++round) {
         const std::string text = generator.Script();
-        const Trace plain = WithNaNsAlike(RunAs(text, Form::Infix, 20000, false, 13));
+        const Trace plain = RunAs(text, Form::Infix, 20000, false, 13);
         for (Form form : {Form::Postfix, Form::Native}) {
-            const Trace fast = WithNaNsAlike(RunAs(text, form, 20000, false, 13));
+            const Trace fast = RunAs(text, form, 20000, false, 13);
             const std::string row = std::string(form == Form::Native ? "native: " : "postfix: ") + text;
             ASSERT_EQ(fast.Errors, plain.Errors) << row;
             ASSERT_EQ(fast.Values, plain.Values) << row;

@@ -9,6 +9,21 @@
 #include "ScriptDisassembler.h"
 #include "ScriptMachine.h"
 
+// A variable's value as bits, for comparing runs of the same script in
+// different forms. Every NaN counts as one value: when both operands of an
+// operation are NaN the result is one of them, and which one depends on the
+// order the compiler put the operands in (it differs between optimisation
+// levels of the same evaluator); the language says only that it is NaN.
+// Everything else, the sign of zero included, must match to the bit.
+inline uint64_t ValueBits(double v)
+{
+    if (std::isnan(v))
+        return 0x7FF8000000000000ull;
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
 // A machine with a global table of its own, freed with it.
 class CTestMachine : public CScriptMachine {
 public:

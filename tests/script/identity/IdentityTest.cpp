@@ -3,8 +3,9 @@
 // of every gallery document and every saved fuzz input, each run as a curve
 // runs (compile, [Init], the body at points of every kind of curve, [End])
 // in each form. After each step the error code and every variable must be
-// the same, bit for bit. Endless loops end through a statement budget kept by the
-// statement hook, which both runs must reach at the same statement.
+// the same, bit for bit (every NaN counting as one value, see ValueBits).
+// Endless loops end through a statement budget kept by the statement hook,
+// which every run must reach at the same statement.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "GrapherDocument.h"
+#include "../ScriptTestSupport.h"
 #include "ScriptBuiltins.h"
 #include "curves/Curve.h"
 
@@ -48,7 +50,7 @@ void Record(const CCurve& c, const char* step, Trace& t)
         const NameEntry& e = c.NameAt(i);
         uint64_t bits = 0;
         if (const double* cell = c.SlotCell(e.Slot))
-            std::memcpy(&bits, cell, sizeof bits);
+            bits = ValueBits(*cell);
         line += ' ';
         line.append(e.Name, e.Length);
         line += '=';
