@@ -106,6 +106,8 @@ int SampleFractal(CCurve& curve, const CurveRect& rect, IPlotCanvas& canvas, dou
     int column = 0;
     // The pixel column of the last one-pixel cell, and the x it was taken
     // from: the cells of a column share their x unless the script moves it.
+    // Equal values, 0 and -0 among them, map to the same column; NaN equals
+    // nothing and is mapped each time.
     double pixelX = NAN;
     int pixelColumn = 0;
     for (curve.x = b.XMin; curve.x <= b.XMax && !AbortDrawing && column < maxColumns; ++column) {
