@@ -656,9 +656,10 @@ struct TextFace {
 // Labels change with every pan and zoom: past this many lines a face starts
 // afresh rather than growing without end.
 constexpr size_t kTextLinesPerFace = 1024;
-// Longer lines are drawn directly (their picture would be large and they
-// are seldom drawn twice).
+// Longer lines and taller fonts are drawn directly (their picture would be
+// large and they are seldom drawn twice).
 constexpr int kTextRunsMaxWidth = 4096;
+constexpr int kTextRunsMaxHeight = 256;
 
 bool textRunsEnabled = true;
 long textLinesFromRuns = 0;
@@ -703,7 +704,7 @@ void Rasterize(const TextFace& face, const QString& text, TextLine& line)
 {
     line.state = TextLine::DIRECT;
     const int margin = face.height + 4;
-    if (line.advance < 0 || line.advance > kTextRunsMaxWidth) return;
+    if (line.advance < 0 || line.advance > kTextRunsMaxWidth || face.height > kTextRunsMaxHeight) return;
     const int width = line.advance + 2 * margin;
     const int height = face.height + 2 * margin;
     QImage picture(width, height, QImage::Format_RGB32);

@@ -535,6 +535,27 @@ TEST(DeviceContextTextRuns, SamePixelsInsideAClipBox)
                 << c.name << ", clip " << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
 }
 
+// A line wider than any label, or a font taller than any, is not kept: the
+// painter draws it, with the same pixels either way.
+TEST(DeviceContextTextRuns, LargeLinesGoToThePainter)
+{
+    const TextCase cases[] = {
+        {"wide line", CFont("Arial", 12, 400), std::string(700, 'W'), {-3000, 5, 64, 20}, TEXT_LEFT | kLine,
+         RGB(0, 0, 0), RGB(255, 255, 0), BK_OPAQUE},
+        {"tall font", CFont("Arial", 300, 400), "Wy", {-40, -150, 64, 40}, TEXT_LEFT | TEXT_NO_CLIP | kLine,
+         RGB(0, 0, 200), RGB(255, 255, 255), BK_OPAQUE},
+    };
+    CPixelImage untouched(kTextWidth, kTextHeight);
+    Pattern(untouched);
+    for (const TextCase& c : cases) {
+        const long before = platform::TextLinesFromRuns();
+        const Drawn runs = Draw(c, true, nullptr);
+        EXPECT_EQ(platform::TextLinesFromRuns(), before) << c.name;
+        EXPECT_EQ(runs.pixels, Draw(c, false, nullptr).pixels) << c.name;
+        EXPECT_NE(runs.pixels, Pixels(untouched)) << c.name << ": something was drawn";
+    }
+}
+
 // The same line at every offset of a small grid: the kept runs move with the
 // line's origin exactly as the painter's glyphs do, edges included.
 TEST(DeviceContextTextRuns, SamePixelsAtEveryOffset)
