@@ -57,7 +57,7 @@ bool InSafePointPoll() { return g_polling; }
 void SetSafePointTimeLimit(uint32_t milliseconds)
 {
     g_limitArmed = milliseconds != 0;
-    g_limitStart = GetTickCountMs();
+    g_limitStart = GetCoarseTickCountMs();
     g_limitMs = milliseconds;
     g_limitReached = false;
 }
@@ -66,7 +66,10 @@ bool SafePointTimeLimitReached() { return g_limitReached; }
 
 void SafePointHook(CScriptMachine& machine, void*)
 {
-    const uint32_t now = GetTickCountMs();
+    // Called every few hundred statements: a precise clock read would be a
+    // good part of the statements' own time, and the thresholds below are
+    // tens of milliseconds.
+    const uint32_t now = GetCoarseTickCountMs();
     if (g_limitArmed && now - g_limitStart >= g_limitMs) {
         g_limitReached = true;
         StopEverything(machine);
@@ -87,7 +90,7 @@ void SafePointHook(CScriptMachine& machine, void*)
     g_polling = true;
     const bool sawKey = PlatformPollInput();
     g_polling = false;
-    g_lastCall = GetTickCountMs();  // a slow pass of the event loop is not a gap
+    g_lastCall = GetCoarseTickCountMs();  // a slow pass of the event loop is not a gap
     // The filter has stopped the list's curves and raised AbortDrawing; it
     // skips that when AbortDrawing was already up (a keystroke's own Setup
     // runs with it raised), so the machine running now is stopped here.

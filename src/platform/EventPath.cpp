@@ -18,6 +18,7 @@
 
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <thread>
 #include <unordered_set>
@@ -409,6 +410,21 @@ uint32_t GetTickCountMs()
 {
     const auto elapsed = std::chrono::steady_clock::now() - g_clockStart;
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+uint32_t GetCoarseTickCountMs()
+{
+#if defined(CLOCK_MONOTONIC_COARSE)
+    // The kernel's last tick, without asking the hardware clock; the same
+    // clock as steady_clock's, so the two readings differ by its lag only.
+    timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0) {
+        const auto elapsed = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec) -
+                             g_clockStart.time_since_epoch();
+        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    }
+#endif
+    return GetTickCountMs();
 }
 
 void SleepMs(uint32_t milliseconds)

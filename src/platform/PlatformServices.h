@@ -12,6 +12,9 @@ class CWindow;
 // Milliseconds since the platform started, unsigned 32-bit: monotonic until
 // it wraps after about 49.7 days.
 uint32_t GetTickCountMs();
+// The same clock read coarsely: it may lag by a few milliseconds, and costs
+// a fraction of a precise read, for checks made many times a millisecond.
+uint32_t GetCoarseTickCountMs();
 void SleepMs(uint32_t milliseconds);
 
 // Yes/No question. Returns ANSWER_YES or ANSWER_NO.

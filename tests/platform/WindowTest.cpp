@@ -511,6 +511,20 @@ TEST(Clock, TicksAreMillisecondsAndSleepWaits)
     EXPECT_LT(b - a, 1000u);
 }
 
+TEST(Clock, CoarseTicksFollowThePreciseOnesClosely)
+{
+    // The coarse clock lags by at most a kernel tick (a few milliseconds)
+    // and never runs ahead.
+    for (int round = 0; round < 5; ++round) {
+        const uint32_t before = GetTickCountMs();
+        const uint32_t coarse = GetCoarseTickCountMs();
+        const uint32_t after = GetTickCountMs();
+        EXPECT_LE(static_cast<int32_t>(coarse - after), 1) << "round " << round;
+        EXPECT_LE(static_cast<int32_t>(before - coarse), 25) << "round " << round;
+        SleepMs(7);
+    }
+}
+
 }  // namespace
 
 namespace {
