@@ -122,6 +122,7 @@ public:
         A.Pop(R12);
         A.Pop(RBX);
         A.Ret();
+        FindStopTests();
         for (int i = 0; i < Count; ++i)
             if (IsStatement(Ops[i].Op) && Statement(i))
                 ++Statements;
@@ -156,6 +157,7 @@ private:
     int Count;
     const FunctionEntry* Functions;
     NativeLayout Layout;
+    std::vector<bool> StopTest; // statements that test for a stop
     int Epilogue = 0;
     int Depth = 0;   // values held, in xmm0 .. xmm(Depth - 1)
     bool Ok = true;
@@ -171,6 +173,37 @@ private:
     }
 
     Mem Field(int32_t offset) const { return Mem{RBX, offset}; }
+
+    // Only a host method can ask for a stop while the code runs (hooks run
+    // in the interpreter, which also tests for a stop before it enters the
+    // code), so only the statements that can follow one that calls a host
+    // need to test for it.
+    void FindStopTests()
+    {
+        StopTest.assign(Count, false);
+        for (int head = 0; head < Count; ++head) {
+            if (!IsStatement(Ops[head].Op))
+                continue;
+            const int last = Ops[head].Target;
+            if (last <= head || last >= Count)
+                continue;
+            bool host = false, jumps = false;
+            for (int j = head + 1; j <= last; ++j) {
+                const int op = Ops[j].Op;
+                host = host || IsIn(op, P_CALL_HOST, 3) || (op == P_CALL && Functions[Ops[j].Target].Object);
+                jumps = jumps || op == P_JUMP;
+            }
+            if (!host)
+                continue;
+            const int jumpTarget = Ops[last].Target;
+            if (last + 1 < Count && !jumps)
+                StopTest[last + 1] = true;
+            const int op = Ops[last].Op;
+            if ((op == P_JUMP_IF_ZERO || IsIn(op, P_BINARY_JUMP_IF_ZERO, 14) || op == P_JUMP) && jumpTarget >= 0 &&
+                jumpTarget < Count)
+                StopTest[jumpTarget] = true;
+        }
+    }
 
     // --- exits and branches ----------------------------------------------
     // Leaves to the interpreter at a statement not begun.
@@ -519,8 +552,10 @@ private:
         Depth = 0;
         A.Dec32(R12);
         ExitTo(A.Jcc(JE), head, true);
-        A.CmpByteZero(Field(Layout.StopRequest));
-        ExitTo(A.Jcc(JNE), head, true);
+        if (StopTest[head]) {
+            A.CmpByteZero(Field(Layout.StopRequest));
+            ExitTo(A.Jcc(JNE), head, true);
+        }
         A.MovStoreImm32(Field(Layout.InstructionPosition), h.Code);
         bool fallsThrough = true;
         for (int j = head + 1; j <= last && Ok; ++j)

@@ -342,7 +342,8 @@ native:
     // Runs the machine code from this statement on. It leaves at a statement
     // it has no code for, or whose countdown step or stop test calls for the
     // long way: the interpreter runs that one and comes back after it.
-    if (const void* entry = Native->EntryAt(static_cast<int>(o - base))) {
+    // The code tests for a stop only after host calls of its own.
+    if (const void* entry = Native->EntryAt(static_cast<int>(o - base)); entry && !StopRequest) {
         if (s != &NoStatement)
             InstructionPosition = s->Code; // where the code may leave at once
         const int r = Native->Run(this, entry);
