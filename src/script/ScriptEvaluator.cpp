@@ -26,7 +26,7 @@ int CScriptMachine::Run(int Position)
         return Error = ERR_TOO_DEEP;
     }
     if (Postfix && PostfixAt[Position] >= 0) {
-        RunPostfix(PostfixAt[Position]);
+        RunCode(PostfixAt[Position]);
     } else {
         const uint16_t* ip = Code + Position;
         while (Error == ERR_NONE && *ip != T_END_SECTION && *ip != T_END_PROGRAM)

@@ -309,7 +309,8 @@ private:
 
     const uint16_t* ExecuteStatement(const uint16_t* Ip);
     const uint16_t* StatementBody(const uint16_t* Ip);
-    void RunPostfix(int Index);
+    void RunCode(int Index);
+    void RunPostfix(int Index, bool Resumed = false);
     void BuildPostfix();
     void FreePostfix();
     bool SimpleValue(const uint16_t*& Ip, uint16_t Terminator, double& Value);

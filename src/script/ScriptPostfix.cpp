@@ -290,7 +290,24 @@ void CScriptMachine::BuildPostfix()
     }
 }
 
-void CScriptMachine::RunPostfix(int Index)
+// Most runs are machine code from their first statement to their end; they
+// need nothing of the interpreter.
+void CScriptMachine::RunCode(int Index)
+{
+    if (Native && PostfixLevel <= MAX_NESTING_DEPTH + 1 - Depth) {
+        if (const void* entry = Native->EntryAt(Index)) {
+            const int r = Native->Run(this, entry);
+            if (r < 0 || Postfix[r].Op != P_END)
+                RunPostfix(r, true);
+            return;
+        }
+    }
+    RunPostfix(Index);
+}
+
+// Index is where the run starts, or with Resumed where the machine code left
+// it (see CNativeCode::Run).
+void CScriptMachine::RunPostfix(int Index, bool Resumed)
 {
     // Threaded dispatch: each operation jumps straight to the next one's
     // code, and the value on top of the stack stays in a register.
@@ -328,7 +345,7 @@ void CScriptMachine::RunPostfix(int Index)
     // something can read it: before foreign code runs, at a hook, at the end.
     // NoStatement once foreign code wrote a position of its own.
     const PostfixOp* s = &NoStatement;
-    const PostfixOp* o = base + Index;
+    const PostfixOp* o = base + (Index < 0 ? -1 - Index : Index);
     double stack[POSTFIX_STACK + 1];
     double* sp = stack;
     double acc = 0.0;
@@ -336,6 +353,11 @@ void CScriptMachine::RunPostfix(int Index)
     // nested run put it back), so the room for levels is counted once.
     const int levelRoom = MAX_NESTING_DEPTH + 1 - Depth;
     void* const* const labels = PostfixLevel > levelRoom ? tightLabels : Native ? nativeLabels : roomyLabels;
+    if (Resumed) {
+        if (Index < 0)
+            goto failed; // at the host call that set the error
+        goto* roomyLabels[o->Op];
+    }
     goto* labels[o->Op];
 
 native:
