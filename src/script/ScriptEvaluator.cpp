@@ -25,15 +25,20 @@ int CScriptMachine::Run(int Position)
         --Depth;
         return Error = ERR_TOO_DEEP;
     }
-    if (Postfix && PostfixAt[Position] >= 0) {
+    if (Postfix && PostfixAt[Position] >= 0)
         RunCode(PostfixAt[Position]);
-    } else {
-        const uint16_t* ip = Code + Position;
-        while (Error == ERR_NONE && *ip != T_END_SECTION && *ip != T_END_PROGRAM)
-            ip = ExecuteStatement(ip);
-    }
+    else
+        RunWords(Position);
     --Depth;
     return Error;
+}
+
+// Kept out of Run, so that a run of the faster forms sets up no frame for it.
+void CScriptMachine::RunWords(int Position)
+{
+    const uint16_t* ip = Code + Position;
+    while (Error == ERR_NONE && *ip != T_END_SECTION && *ip != T_END_PROGRAM)
+        ip = ExecuteStatement(ip);
 }
 
 bool CScriptMachine::StatementBoundarySlow()

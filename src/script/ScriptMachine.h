@@ -310,6 +310,7 @@ private:
     const uint16_t* ExecuteStatement(const uint16_t* Ip);
     const uint16_t* StatementBody(const uint16_t* Ip);
     void RunCode(int Index);
+    [[gnu::noinline]] void RunWords(int Position);
     void RunPostfix(int Index, bool Resumed = false);
     void BuildPostfix();
     void FreePostfix();
