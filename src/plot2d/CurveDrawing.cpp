@@ -36,28 +36,82 @@ int SampleCapacity(double lo, double hi, double step)
     return static_cast<int>(n) + 1;
 }
 
-struct SampleBuffer {
+// The storage of the last curve sampled, kept for the next one: a paint
+// samples every curve again, and a curve of many parameter steps would
+// otherwise take fresh pages (and fault them in) on every paint. Storage
+// of more than KeptSamplesLimit points is given back after its curve.
+struct KeptSamples {
     std::unique_ptr<CurvePoint[]> points;
     int capacity = 0;
-    int count = 0;
+    bool inUse = false;
+};
+constexpr int KeptSamplesLimit = 1 << 18;
+thread_local KeptSamples keptSamples;
 
-    explicit SampleBuffer(int n)
+// Room for the samples of one curve. A curve sampled while another one is
+// (from a script of the first, say) gets storage of its own.
+class SampleBuffer {
+public:
+    SampleBuffer() = default;
+    SampleBuffer(const SampleBuffer&) = delete;
+    SampleBuffer& operator=(const SampleBuffer&) = delete;
+    ~SampleBuffer()
     {
-        if (n > 0) {
-            points.reset(new (std::nothrow) CurvePoint[n]());
-            if (points)
-                capacity = n;
+        if (kept_ == nullptr)
+            return;
+        kept_->inUse = false;
+        if (kept_->capacity > KeptSamplesLimit) {
+            kept_->points.reset();
+            kept_->capacity = 0;
         }
     }
-    bool Full() const { return count >= capacity; }
+
+    // Room for n samples; none when n is not positive or memory runs out.
+    void Reserve(int n)
+    {
+        if (n <= 0 || points_ != nullptr)
+            return;
+        KeptSamples& kept = keptSamples;
+        if (!kept.inUse) {
+            if (kept.capacity < n) {
+                kept.points.reset();
+                kept.capacity = 0;
+                kept.points.reset(new (std::nothrow) CurvePoint[n]);
+                if (!kept.points)
+                    return;
+                kept.capacity = n;
+            }
+            kept.inUse = true;
+            kept_ = &kept;
+            points_ = kept.points.get();
+        } else {
+            own_.reset(new (std::nothrow) CurvePoint[n]);
+            if (!own_)
+                return;
+            points_ = own_.get();
+        }
+        next_ = points_;
+        end_ = points_ + n;
+    }
+
+    bool Full() const { return next_ == end_; }
+    int Count() const { return static_cast<int>(next_ - points_); }
+    const CurvePoint* Points() const { return points_; }
     void Store(double x, double y, double z)
     {
-        CurvePoint& p = points[count++];
+        CurvePoint& p = *next_++;
         p.x = static_cast<float>(x);
         p.y = static_cast<float>(y);
         p.z = -static_cast<float>(z);
         p.nx = p.ny = p.nz = 0.0f;
     }
+
+private:
+    CurvePoint* points_ = nullptr;
+    CurvePoint* next_ = nullptr;
+    CurvePoint* end_ = nullptr;
+    KeptSamples* kept_ = nullptr;
+    std::unique_ptr<CurvePoint[]> own_;
 };
 
 // Loop over a parameter (t or @) from the curve's TRange; polar kinds turn
@@ -271,12 +325,12 @@ int SampleCurve(CCurve& curve, const CurveRect& rect, IPlotCanvas* canvas, ICurv
         if (canvas != nullptr)
             taken = SampleFractal(curve, rect, *canvas, dx);
     } else {
-        SampleBuffer buf(0);
+        SampleBuffer buf;
         bool sampled = false;
         if ((kind & KIND_Y) && !(kind & KIND_PARAMETRIC)) {
             if (dx != 0.0) {
                 sampled = true;
-                buf = SampleBuffer(SampleCapacity(b.XMin, b.XMax, std::fabs(dx)));
+                buf.Reserve(SampleCapacity(b.XMin, b.XMax, std::fabs(dx)));
                 curve.x = b.XMin;
                 while (curve.x <= b.XMax && !AbortDrawing && !buf.Full()) {
                     curve.EvaluatePoint();
@@ -288,7 +342,7 @@ int SampleCurve(CCurve& curve, const CurveRect& rect, IPlotCanvas* canvas, ICurv
             double step = LoopStep(curve.TRange.Step);
             if (step != 0.0) {
                 sampled = true;
-                buf = SampleBuffer(SampleCapacity(curve.TRange.Min, curve.TRange.Max, step));
+                buf.Reserve(SampleCapacity(curve.TRange.Min, curve.TRange.Max, step));
                 if (kind & KIND_Y)
                     SampleParameter(curve, curve.t, false, buf);
                 else if (kind & KIND_PARAMETRIC)
@@ -298,11 +352,11 @@ int SampleCurve(CCurve& curve, const CurveRect& rect, IPlotCanvas* canvas, ICurv
             }
         }
         if (sampled) {
-            taken = buf.count;
+            taken = buf.Count();
             if (canvas != nullptr)
-                DrawPolyline2D(curve, *canvas, buf.points.get(), buf.count);
+                DrawPolyline2D(curve, *canvas, buf.Points(), taken);
             else if (sink != nullptr)
-                sink->SubmitPolyline3D(buf.points.get(), buf.count);
+                sink->SubmitPolyline3D(buf.Points(), taken);
         }
     }
 
@@ -317,19 +371,21 @@ void DrawPolyline2D(CCurve& curve, IPlotCanvas& canvas, const CurvePoint* sample
 {
     if (samples == nullptr || count < 2)
         return;
-    const CurveBoundsCopy& b = curve.CurveBounds;
+    // Nothing the canvas does reaches the curve: its Bounds and scales are
+    // read once.
     const CPlotMapping map = CurveMapping(curve);
+    const double yMin = map.yMin, yMax = map.yMax;
     bool placed = false;   // the current position is a real sample
-    for (int i = 0; i < count; ++i) {
-        double x = samples[i].x;
-        double y = samples[i].y;
+    for (const CurvePoint* p = samples; p != samples + count; ++p) {
+        const double x = p->x;
+        const double y = p->y;
         if (std::isnan(x) || std::isnan(y)) {
             placed = false;
             continue;
         }
-        int c = map.CurveColumn(x);
-        int r = map.CurveRow(y);
-        if (i > 0 && placed && b.YMin <= y && y <= b.YMax)
+        const int c = map.CurveColumn(x);
+        const int r = map.CurveRow(y);
+        if (placed && yMin <= y && y <= yMax)
             canvas.LineTo(c, r);
         else
             canvas.MoveTo(c, r);

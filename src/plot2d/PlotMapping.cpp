@@ -2,17 +2,6 @@
 
 #include <cmath>
 
-int PixelFromDouble(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= PixelLimit)
-        return PixelLimit;
-    if (v <= -PixelLimit)
-        return -PixelLimit;
-    return static_cast<int>(v);
-}
-
 CPlotMapping::CPlotMapping(double x0, double x1, double y0, double y1, int w, int h)
     : xMin(x0), xMax(x1), yMin(y0), yMax(y1), width(w), height(h)
 {
@@ -30,21 +19,6 @@ CPlotMapping CPlotMapping::WithScales(double x0, double x1, double y0, double y1
     m.sx = sx;
     m.sy = sy;
     return m;
-}
-
-int CPlotMapping::GridColumn(double x) const
-{
-    return PixelFromDouble((x - xMin) * sx + 0.5);
-}
-
-int CPlotMapping::GridRow(double y) const
-{
-    return height - PixelFromDouble((y - yMin) * sy + 0.5);
-}
-
-int CPlotMapping::CurveRow(double y) const
-{
-    return PixelFromDouble((yMax - y) * sy + 0.5);
 }
 
 double CPlotMapping::XOfColumn(int c) const

@@ -13,8 +13,18 @@
 inline constexpr int PixelLimit = 4000000;
 
 // Truncation toward zero, clamped to ±PixelLimit; NaN gives 0 (callers that
-// care test the value first).
-int PixelFromDouble(double v);
+// care test the value first). Inline, as are the conversions below: curves
+// and grids convert a point or two per pixel column.
+inline int PixelFromDouble(double v)
+{
+    if (v >= PixelLimit)
+        return PixelLimit;
+    if (v <= -PixelLimit)
+        return -PixelLimit;
+    if (v != v)
+        return 0;
+    return static_cast<int>(v);
+}
 
 struct CPlotMapping {
     double xMin = 0.0, xMax = 0.0, yMin = 0.0, yMax = 0.0;
@@ -32,12 +42,12 @@ struct CPlotMapping {
     int Right() const { return width; }
 
     // Vertical grid line or axis at x, and curve point column.
-    int GridColumn(double x) const;
+    int GridColumn(double x) const { return PixelFromDouble((x - xMin) * sx + 0.5); }
     int CurveColumn(double x) const { return GridColumn(x); }
     // Horizontal grid line or axis at y: measured up from the bottom edge.
-    int GridRow(double y) const;
+    int GridRow(double y) const { return height - PixelFromDouble((y - yMin) * sy + 0.5); }
     // Curve point row: measured down from YMax.
-    int CurveRow(double y) const;
+    int CurveRow(double y) const { return PixelFromDouble((yMax - y) * sy + 0.5); }
     // Plane position of a pixel (pen events and traces).
     double XOfColumn(int c) const;
     double YOfRow(int r) const;

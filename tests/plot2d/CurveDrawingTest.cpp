@@ -3,6 +3,7 @@
 // and the loops that must end whatever the script or the Bounds say.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -350,6 +351,50 @@ TEST_F(CurveDrawingTest, HugeSampleCountsAreCapped)
     curve.TRange = {1.0, 0.0, 1e-12};
     RecordingCanvas canvas = Draw(50, 50);
     EXPECT_EQ(canvas.Vertices(), MaxCurveSamples);
+}
+
+// Sample storage outlives a curve's drawing: a later, shorter curve still
+// stops at its own count, and a curve drawn while another one's samples are
+// being drawn leaves them alone.
+class NestingCanvas : public RecordingCanvas {
+public:
+    using RecordingCanvas::RecordingCanvas;
+    CCurve* inner = nullptr;
+    RecordingCanvas innerCanvas{{0, 0, 50, 50}};
+    void LineTo(int x, int y) override
+    {
+        RecordingCanvas::LineTo(x, y);
+        if (CCurve* c = std::exchange(inner, nullptr))
+            DrawCurve(*c, innerCanvas);
+    }
+};
+
+TEST_F(CurveDrawingTest, SamplesOfOneCurveAreNotAnothersOwn)
+{
+    Compile("y = x;");
+    const int columns = Draw(50, 50).Vertices();
+    Compile("x = t; y = t;");
+    curve.TRange = {5.0, 0.0, 0.001};
+    EXPECT_GT(Draw(50, 50).Vertices(), 4000);
+    Compile("y = x;");
+    EXPECT_EQ(Draw(50, 50).Vertices(), columns);
+
+    Compile("x = t; y = -t;");
+    curve.TRange = {4.0, -4.0, 0.01};
+    const std::vector<Op> alone = Draw(50, 50).ops;
+    CCurve other;
+    ASSERT_EQ(other.Setup("x = t; y = t / 2;"), -1);
+    other.TRange = {3.0, -3.0, 0.001};
+    NestingCanvas nesting({0, 0, 50, 50});
+    nesting.inner = &other;
+    DrawCurve(curve, nesting);
+    EXPECT_GT(nesting.innerCanvas.Vertices(), 5000);
+    ASSERT_EQ(nesting.ops.size(), alone.size());
+    for (size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(nesting.ops[i].kind, alone[i].kind) << "call " << i;
+        EXPECT_EQ(nesting.ops[i].x, alone[i].x) << "call " << i;
+        EXPECT_EQ(nesting.ops[i].y, alone[i].y) << "call " << i;
+    }
 }
 
 TEST_F(CurveDrawingTest, BoundsThatGiveNoColumns)
