@@ -42,7 +42,8 @@ inline bool KindIsDrawn(int kind) { return kind == KIND_PLAIN || kind == KIND_DI
 // 0x00BBGGRR <-> the image's 0xFFRRGGBB.
 inline uint32_t ToImagePixel(COLORREF c)
 {
-    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    // Shifting out the top byte and reversing the rest swaps red and blue.
+    return 0xFF000000u | __builtin_bswap32(c << 8);
 }
 inline COLORREF FromImagePixel(uint32_t p)
 {
@@ -185,6 +186,13 @@ struct DcImpl {
     int mix = MIX_COPY;
     Point position;
     bool drewSomething = false;
+    // The image's pixels as the context last took them for writing (see
+    // DeviceContext.cpp), good while the image's cacheKey() is pixelKey and
+    // nothing shares them; pixelBound is the clip box within the image.
+    uchar* pixels = nullptr;
+    qsizetype stride = 0;
+    Rect pixelBound;
+    qint64 pixelKey = 0;
 };
 
 namespace platform {
