@@ -46,11 +46,34 @@ Rect Clip(const DcImpl& d)
     return d.clip.Intersect(Rect{0, 0, d.image->width(), d.image->height()});
 }
 
+// The image's pixels for writing. Taking them through scanLine() costs a
+// detach check per pixel, so they are taken once and kept while the image
+// keeps its cache key (which changes when the image is replaced, resized or
+// written through another QImage accessor) and is not shared (a copy taken
+// meanwhile, a screen capture say, keeps the pixels it saw).
+bool TakePixels(DcImpl& d)
+{
+    QImage& img = *d.image;
+    d.pixelKey = 0;
+    d.pixels = img.bits();
+    if (!d.pixels) return false;
+    d.stride = img.bytesPerLine();
+    d.pixelBound = d.clip.Intersect(Rect{0, 0, img.width(), img.height()});
+    d.pixelKey = img.cacheKey();
+    return true;
+}
+
+inline bool Pixels(DcImpl& d)
+{
+    if (d.pixelKey != 0 && d.image->cacheKey() == d.pixelKey && d.image->isDetached()) return true;
+    return TakePixels(d);
+}
+
 // Plots pixel (x, y) of colour c under a mix mode, inside the clip box.
 void Put(DcImpl& d, int x, int y, COLORREF c, int mix)
 {
-    if (!d.clip.Contains(Point{x, y}) || x >= d.image->width() || y >= d.image->height()) return;
-    uint32_t& p = reinterpret_cast<uint32_t*>(d.image->scanLine(y))[x];
+    if (!Pixels(d) || !d.pixelBound.Contains(Point{x, y})) return;
+    uint32_t& p = reinterpret_cast<uint32_t*>(d.pixels + y * d.stride)[x];
     switch (mix) {
     case MIX_XOR: p ^= (ToImagePixel(c) & 0x00FFFFFFu); break;
     case MIX_NOT: p ^= 0x00FFFFFFu; break;
@@ -535,6 +558,28 @@ void CDeviceContext::Polygon(const Point* points, int count)
 void CDeviceContext::SetPixel(int x, int y, COLORREF colour)
 {
     if (m_impl->image) Put(*m_impl, x, y, colour, MIX_COPY);
+}
+
+void CDeviceContext::SetPixels(const ColouredPixel* pixels, int count)
+{
+    DcImpl& d = *m_impl;
+    if (!d.image || !pixels || count <= 0 || !Pixels(d)) return;
+    const Rect bound = d.pixelBound;
+    uchar* const bits = d.pixels;
+    const qsizetype stride = d.stride;
+    bool drew = false;
+    // One unsigned comparison per axis: a coordinate left of the bound wraps
+    // to a large number.
+    const unsigned width = static_cast<unsigned>(bound.right - bound.left);
+    const unsigned height = static_cast<unsigned>(bound.bottom - bound.top);
+    for (const ColouredPixel* p = pixels; p != pixels + count; ++p) {
+        const unsigned x = static_cast<unsigned>(p->x) - static_cast<unsigned>(bound.left);
+        const unsigned y = static_cast<unsigned>(p->y) - static_cast<unsigned>(bound.top);
+        if (x >= width || y >= height) continue;
+        reinterpret_cast<uint32_t*>(bits + int64_t(p->y) * stride)[p->x] = ToImagePixel(p->colour);
+        drew = true;
+    }
+    if (drew) d.drewSomething = true;
 }
 
 COLORREF CDeviceContext::GetPixel(int x, int y) const

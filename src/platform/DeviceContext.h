@@ -40,6 +40,12 @@ enum TextFormat : unsigned {
     TEXT_NO_PREFIX = 0x0800,    // otherwise "&&" shows as "&" and a single "&" is dropped
 };
 
+// One pixel of a SetPixels list.
+struct ColouredPixel {
+    int x, y;
+    COLORREF colour;
+};
+
 class CDeviceContext {
 public:
     // A context on a window's backing image outside paint; invalid when the
@@ -85,6 +91,9 @@ public:
     void Polygon(const Point* points, int count);   // nothing below 2 points
 
     void SetPixel(int x, int y, COLORREF colour);   // always sets, whatever the mix mode
+    // The pixels of the list in order, as that many SetPixel calls would set
+    // them, for callers that produce pixels one by one (a fractal's cells).
+    void SetPixels(const ColouredPixel* pixels, int count);
     COLORREF GetPixel(int x, int y) const;          // COLOR_INVALID outside the image
 
     // Always copies the brush, whatever the mix mode (hatch gaps follow the
