@@ -9,11 +9,13 @@ void CDCPlotCanvas::FillSolidRect(int left, int top, int right, int bottom, Curv
 {
     // A solid brush of the cell colour; the context's mix mode applies as for
     // any filled figure.
+    FlushPixels();
     dc_.FillRect(Rect{left, top, right, bottom}, CBrush(colour));
 }
 
 void CDCPlotCanvas::PopPen()
 {
+    FlushPixels();
     if (saved_.empty())
         return;
     dc_.SelectPen(saved_.back());
