@@ -5,6 +5,12 @@ CurveRect CDCPlotCanvas::ClientRect() const
     return {client_.left, client_.top, client_.right, client_.bottom};
 }
 
+void CDCPlotCanvas::FlushThenLineTo(int x, int y)
+{
+    FlushPixels();
+    dc_.LineTo(x, y);
+}
+
 void CDCPlotCanvas::FillSolidRect(int left, int top, int right, int bottom, CurveColour colour)
 {
     // A solid brush of the cell colour; the context's mix mode applies as for

@@ -22,8 +22,12 @@ public:
     void MoveTo(int x, int y) override { dc_.MoveTo(x, y); }
     void LineTo(int x, int y) override
     {
-        FlushPixels();
-        dc_.LineTo(x, y);
+        // Lines far outnumber pixels in most documents: the flush is kept out
+        // of line so that this stays a plain jump.
+        if (pending_ != 0) [[unlikely]]
+            FlushThenLineTo(x, y);
+        else
+            dc_.LineTo(x, y);
     }
     void SetPixel(int x, int y, CurveColour colour) override
     {
@@ -39,6 +43,7 @@ public:
 
 private:
     static constexpr int PixelBatch = 256;
+    [[gnu::noinline]] void FlushThenLineTo(int x, int y);
     void FlushPixels()
     {
         if (pending_ != 0) {
