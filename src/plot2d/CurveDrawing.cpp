@@ -5,6 +5,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "curves/Curve.h"
 #include "curves/SurfaceSampling.h"
 #include "plot2d/PlotMapping.h"
@@ -291,6 +295,51 @@ void DrawCurveTo(CCurve& curve, IPlotCanvas* canvas, ICurve3DSink* sink)
     curve.Target3D = was3D;
 }
 
+// The moves and lines of a polyline. With finite minima and finite, nonzero
+// scales a sample that is a number maps to a number, never NaN, so the
+// conversion to a pixel needs only its clamps.
+inline int PixelOfNumber(double v)
+{
+#if defined(__SSE2__)
+    // Without branches: the clamps are data dependent along a curve.
+    const __m128d clamped = _mm_max_sd(_mm_min_sd(_mm_set_sd(v), _mm_set_sd(PixelLimit)), _mm_set_sd(-PixelLimit));
+    return _mm_cvttsd_si32(clamped);
+#else
+    v = v < PixelLimit ? v : PixelLimit;
+    v = v > -PixelLimit ? v : -PixelLimit;
+    return static_cast<int>(v);
+#endif
+}
+
+template <bool NoNaN>
+void PolylineSegments(const CPlotMapping& map, IPlotCanvas& canvas, const CurvePoint* samples, int count)
+{
+    const double xMin = map.xMin, sx = map.sx;
+    const double yMin = map.yMin, yMax = map.yMax, sy = map.sy;
+    bool placed = false;   // the current position is a real sample
+    for (const CurvePoint* p = samples; p != samples + count; ++p) {
+        const double x = p->x;
+        const double y = p->y;
+        if (std::isnan(x) || std::isnan(y)) {
+            placed = false;
+            continue;
+        }
+        int c, r;
+        if constexpr (NoNaN) {
+            c = PixelOfNumber((x - xMin) * sx + 0.5);
+            r = PixelOfNumber((yMax - y) * sy + 0.5);
+        } else {
+            c = map.CurveColumn(x);
+            r = map.CurveRow(y);
+        }
+        if (placed && yMin <= y && y <= yMax)
+            canvas.LineTo(c, r);
+        else
+            canvas.MoveTo(c, r);
+        placed = true;
+    }
+}
+
 }  // namespace
 
 CurveColour ScaleColour(CurveColour c, double f)
@@ -374,21 +423,8 @@ void DrawPolyline2D(CCurve& curve, IPlotCanvas& canvas, const CurvePoint* sample
     // Nothing the canvas does reaches the curve: its Bounds and scales are
     // read once.
     const CPlotMapping map = CurveMapping(curve);
-    const double yMin = map.yMin, yMax = map.yMax;
-    bool placed = false;   // the current position is a real sample
-    for (const CurvePoint* p = samples; p != samples + count; ++p) {
-        const double x = p->x;
-        const double y = p->y;
-        if (std::isnan(x) || std::isnan(y)) {
-            placed = false;
-            continue;
-        }
-        const int c = map.CurveColumn(x);
-        const int r = map.CurveRow(y);
-        if (placed && yMin <= y && y <= yMax)
-            canvas.LineTo(c, r);
-        else
-            canvas.MoveTo(c, r);
-        placed = true;
-    }
+    if (std::isfinite(map.xMin) && std::isfinite(map.yMax) && map.XScaleUsable() && map.YScaleUsable())
+        PolylineSegments<true>(map, canvas, samples, count);
+    else
+        PolylineSegments<false>(map, canvas, samples, count);
 }

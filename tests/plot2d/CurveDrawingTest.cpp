@@ -2,6 +2,7 @@
 // the pen lift, family colours, fractal cells, polar polygons, the 3D path
 // and the loops that must end whatever the script or the Bounds say.
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "FakeCurveHost.h"
 #include "curves/Curve.h"
 #include "plot2d/CurveDrawing.h"
+#include "plot2d/PlotMapping.h"
 
 namespace {
 
@@ -394,6 +396,49 @@ TEST_F(CurveDrawingTest, SamplesOfOneCurveAreNotAnothersOwn)
         EXPECT_EQ(nesting.ops[i].kind, alone[i].kind) << "call " << i;
         EXPECT_EQ(nesting.ops[i].x, alone[i].x) << "call " << i;
         EXPECT_EQ(nesting.ops[i].y, alone[i].y) << "call " << i;
+    }
+}
+
+// Every vertex lands where PixelFromDouble puts it, clamps and all, whatever
+// the scales (the usual ones, huge, zero, infinite, no number).
+TEST_F(CurveDrawingTest, PolylineVerticesClampAsPixelsDo)
+{
+    const float inf = INFINITY;
+    const CurvePoint samples[] = {
+        {0, 0, 0, 0, 0, 0},           {1e30f, -1e30f, 0, 0, 0, 0}, {inf, -inf, 0, 0, 0, 0},
+        {-inf, inf, 0, 0, 0, 0},      {4.99f, -4.99f, 0, 0, 0, 0}, {-3e38f, 3e38f, 0, 0, 0, 0},
+        {NAN, 1, 0, 0, 0, 0},         {2.5f, -1.25f, 0, 0, 0, 0},
+    };
+    struct {
+        const char* name;
+        double xMin, yMax, sx, sy;
+    } cases[] = {
+        {"usual", -5, 5, 24, 16.1},
+        {"huge", -5, 5, 1e300, -1e300},
+        {"zero", -5, 5, 0, 0},
+        {"infinite", -5, 5, INFINITY, -INFINITY},
+        {"no number", -5, 5, NAN, 3},
+        {"infinite minimum", -INFINITY, 5, 24, 16},
+    };
+    for (auto& c : cases) {
+        curve.CurveBounds.XMin = c.xMin;
+        curve.CurveBounds.XMax = 5;
+        curve.CurveBounds.YMin = -INFINITY;
+        curve.CurveBounds.YMax = c.yMax;
+        curve.ScaleX = c.sx;
+        curve.ScaleY = c.sy;
+        RecordingCanvas canvas({0, 0, 240, 161});
+        DrawPolyline2D(curve, canvas, samples, static_cast<int>(std::size(samples)));
+        size_t k = 0;
+        for (const CurvePoint& p : samples) {
+            if (std::isnan(p.x))
+                continue;
+            ASSERT_LT(k, canvas.ops.size()) << c.name;
+            const Op& o = canvas.ops[k++];
+            EXPECT_EQ(o.x, PixelFromDouble((p.x - c.xMin) * c.sx + 0.5)) << c.name << " vertex " << k;
+            EXPECT_EQ(o.y, PixelFromDouble((c.yMax - p.y) * c.sy + 0.5)) << c.name << " vertex " << k;
+        }
+        EXPECT_EQ(k, canvas.ops.size()) << c.name;
     }
 }
 
