@@ -539,7 +539,8 @@ private:
             return false;
         // The previous statement's jump to this one is not needed when this
         // one's code follows it.
-        const bool joined = !Branches.empty() && Branches.back().Value == head && Branches.back().At == A.Size() - 4;
+        const bool joined = !Branches.empty() && Branches.back().Value == head && Branches.back().At == A.Size() - 4 &&
+                            A.Bytes[A.Size() - 5] == 0xE9; // a plain jmp, not a conditional branch
         const Use joinedJump = joined ? Branches.back() : Use{};
         if (joined) {
             Branches.pop_back();
