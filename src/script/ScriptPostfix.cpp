@@ -328,12 +328,12 @@ void CScriptMachine::RunPostfix(int Index, bool Resumed)
             &&step##Up, &&step##Down, &&assign##0, &&assign##1, &&assign##2, &&assign##3, &&assign##4,        \
             &&assign##5, &&constantPairCallHost2,                                                            \
     }
-    // Two tables that differ only in their statement: a run with room for
-    // the deepest statement of the code never needs to look at the level.
+    // Tables that differ only in their statements: a run with room for the
+    // deepest statement of the code never needs to look at the level, and
+    // with machine code every statement first looks for its code.
     static void* const roomyLabels[] = GRAFIVO_LABELS(statement, statementStep, statementAssignVariable, statementJump);
     static void* const tightLabels[] =
         GRAFIVO_LABELS(statementChecked, statementChecked, statementChecked, statementJump);
-    // With machine code: every statement first looks for its code.
     static void* const nativeLabels[] = GRAFIVO_LABELS(native, nativeStep, nativeAssign, native);
     static_assert(std::size(roomyLabels) == POSTFIX_OP_KINDS, "a label per postfix operation");
 #undef GRAFIVO_LABELS
@@ -345,7 +345,7 @@ void CScriptMachine::RunPostfix(int Index, bool Resumed)
     // something can read it: before foreign code runs, at a hook, at the end.
     // NoStatement once foreign code wrote a position of its own.
     const PostfixOp* s = &NoStatement;
-    const PostfixOp* o = base + (Index < 0 ? -1 - Index : Index);
+    const PostfixOp* o = base;
     double stack[POSTFIX_STACK + 1];
     double* sp = stack;
     double acc = 0.0;
@@ -353,29 +353,31 @@ void CScriptMachine::RunPostfix(int Index, bool Resumed)
     // nested run put it back), so the room for levels is counted once.
     const int levelRoom = MAX_NESTING_DEPTH + 1 - Depth;
     void* const* const labels = PostfixLevel > levelRoom ? tightLabels : Native ? nativeLabels : roomyLabels;
-    if (Resumed) {
-        if (Index < 0)
-            goto failed; // at the host call that set the error
-        goto* roomyLabels[o->Op];
-    }
+    int left = Index; // where the machine code left the run
+    if (Resumed)
+        goto resume;
+    o = base + Index;
     goto* labels[o->Op];
 
-native:
+native : {
     // Runs the machine code from this statement on. It leaves at a statement
     // it has no code for, or whose countdown step or stop test calls for the
     // long way: the interpreter runs that one and comes back after it.
     // The code tests for a stop only after host calls of its own.
-    if (const void* entry = Native->EntryAt(static_cast<int>(o - base)); entry && !StopRequest) {
-        if (s != &NoStatement)
-            InstructionPosition = s->Code; // where the code may leave at once
-        const int r = Native->Run(this, entry);
-        s = &NoStatement; // the code keeps the position up to date itself
-        if (r < 0) {
-            o = base + (-1 - r);
-            goto failed;
-        }
-        o = base + r;
+    const void* entry = Native->EntryAt(static_cast<int>(o - base));
+    if (!entry || StopRequest)
+        goto* roomyLabels[o->Op];
+    if (s != &NoStatement)
+        InstructionPosition = s->Code; // where the code may leave at once
+    left = Native->Run(this, entry);
+    s = &NoStatement; // the code keeps the position up to date itself
+}
+resume:
+    if (left < 0) {
+        o = base + (-1 - left); // the host call that set the error
+        goto failed;
     }
+    o = base + left;
     goto* roomyLabels[o->Op];
 nativeStepUp:
 nativeStepDown:
