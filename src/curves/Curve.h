@@ -247,7 +247,7 @@ private:
     // The last pair of references Modulus or ComplexSqr accepted: their
     // bits, their slots, and the name count those slots need.
     struct {
-        alignas(16) std::uint64_t Bits[2] = {};
+        std::uint64_t Bits[2] = {};
         int NamesNeeded = INT_MAX;
         std::uint8_t SlotA = 0;
         std::uint8_t SlotB = 0;

@@ -17,18 +17,11 @@ namespace {
 // The low byte of the value truncated toward zero, as a two's-complement
 // integer would give it: 256 gives 0, -1 gives 255. Values too large for a
 // 64-bit integer are multiples of 256 and give 0, as do NaN and infinities.
-// A fractal sets a colour per cell, so the x86-64 form leans on the
-// conversion's own answer for those: its "integer indefinite" has a low byte
-// of 0, and every value from 2^62 up is a multiple of 1024.
 int ColourByte(double value)
 {
-#if defined(__x86_64__) && defined(__SSE2__)
-    return static_cast<int>(_mm_cvttsd_si64(_mm_set_sd(value)) & 0xFF);
-#else
     if (!(std::fabs(value) < 9.2e18))
         return 0;
     return static_cast<int>(static_cast<long long>(value) & 0xFF);
-#endif
 }
 
 // A colour component from 0 to 255 scaled to 0..1 (no upper limit).
@@ -36,13 +29,7 @@ double Component(double value)
 {
     constexpr double factor = 1.0 / 255.0; // 0.00392156862745098
     const double scaled = value * factor;
-#if defined(__x86_64__) && defined(__SSE2__)
-    // maxsd gives its first operand only when it is above the second: NaN
-    // and both zeros give +0.0, as the comparison below does.
-    return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(scaled), _mm_setzero_pd()));
-#else
     return scaled > 0.0 ? scaled : 0.0;
-#endif
 }
 
 } // namespace
@@ -192,14 +179,8 @@ inline bool SlotsOf(double a, double b, unsigned count, unsigned& slotA, unsigne
 // starts again and finds it kept.
 inline bool CCurve::SameReferences(double a, double b) const
 {
-#if defined(__x86_64__) && defined(__SSE2__)
-    const __m128i both = _mm_castpd_si128(_mm_set_pd(b, a));
-    const __m128i kept = _mm_load_si128(reinterpret_cast<const __m128i*>(LastReferences.Bits));
-    const bool same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(both, kept))) == 0xF;
-#else
     const bool same = ((std::bit_cast<std::uint64_t>(a) ^ LastReferences.Bits[0]) |
                        (std::bit_cast<std::uint64_t>(b) ^ LastReferences.Bits[1])) == 0;
-#endif
     return same && LastReferences.NamesNeeded <= NameTotal;
 }
 
