@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessShell.h"
-#include "MainDialog.h"
+#include "cli/HeadlessShell.h"
+#include "app/MainDialog.h"
 #include "curves/Curve.h"
 #include "platform/DeviceContext.h"
 #include "platform/PixelImage.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "ScriptMachine.h"
+#include "script/ScriptMachine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GrapherDocument.h"
+#include "app/GrapherDocument.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ScriptBuiltins.h"
-#include "ScriptDisassembler.h"
-#include "ScriptMachine.h"
+#include "script/ScriptBuiltins.h"
+#include "script/ScriptDisassembler.h"
+#include "script/ScriptMachine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ColorPickerDlg.h"
+#include "app/ColorPickerDlg.h"
 
 #include "platform/Keys.h"
 #include "resources/Pictures.h"

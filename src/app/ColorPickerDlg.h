@@ -5,7 +5,7 @@
 // is previewed; lifting the pen commits the last colour previewed (or the
 // opening colour when none was); cancel gives the opening colour back.
 
-#include "ColorListener.h"
+#include "app/ColorListener.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
 

@@ -1,4 +1,4 @@
-#include "ColorSwatch.h"
+#include "app/ColorSwatch.h"
 
 #include "platform/DeviceContext.h"
 

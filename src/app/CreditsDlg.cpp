@@ -1,4 +1,4 @@
-#include "CreditsDlg.h"
+#include "app/CreditsDlg.h"
 
 #include "resources/ResourceIds.h"
 

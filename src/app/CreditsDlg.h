@@ -2,7 +2,7 @@
 // CCreditsDlg: the About box. It rolls the credits text up the view after a
 // short rest, one pixel per tick, and starts again once the text is gone.
 
-#include "CreditsView.h"
+#include "app/CreditsView.h"
 #include "platform/Dialog.h"
 
 constexpr int CREDITS_TIMER_ID = 1;

@@ -1,4 +1,4 @@
-#include "CreditsView.h"
+#include "app/CreditsView.h"
 
 #include <cstdlib>
 

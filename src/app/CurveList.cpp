@@ -1,4 +1,4 @@
-#include "CurveList.h"
+#include "app/CurveList.h"
 
 #include "curves/Curve.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "PointerList.h"
+#include "app/PointerList.h"
 #include "curves/CurveHost.h"
 
 class CCurve;

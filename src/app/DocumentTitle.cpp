@@ -1,4 +1,4 @@
-#include "DocumentTitle.h"
+#include "app/DocumentTitle.h"
 
 const char16_t* const kSaveQuestionCaption = u"Save before ?";
 

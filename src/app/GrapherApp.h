@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "CurveList.h"
+#include "app/CurveList.h"
 #include "platform/Application.h"
 
 class CCurve;

@@ -1,4 +1,4 @@
-#include "GrapherDocument.h"
+#include "app/GrapherDocument.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "Layout.h"
+#include "app/Layout.h"
 
-#include "ResourceIds.h"
+#include "resources/ResourceIds.h"
 #include "curves/Curve.h"
 
 const ControlPlacement* LayoutResult::Find(int id) const {

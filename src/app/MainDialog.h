@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "ColorListener.h"
-#include "ColorSwatch.h"
-#include "NumberEdit.h"
+#include "app/ColorListener.h"
+#include "app/ColorSwatch.h"
+#include "app/NumberEdit.h"
 #include "curves/CurveHost.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"

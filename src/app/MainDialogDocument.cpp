@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "DocumentTitle.h"
-#include "GrapherApp.h"
-#include "GrapherDocument.h"
-#include "MainDialog.h"
+#include "app/DocumentTitle.h"
+#include "app/GrapherApp.h"
+#include "app/GrapherDocument.h"
+#include "app/MainDialog.h"
 #include "curves/Curve.h"
 #include "curves/NarrowText.h"
 #include "platform/PlatformServices.h"

@@ -1,6 +1,6 @@
-#include "NumberEdit.h"
+#include "app/NumberEdit.h"
 
-#include "NumberText.h"
+#include "app/NumberText.h"
 #include "curves/NarrowText.h"
 
 void CNumberEdit::SetValue(double v) {

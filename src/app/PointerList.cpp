@@ -1,4 +1,4 @@
-#include "PointerList.h"
+#include "app/PointerList.h"
 
 CPointerList::~CPointerList() { DeleteAll(false); }
 

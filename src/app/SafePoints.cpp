@@ -1,6 +1,6 @@
-#include "SafePoints.h"
+#include "app/SafePoints.h"
 
-#include "MainDialog.h"
+#include "app/MainDialog.h"
 #include "curves/CurveHost.h"
 #include "platform/Application.h"
 #include "platform/PlatformServices.h"

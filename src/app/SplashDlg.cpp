@@ -1,8 +1,8 @@
-#include "SplashDlg.h"
+#include "app/SplashDlg.h"
 
 #include <memory>
 
-#include "SplashPicture.h"
+#include "app/SplashPicture.h"
 #include "platform/DeviceContext.h"
 #include "platform/PlatformServices.h"
 #include "resources/ResourceIds.h"

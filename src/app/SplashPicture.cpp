@@ -1,4 +1,4 @@
-#include "SplashPicture.h"
+#include "app/SplashPicture.h"
 
 #include <cmath>
 #include <cstring>

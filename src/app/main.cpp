@@ -1,5 +1,5 @@
 // Grafivo: the one application object runs the main dialog until it closes.
-#include "GrapherApp.h"
+#include "app/GrapherApp.h"
 
 int main(int argc, char** argv) {
     CGrapherApp app;

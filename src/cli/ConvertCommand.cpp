@@ -2,10 +2,10 @@
 // as "Enregistrer" does, so any version comes out as a version-7 document.
 #include <cstdio>
 
-#include "Commands.h"
-#include "GrapherDocument.h"
-#include "HeadlessShell.h"
-#include "MainDialog.h"
+#include "cli/Commands.h"
+#include "app/GrapherDocument.h"
+#include "cli/HeadlessShell.h"
+#include "app/MainDialog.h"
 
 namespace {
 

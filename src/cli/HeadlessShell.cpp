@@ -1,12 +1,12 @@
-#include "HeadlessShell.h"
+#include "cli/HeadlessShell.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-#include "GrapherApp.h"
-#include "MainDialog.h"
+#include "app/GrapherApp.h"
+#include "app/MainDialog.h"
 #include "platform/Application.h"
 #include "platform/PlatformTesting.h"
 #include "platform/SettingsStore.h"

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "Commands.h"
-#include "GrapherApp.h"
-#include "GrapherDocument.h"
-#include "HeadlessShell.h"
-#include "MainDialog.h"
+#include "cli/Commands.h"
+#include "app/GrapherApp.h"
+#include "app/GrapherDocument.h"
+#include "cli/HeadlessShell.h"
+#include "app/MainDialog.h"
 #include "curves/Curve.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "GrapherDocument.h"
-#include "HeadlessShell.h"
-#include "Timeout.h"
-#include "MainDialog.h"
+#include "cli/Commands.h"
+#include "app/GrapherDocument.h"
+#include "cli/HeadlessShell.h"
+#include "cli/Timeout.h"
+#include "app/MainDialog.h"
 #include "platform/DeviceContext.h"
 #include "platform/PixelImage.h"
 #include "platform/PlatformTesting.h"

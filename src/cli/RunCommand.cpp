@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "ScriptMachine.h"
+#include "cli/Commands.h"
+#include "script/ScriptMachine.h"
 #include "curves/Curve.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Timeout.h"
+#include "cli/Timeout.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "SafePoints.h"
+#include "app/SafePoints.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Commands.h"
-#include "Timeout.h"
+#include "cli/Commands.h"
+#include "cli/Timeout.h"
 
 namespace {
 

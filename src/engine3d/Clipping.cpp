@@ -3,8 +3,8 @@
 // hand-over of filled triangles, outlines and lines to the rasterizer.
 #include <algorithm>
 
-#include "Pipeline.h"
-#include "RenderContext.h"
+#include "engine3d/Pipeline.h"
+#include "engine3d/RenderContext.h"
 
 namespace stage {
 

@@ -1,4 +1,4 @@
-#include "EngineMath.h"
+#include "engine3d/EngineMath.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // Constants and plain records shared by the engine's stages and its callers.
 #include <cstdint>
 
-#include "EngineMath.h"
+#include "engine3d/EngineMath.h"
 
 // Vertex format flags. Layout of one vertex (32-bit floats and words):
 //   VF_XYZ | VF_NORMAL   x y z nx ny nz                      (24 bytes)

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "Pipeline.h"
-#include "PixelFormat.h"
-#include "RenderContext.h"
+#include "engine3d/Pipeline.h"
+#include "engine3d/PixelFormat.h"
+#include "engine3d/RenderContext.h"
 
 namespace stage {
 

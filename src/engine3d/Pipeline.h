@@ -7,8 +7,8 @@
 //   rasterizer     screen vertices -> pixel stage (PixelStage.h)
 #include <cstdint>
 
-#include "EngineTypes.h"
-#include "PixelStage.h"
+#include "engine3d/EngineTypes.h"
+#include "engine3d/PixelStage.h"
 
 class CRenderContext;
 

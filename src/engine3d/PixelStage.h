@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "EngineTypes.h"
-#include "PixelFormat.h"
+#include "engine3d/EngineTypes.h"
+#include "engine3d/PixelFormat.h"
 
 class CRenderContext;
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <utility>
 
-#include "Pipeline.h"
-#include "PixelStage.h"
-#include "SpanSimd.h"
-#include "RenderContext.h"
+#include "engine3d/Pipeline.h"
+#include "engine3d/PixelStage.h"
+#include "engine3d/SpanSimd.h"
+#include "engine3d/RenderContext.h"
 
 namespace stage {
 

@@ -1,11 +1,11 @@
-#include "RenderContext.h"
+#include "engine3d/RenderContext.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
 
-#include "PixelFormat.h"
+#include "engine3d/PixelFormat.h"
 
 CRenderContext::CRenderContext()
     : VertexCache(new PipelineVertex[VERTEX_CACHE_SIZE])

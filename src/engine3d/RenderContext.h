@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "EngineMath.h"
-#include "EngineTypes.h"
-#include "Surface.h"
+#include "engine3d/EngineMath.h"
+#include "engine3d/EngineTypes.h"
+#include "engine3d/Surface.h"
 
 class CRenderContext {
 public:

@@ -1,8 +1,8 @@
-#include "Scene3D.h"
+#include "engine3d/Scene3D.h"
 
 #include <cmath>
 
-#include "PixelFormat.h"
+#include "engine3d/PixelFormat.h"
 
 CScene3D::CScene3D()
     : context(new CRenderContext)

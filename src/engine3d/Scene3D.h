@@ -2,9 +2,9 @@
 // The engine object of the 3D view: owns the render context and offers the
 // operations the view and the curve drawing use. Null pointer arguments mean
 // "not given" and leave the corresponding state as it is.
-#include "EngineMath.h"
-#include "EngineTypes.h"
-#include "RenderContext.h"
+#include "engine3d/EngineMath.h"
+#include "engine3d/EngineTypes.h"
+#include "engine3d/RenderContext.h"
 
 #include <memory>
 

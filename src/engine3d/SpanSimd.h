@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "PixelStage.h"
+#include "engine3d/PixelStage.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,3 +1,3 @@
-#include "Surface.h"
+#include "engine3d/Surface.h"
 
 CSurface::~CSurface() = default;

@@ -2,9 +2,9 @@
 // in the vertex cache, then the primitives are walked and handed to assembly.
 #include <cstring>
 
-#include "Pipeline.h"
-#include "PixelFormat.h"
-#include "RenderContext.h"
+#include "engine3d/Pipeline.h"
+#include "engine3d/PixelFormat.h"
+#include "engine3d/RenderContext.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Application.h"
+#include "platform/Application.h"
 
-#include "PlatformInternal.h"
+#include "platform/PlatformInternal.h"
 
 namespace {
 CApplication* g_application = nullptr;

@@ -4,7 +4,7 @@
 // last top-level window has been closed after it returned true.
 #pragma once
 
-#include "Window.h"
+#include "platform/Window.h"
 
 #include <string>
 #include <vector>

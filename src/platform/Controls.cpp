@@ -1,9 +1,9 @@
 // Controls on Qt widgets. Their signals become the handheld's
 // notifications: a change of an edit's text runs OnChange, a user's choice
 // in a combobox and a click on a check box reach the parent's OnCommand.
-#include "Controls.h"
+#include "platform/Controls.h"
 
-#include "PlatformInternal.h"
+#include "platform/PlatformInternal.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 // notifications reach the parent's OnCommand(id, code).
 #pragma once
 
-#include "PixelImage.h"
-#include "Window.h"
+#include "platform/PixelImage.h"
+#include "platform/Window.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // lines left out, right and bottom edges left out, and every pixel of a
 // figure touched exactly once (which keeps XOR reversible). Only text goes
 // through QPainter, and most of it only once per line (see TextLine below).
-#include "PlatformInternal.h"
+#include "platform/PlatformInternal.h"
 
 #include <QFontMetrics>
 #include <QHash>

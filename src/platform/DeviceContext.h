@@ -17,8 +17,8 @@
 // open on one window at the same time (each keeps its own state).
 #pragma once
 
-#include "DrawObjects.h"
-#include "PlatformTypes.h"
+#include "platform/DrawObjects.h"
+#include "platform/PlatformTypes.h"
 
 #include <memory>
 

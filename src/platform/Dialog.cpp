@@ -1,5 +1,5 @@
-#include "MenuBar.h"
-#include "PlatformInternal.h"
+#include "platform/MenuBar.h"
+#include "platform/PlatformInternal.h"
 
 #include <QEventLoop>
 #include <QVariant>

@@ -4,7 +4,7 @@
 // dialog's own code and placed by its own layout code (absolute positions).
 #pragma once
 
-#include "Window.h"
+#include "platform/Window.h"
 
 enum DialogStyle : unsigned {
     DIALOG_RESIZABLE = 0x0100,   // the user may resize a top-level dialog

@@ -2,7 +2,7 @@
 // Selecting copies the value, so a pen may go out of scope while selected.
 #pragma once
 
-#include "PlatformTypes.h"
+#include "platform/PlatformTypes.h"
 
 // A solid pen of width 1 or more (the callers use 1 and 2), or no pen.
 struct CPen {

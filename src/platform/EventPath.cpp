@@ -5,9 +5,9 @@
 // handling on to the Qt control. The same place keeps events back while
 // PlatformPollInput runs, so long work can watch the keyboard without any
 // handler being re-entered.
-#include "Keys.h"
-#include "PlatformInternal.h"
-#include "PlatformServices.h"
+#include "platform/Keys.h"
+#include "platform/PlatformInternal.h"
+#include "platform/PlatformServices.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // The direct display on the desktop: display memory of our own, shown in the
 // window it was opened for. See GX.h.
-#include "GX.h"
+#include "platform/GX.h"
 
-#include "PlatformInternal.h"
+#include "platform/PlatformInternal.h"
 
 #include <algorithm>
 #include <vector>

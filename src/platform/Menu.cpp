@@ -1,4 +1,4 @@
-#include "MenuInternal.h"
+#include "platform/MenuInternal.h"
 
 #include <memory>
 #include <vector>

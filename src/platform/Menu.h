@@ -4,7 +4,7 @@
 // whole tree.
 #pragma once
 
-#include "PlatformTypes.h"
+#include "platform/PlatformTypes.h"
 
 #include <memory>
 #include <vector>

@@ -1,11 +1,11 @@
 // The bottom menu bar: drop-down buttons built from the bar's menu each time
 // they open (so check marks always show the menu's state), then the tool
 // buttons.
-#include "MenuBar.h"
+#include "platform/MenuBar.h"
 
-#include "Dialog.h"
-#include "MenuInternal.h"
-#include "PlatformInternal.h"
+#include "platform/Dialog.h"
+#include "platform/MenuInternal.h"
+#include "platform/PlatformInternal.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -5,8 +5,8 @@
 // handle goes to the application's OnCommand.
 #pragma once
 
-#include "Menu.h"
-#include "PixelImage.h"
+#include "platform/Menu.h"
+#include "platform/PixelImage.h"
 
 #include <memory>
 

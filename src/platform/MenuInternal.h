@@ -2,7 +2,7 @@
 // the menu bar that shows it.
 #pragma once
 
-#include "Menu.h"
+#include "platform/Menu.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "PlatformInternal.h"
+#include "platform/PlatformInternal.h"
 
 #include <algorithm>
 

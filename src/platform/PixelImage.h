@@ -2,7 +2,7 @@
 // bitmaps (tool-bar images, picture controls) and off-screen drawing.
 #pragma once
 
-#include "PlatformTypes.h"
+#include "platform/PlatformTypes.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,11 +2,11 @@
 // event path. Nothing outside src/platform/ includes this file.
 #pragma once
 
-#include "Application.h"
-#include "DeviceContext.h"
-#include "Dialog.h"
-#include "PixelImage.h"
-#include "Window.h"
+#include "platform/Application.h"
+#include "platform/DeviceContext.h"
+#include "platform/Dialog.h"
+#include "platform/PixelImage.h"
+#include "platform/Window.h"
 
 #include <QApplication>
 #include <QColor>

@@ -1,6 +1,6 @@
-#include "PlatformServices.h"
+#include "platform/PlatformServices.h"
 
-#include "PlatformInternal.h"
+#include "platform/PlatformInternal.h"
 
 #include <QCursor>
 #include <QFileDialog>

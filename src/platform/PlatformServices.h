@@ -2,7 +2,7 @@
 // polling for input during long work.
 #pragma once
 
-#include "PlatformTypes.h"
+#include "platform/PlatformTypes.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "PlatformTesting.h"
+#include "platform/PlatformTesting.h"
 
-#include "Keys.h"
-#include "PlatformInternal.h"
+#include "platform/Keys.h"
+#include "platform/PlatformInternal.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // (message filters, then the window's handler or control).
 #pragma once
 
-#include "Window.h"
+#include "platform/Window.h"
 
 class CDialog;
 

@@ -1,6 +1,6 @@
-#include "SettingsStore.h"
+#include "platform/SettingsStore.h"
 
-#include "PlatformInternal.h"
+#include "platform/PlatformInternal.h"
 
 #include <QSettings>
 #include <QStandardPaths>

@@ -3,7 +3,7 @@
 // ($XDG_CONFIG_HOME/Grafivo/Grafivo.conf). Every value is text.
 #pragma once
 
-#include "PlatformTypes.h"
+#include "platform/PlatformTypes.h"
 
 namespace CSettingsStore {
 

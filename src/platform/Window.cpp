@@ -1,8 +1,8 @@
 // Windows: the registry, geometry at the display scale, backing images,
 // paints, timers and queued messages.
-#include "MenuBar.h"
-#include "PlatformInternal.h"
-#include "PlatformServices.h"
+#include "platform/MenuBar.h"
+#include "platform/PlatformInternal.h"
+#include "platform/PlatformServices.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -16,7 +16,7 @@
 // row 320.
 #pragma once
 
-#include "PlatformTypes.h"
+#include "platform/PlatformTypes.h"
 
 #include <cstddef>
 #include <memory>

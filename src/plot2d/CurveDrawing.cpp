@@ -1,4 +1,4 @@
-#include "CurveDrawing.h"
+#include "plot2d/CurveDrawing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "DCPlotCanvas.h"
+#include "plot2d/DCPlotCanvas.h"
 
 CurveRect CDCPlotCanvas::ClientRect() const
 {

@@ -1,4 +1,4 @@
-#include "GridRule.h"
+#include "plot2d/GridRule.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Navigation.h"
+#include "plot2d/Navigation.h"
 
 #include <algorithm>
 #include <cmath>

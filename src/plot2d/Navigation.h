@@ -2,7 +2,7 @@
 // The arithmetic of moving the 2D view: digit counts of the Bounds fields,
 // pan, zoom, selection zoom and the orthonormal view. Pure functions over
 // plain numbers; the window applies their results through its host.
-#include "PlotMapping.h"
+#include "plot2d/PlotMapping.h"
 
 struct PlotPoint {
     int x = 0, y = 0;

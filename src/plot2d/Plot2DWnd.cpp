@@ -1,4 +1,4 @@
-#include "Plot2DWnd.h"
+#include "plot2d/Plot2DWnd.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "PlotMapping.h"
+#include "plot2d/PlotMapping.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "TraceGeometry.h"
+#include "plot2d/TraceGeometry.h"
 
 #include <algorithm>
 #include <cmath>

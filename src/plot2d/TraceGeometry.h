@@ -3,7 +3,7 @@
 // tangent and arrow heads, and the outline of the hatched area.
 #include <vector>
 
-#include "Navigation.h"
+#include "plot2d/Navigation.h"
 
 struct TraceMarker {
     // The dot: ellipse bounded by (left, top) and (right, bottom), right and

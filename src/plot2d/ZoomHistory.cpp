@@ -1,4 +1,4 @@
-#include "ZoomHistory.h"
+#include "plot2d/ZoomHistory.h"
 
 ZoomHistory::~ZoomHistory()
 {

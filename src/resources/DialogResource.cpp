@@ -1,6 +1,6 @@
-#include "DialogResource.h"
+#include "resources/DialogResource.h"
 
-#include "ResourceIds.h"
+#include "resources/ResourceIds.h"
 
 namespace res {
 namespace {

@@ -1,6 +1,6 @@
-#include "MenuResource.h"
+#include "resources/MenuResource.h"
 
-#include "ResourceIds.h"
+#include "resources/ResourceIds.h"
 
 namespace res {
 namespace {

@@ -1,10 +1,10 @@
-#include "Pictures.h"
+#include "resources/Pictures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "ResourceIds.h"
+#include "resources/ResourceIds.h"
 
 namespace res {
 namespace {

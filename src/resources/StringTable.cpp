@@ -1,8 +1,8 @@
-#include "StringTable.h"
+#include "resources/StringTable.h"
 
 #include <iterator>
 
-#include "ResourceIds.h"
+#include "resources/ResourceIds.h"
 
 namespace res {
 namespace {

@@ -1,11 +1,11 @@
 // Built-in functions of the language. The table is sorted by name (case
 // ignored, "(" included) because the function look-up is a binary search.
-#include "ScriptBuiltins.h"
+#include "script/ScriptBuiltins.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "ScriptLexer.h"
+#include "script/ScriptLexer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The 21 built-in functions every script can call, in function-table order.
-#include "ScriptMachine.h"
+#include "script/ScriptMachine.h"
 
 extern const FunctionEntry BuiltinFunctions[BUILTIN_FUNCTION_COUNT];
 

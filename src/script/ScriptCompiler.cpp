@@ -1,9 +1,9 @@
 // Lexer-driven compiler: statements and expressions to code words.
-#include "ScriptCompiler.h"
+#include "script/ScriptCompiler.h"
 
 #include <cstring>
 
-#include "ScriptLexer.h"
+#include "script/ScriptLexer.h"
 
 using namespace ScriptLexer;
 

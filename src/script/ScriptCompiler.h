@@ -4,7 +4,7 @@
 // The only re-reading is the increment of a "for" statement. Every routine
 // returns false at the first error, which stays in the machine.
 
-#include "ScriptMachine.h"
+#include "script/ScriptMachine.h"
 
 class CScriptCompiler {
 public:

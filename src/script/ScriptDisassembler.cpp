@@ -1,9 +1,9 @@
 // Listing of code words, driven by the one code-word table.
-#include "ScriptDisassembler.h"
+#include "script/ScriptDisassembler.h"
 
 #include <cstdio>
 
-#include "ScriptCodes.h"
+#include "script/ScriptCodes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The texts of the script error codes, as the user interface words them.
-#include "ScriptMachine.h"
+#include "script/ScriptMachine.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // infix words by operator precedence, one small stack pair per level.
 #include <cmath>
 
-#include "ScriptMachine.h"
-#include "ScriptOperators.h"
+#include "script/ScriptMachine.h"
+#include "script/ScriptOperators.h"
 
 // The unary minus multiplies by -1.0. Compilers turn a multiplication by the
 // constant into a sign flip, which differs for NaN (the product keeps the

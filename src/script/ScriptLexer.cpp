@@ -1,6 +1,6 @@
 // Number scanning for the compiler. The span is found by our own scanner so
 // that neither hexadecimal forms nor names of infinity reach the conversion.
-#include "ScriptLexer.h"
+#include "script/ScriptLexer.h"
 
 #include <cstdlib>
 #include <locale.h>

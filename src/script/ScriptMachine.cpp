@@ -1,11 +1,11 @@
 // The machine's tables: construction, reset, names, functions, globals and
 // the queries hosts make on compiled code.
-#include "ScriptMachine.h"
+#include "script/ScriptMachine.h"
 
 #include <cstring>
 
-#include "ScriptBuiltins.h"
-#include "ScriptLexer.h"
+#include "script/ScriptBuiltins.h"
+#include "script/ScriptLexer.h"
 
 using ScriptLexer::CompareNoCase;
 

@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "ScriptCodes.h"
+#include "script/ScriptCodes.h"
 
 // --- limits ------------------------------------------------------------
 constexpr int MAX_NAMES = 99;               // name table (and slot table)

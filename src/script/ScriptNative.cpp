@@ -1,20 +1,20 @@
 // Translating the postfix form into x86-64 code (see ScriptNative.h).
-#include "ScriptNative.h"
+#include "script/ScriptNative.h"
 
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 
-#include "ScriptMachine.h"
-#include "ScriptOperators.h"
-#include "ScriptPostfix.h"
+#include "script/ScriptMachine.h"
+#include "script/ScriptOperators.h"
+#include "script/ScriptPostfix.h"
 
 #if defined(__x86_64__) && defined(__unix__)
 #define GRAFIVO_NATIVE_CODE 1
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "X64Assembler.h"
+#include "script/X64Assembler.h"
 #endif
 
 #if GRAFIVO_NATIVE_CODE

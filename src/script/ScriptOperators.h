@@ -3,7 +3,7 @@
 // from its infix words and from its postfix form.
 #include <cmath>
 
-#include "ScriptCodes.h"
+#include "script/ScriptCodes.h"
 
 // Priorities by operator index, from the one operator table.
 struct PriorityTable {

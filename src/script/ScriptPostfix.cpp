@@ -1,13 +1,13 @@
 // Building the postfix form of compiled code, and running it.
-#include "ScriptPostfix.h"
+#include "script/ScriptPostfix.h"
 
 #include <algorithm>
 #include <iterator>
 #include <vector>
 
-#include "ScriptMachine.h"
-#include "ScriptNative.h"
-#include "ScriptOperators.h"
+#include "script/ScriptMachine.h"
+#include "script/ScriptNative.h"
+#include "script/ScriptOperators.h"
 
 namespace {
 

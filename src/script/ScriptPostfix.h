@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "ScriptMachine.h"
+#include "script/ScriptMachine.h"
 
 enum EPostfixOp : uint8_t {
     // statement level

@@ -2,8 +2,8 @@
 // references, global declarations) and the host's section look-ups.
 #include <cstring>
 
-#include "ScriptCompiler.h"
-#include "ScriptLexer.h"
+#include "script/ScriptCompiler.h"
+#include "script/ScriptLexer.h"
 
 using namespace ScriptLexer;
 

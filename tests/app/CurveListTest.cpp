@@ -1,7 +1,7 @@
 // The curve list: order, cursor, palette and fresh names, without a window.
 #include <gtest/gtest.h>
 
-#include "CurveList.h"
+#include "app/CurveList.h"
 #include "curves/Curve.h"
 
 namespace {

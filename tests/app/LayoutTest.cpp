@@ -2,8 +2,8 @@
 // move its rows.
 #include <gtest/gtest.h>
 
-#include "Layout.h"
-#include "ResourceIds.h"
+#include "app/Layout.h"
+#include "resources/ResourceIds.h"
 #include "curves/Curve.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // marks, curves, the script field and the number fields.
 #include "ShellFixture.h"
 
-#include "ResourceIds.h"
+#include "resources/ResourceIds.h"
 #include "curves/Curve.h"
 #include "platform/Keys.h"
 #include "platform/PlatformServices.h"

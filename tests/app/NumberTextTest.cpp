@@ -3,7 +3,7 @@
 
 #include <clocale>
 
-#include "NumberText.h"
+#include "app/NumberText.h"
 
 namespace {
 

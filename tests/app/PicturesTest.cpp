@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Pictures.h"
-#include "ResourceIds.h"
+#include "resources/Pictures.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The script field's indentation rules as text edits.
 #include <gtest/gtest.h>
 
-#include "ScriptKeys.h"
+#include "app/ScriptKeys.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "GrapherApp.h"
-#include "MainDialog.h"
+#include "app/GrapherApp.h"
+#include "app/MainDialog.h"
 #include "platform/DeviceContext.h"
 #include "platform/PixelImage.h"
 #include "platform/PlatformTesting.h"

@@ -6,9 +6,9 @@
 
 #include <fstream>
 
-#include "DocumentTitle.h"
-#include "GrapherDocument.h"
-#include "ResourceIds.h"
+#include "app/DocumentTitle.h"
+#include "app/GrapherDocument.h"
+#include "resources/ResourceIds.h"
 #include "curves/Curve.h"
 #include "platform/PlatformServices.h"
 

@@ -1,6 +1,6 @@
 // The ".crb" bytes: the reader of every version, the version-7 writer, the
 // rejection of hostile files and the replacing write.
-#include "GrapherDocument.h"
+#include "app/GrapherDocument.h"
 #include "test_document_bytes.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // stops everything, and "KillTimer" stops only its own curve.
 #include "ShellFixture.h"
 
-#include "ResourceIds.h"
+#include "resources/ResourceIds.h"
 #include "curves/Curve.h"
 #include "platform/Keys.h"
 #include "platform/PlatformServices.h"

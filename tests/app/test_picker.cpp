@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ColorPickerDlg.h"
+#include "app/ColorPickerDlg.h"
 #include "curves/Curve.h"
 #include "platform/Keys.h"
 

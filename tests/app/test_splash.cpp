@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "CreditsDlg.h"
-#include "CreditsView.h"
-#include "SplashDlg.h"
-#include "SplashPicture.h"
+#include "app/CreditsDlg.h"
+#include "app/CreditsView.h"
+#include "app/SplashDlg.h"
+#include "app/SplashPicture.h"
 #include "platform/DeviceContext.h"
 #include "platform/PlatformTesting.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "EngineTestUtil.h"
-#include "Pipeline.h"
+#include "engine3d/Pipeline.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "PixelFormat.h"
-#include "RenderContext.h"
+#include "engine3d/PixelFormat.h"
+#include "engine3d/RenderContext.h"
 
 namespace e3dtest {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "HeightField.h"
-#include "Scene3D.h"
+#include "engine3d/Scene3D.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "EngineMath.h"
-#include "PixelFormat.h"
+#include "engine3d/EngineMath.h"
+#include "engine3d/PixelFormat.h"
 
 namespace {
 

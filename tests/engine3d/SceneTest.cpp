@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "EngineTestUtil.h"
-#include "Scene3D.h"
+#include "engine3d/Scene3D.h"
 
 namespace {
 

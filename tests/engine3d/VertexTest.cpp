@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "EngineTestUtil.h"
-#include "Pipeline.h"
-#include "Scene3D.h"
+#include "engine3d/Pipeline.h"
+#include "engine3d/Scene3D.h"
 
 namespace {
 

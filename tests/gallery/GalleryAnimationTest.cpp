@@ -11,9 +11,9 @@
 
 #include <unistd.h>
 
-#include "GrapherApp.h"
-#include "MainDialog.h"
-#include "ResourceIds.h"
+#include "app/GrapherApp.h"
+#include "app/MainDialog.h"
+#include "resources/ResourceIds.h"
 #include "platform/PlatformTesting.h"
 #include "platform/SettingsStore.h"
 

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "GrapherDocument.h"
+#include "app/GrapherDocument.h"
 #include "curves/Curve.h"
 #include "platform/PixelImage.h"
 

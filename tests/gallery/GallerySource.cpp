@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "CurveList.h"
+#include "app/CurveList.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "GrapherDocument.h"
+#include "app/GrapherDocument.h"
 
 enum
 {

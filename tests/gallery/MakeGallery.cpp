@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "GallerySource.h"
-#include "GrapherDocument.h"
+#include "app/GrapherDocument.h"
 #include "curves/Curve.h"
 
 namespace {

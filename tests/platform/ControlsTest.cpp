@@ -8,7 +8,7 @@
 #include "platform/PlatformTesting.h"
 #include "platform/SettingsStore.h"
 
-#include "PlatformInternal.h"
+#include "platform/PlatformInternal.h"
 
 #include <QApplication>
 #include <QCheckBox>

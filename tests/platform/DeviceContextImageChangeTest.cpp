@@ -2,7 +2,7 @@
 // happens to the image in between (a copy shares it, it is resized or
 // emptied, another writer takes its pixels) the next call draws into the
 // image as it now is, and never into a copy or freed memory.
-#include "PlatformInternal.h"
+#include "platform/PlatformInternal.h"
 #include "platform/DeviceContext.h"
 #include "platform/PixelImage.h"
 

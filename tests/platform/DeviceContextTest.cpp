@@ -1,6 +1,6 @@
 // The drawing rules on tiny images: end points, right and bottom edges,
 // XOR that undoes itself, hatches, drag rectangles and text.
-#include "PlatformInternal.h"
+#include "platform/PlatformInternal.h"
 #include "platform/DeviceContext.h"
 #include "platform/PixelImage.h"
 

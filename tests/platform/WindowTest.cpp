@@ -8,7 +8,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/PlatformTesting.h"
 
-#include "PlatformInternal.h"
+#include "platform/PlatformInternal.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

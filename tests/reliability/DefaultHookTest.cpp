@@ -3,7 +3,7 @@
 // loop that never ends.
 #include <gtest/gtest.h>
 
-#include "ScriptMachine.h"
+#include "script/ScriptMachine.h"
 
 namespace {
 

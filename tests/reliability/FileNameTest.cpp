@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "GrapherDocument.h"
-#include "ResourceIds.h"
+#include "app/GrapherDocument.h"
+#include "resources/ResourceIds.h"
 #include "curves/Curve.h"
 #include "platform/PlatformServices.h"
 

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "GrapherDocument.h"
-#include "ResourceIds.h"
-#include "SafePoints.h"
+#include "app/GrapherDocument.h"
+#include "resources/ResourceIds.h"
+#include "app/SafePoints.h"
 #include "curves/Curve.h"
 #include "curves/CurveHost.h"
 #include "platform/DeviceContext.h"

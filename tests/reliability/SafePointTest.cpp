@@ -4,8 +4,8 @@
 // middle of the run it interrupts.
 #include "ShellFixture.h"
 
-#include "ResourceIds.h"
-#include "SafePoints.h"
+#include "resources/ResourceIds.h"
+#include "app/SafePoints.h"
 #include "curves/Curve.h"
 #include "curves/CurveHost.h"
 #include "platform/DeviceContext.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "SafePoints.h"
+#include "app/SafePoints.h"
 #include "platform/DeviceContext.h"
 #include "platform/PixelImage.h"
 #include "platform/PlatformServices.h"

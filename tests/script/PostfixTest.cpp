@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "ScriptBuiltins.h"
+#include "script/ScriptBuiltins.h"
 #include "ScriptTestSupport.h"
 
 namespace {

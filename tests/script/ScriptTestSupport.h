@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ScriptDisassembler.h"
-#include "ScriptMachine.h"
+#include "script/ScriptDisassembler.h"
+#include "script/ScriptMachine.h"
 
 // A variable's value as bits, for comparing runs of the same script in
 // different forms. Every NaN counts as one value: when both operands of an

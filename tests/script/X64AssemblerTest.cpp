@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "X64Assembler.h"
+#include "script/X64Assembler.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "GrapherDocument.h"
+#include "app/GrapherDocument.h"
 #include "../ScriptTestSupport.h"
-#include "ScriptBuiltins.h"
+#include "script/ScriptBuiltins.h"
 #include "curves/Curve.h"
 
 namespace {
