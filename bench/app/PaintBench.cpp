@@ -23,21 +23,20 @@
 
 namespace {
 
-constexpr const char* FractalScript =
-    "[body]{\n"
-    "  zr = 0; zi = 0; n = 0;\n"
-    "  while (n < 64 & Modulus(&zr, &zi) < 4) {\n"
-    "    ComplexSqr(&zr, &zi);\n"
-    "    zr += x;\n"
-    "    zi += y;\n"
-    "    n++;\n"
-    "  }\n"
-    "  if (n == 64)\n"
-    "    SetColor(0, 0, 40);\n"
-    "  else\n"
-    "    SetColor(255 * sqrt(n / 64), 80 * n / 64, 160 - 160 * n / 64);\n"
-    "  fractal = 1;\n"
-    "}\n";
+constexpr const char* FractalScript = "[body]{\n"
+                                      "  zr = 0; zi = 0; n = 0;\n"
+                                      "  while (n < 64 & Modulus(&zr, &zi) < 4) {\n"
+                                      "    ComplexSqr(&zr, &zi);\n"
+                                      "    zr += x;\n"
+                                      "    zi += y;\n"
+                                      "    n++;\n"
+                                      "  }\n"
+                                      "  if (n == 64)\n"
+                                      "    SetColor(0, 0, 40);\n"
+                                      "  else\n"
+                                      "    SetColor(255 * sqrt(n / 64), 80 * n / 64, 160 - 160 * n / 64);\n"
+                                      "  fractal = 1;\n"
+                                      "}\n";
 
 constexpr double FXMin = -2.6, FXMax = 1.1, FYMin = -1.2, FYMax = 1.2;
 
@@ -109,8 +108,7 @@ void FractalLimit(benchmark::State& state)
                 if (n == 64)
                     c = 40u << 16;
                 else
-                    c = static_cast<uint32_t>(255 * std::sqrt(n / 64)) |
-                        static_cast<uint32_t>(80 * n / 64) << 8 |
+                    c = static_cast<uint32_t>(255 * std::sqrt(n / 64)) | static_cast<uint32_t>(80 * n / 64) << 8 |
                         static_cast<uint32_t>(160 - 160 * n / 64) << 16;
                 cells[column * (height + 2) + row] = c;
             }

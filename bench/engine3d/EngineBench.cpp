@@ -98,15 +98,9 @@ void HeightFieldFrames(benchmark::State& state, bool filled)
     state.counters["fill_ms"] = PlainFillMilliseconds(frame);
 }
 
-void BM_LitFilledHeightField(benchmark::State& state)
-{
-    HeightFieldFrames(state, true);
-}
+void BM_LitFilledHeightField(benchmark::State& state) { HeightFieldFrames(state, true); }
 
-void BM_WireFrameHeightField(benchmark::State& state)
-{
-    HeightFieldFrames(state, false);
-}
+void BM_WireFrameHeightField(benchmark::State& state) { HeightFieldFrames(state, false); }
 
 // The memory-bound limit: writing every pixel of the frame once.
 void BM_PlainFill(benchmark::State& state)

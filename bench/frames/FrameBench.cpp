@@ -60,8 +60,8 @@ std::vector<SurfaceSample> HeightField()
     for (int i = 0; i < kPoints; ++i)
         for (int j = 0; j < kPoints; ++j) {
             const double x = lo + j * step, y = lo + i * step;
-            grid[static_cast<size_t>(i) * kPoints + j] = SurfaceSample{
-                x, y, 0.6 * std::sin(1.3 * x) * std::cos(0.9 * y), 0.16, 0.32, 0.72, 1.0};
+            grid[static_cast<size_t>(i) * kPoints + j] =
+                SurfaceSample{x, y, 0.6 * std::sin(1.3 * x) * std::cos(0.9 * y), 0.16, 0.32, 0.72, 1.0};
         }
     return grid;
 }
@@ -117,8 +117,8 @@ void GrafivoFrame(benchmark::State& state, int w, int h, bool filled)
         benchmark::ClobberMemory();
     }
     state.SetLabel("grafivo");
-    state.counters["covered%"] = 100.0 * static_cast<double>(CoveredPixels(frame.data(), frame.size())) /
-                                 static_cast<double>(frame.size());
+    state.counters["covered%"] =
+        100.0 * static_cast<double>(CoveredPixels(frame.data(), frame.size())) / static_cast<double>(frame.size());
 }
 
 #if GRAFIVO_HAVE_OSMESA
@@ -281,8 +281,7 @@ private:
     {
         if (quads_.empty())
             return;
-        DrawQuads(quads_.data(), static_cast<int>(quads_.size()), indices_.data(),
-                  static_cast<int>(indices_.size()));
+        DrawQuads(quads_.data(), static_cast<int>(quads_.size()), indices_.data(), static_cast<int>(indices_.size()));
         quads_.clear();
         indices_.clear();
     }
@@ -377,8 +376,8 @@ void PeerFrame(benchmark::State& state, int w, int h, bool filled, bool wholeGri
         benchmark::ClobberMemory();
     }
     state.SetLabel("llvmpipe");
-    state.counters["covered%"] = 100.0 * static_cast<double>(CoveredPixels(frame.data(), frame.size())) /
-                                 static_cast<double>(frame.size());
+    state.counters["covered%"] =
+        100.0 * static_cast<double>(CoveredPixels(frame.data(), frame.size())) / static_cast<double>(frame.size());
     OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_SHORT_5_6_5, 0, 0);
     OSMesaDestroyContext(ctx);
 }
@@ -401,18 +400,17 @@ int RegisterAll()
 {
     for (const Workload& wl : kWorkloads) {
         const std::string name = wl.name;
-        benchmark::RegisterBenchmark((name + "/grafivo").c_str(),
-                                     [wl](benchmark::State& s) { GrafivoFrame(s, wl.w, wl.h, wl.filled); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/grafivo").c_str(), [wl](benchmark::State& s) {
+            GrafivoFrame(s, wl.w, wl.h, wl.filled);
+        })->Unit(benchmark::kMillisecond);
 #if GRAFIVO_HAVE_OSMESA
-        benchmark::RegisterBenchmark((name + "/peer").c_str(),
-                                     [wl](benchmark::State& s) { PeerFrame(s, wl.w, wl.h, wl.filled, false); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/peer").c_str(), [wl](benchmark::State& s) {
+            PeerFrame(s, wl.w, wl.h, wl.filled, false);
+        })->Unit(benchmark::kMillisecond);
         if (wl.filled)
-            benchmark::RegisterBenchmark(
-                (name + "/peer_whole_grid").c_str(),
-                [wl](benchmark::State& s) { PeerFrame(s, wl.w, wl.h, wl.filled, true); })
-                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((name + "/peer_whole_grid").c_str(), [wl](benchmark::State& s) {
+                PeerFrame(s, wl.w, wl.h, wl.filled, true);
+            })->Unit(benchmark::kMillisecond);
 #endif
     }
     return 0;

@@ -21,8 +21,8 @@ namespace {
 
 struct Workload {
     const char* Name;
-    const char* Script;    // the "[body]" section for the script machine
-    const char* Muparser;  // one evaluation; the loop workload repeats it while it gives nonzero
+    const char* Script;   // the "[body]" section for the script machine
+    const char* Muparser; // one evaluation; the loop workload repeats it while it gives nonzero
 };
 
 const Workload Workloads[] = {

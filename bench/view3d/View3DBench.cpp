@@ -34,8 +34,7 @@ void TorusRanges(CCurve& c)
 
 const Surface kSurfaces[] = {
     {"z = x*y/5;", NoRanges},
-    {"[Init]{ Fill3D(1); WireFrame(0); Lighting(1); XYStep = 30; } [body]{ z = 2*sin(x)*cos(y); }",
-     NoRanges},
+    {"[Init]{ Fill3D(1); WireFrame(0); Lighting(1); XYStep = 30; } [body]{ z = 2*sin(x)*cos(y); }", NoRanges},
     {"[Init]{ Fill3D(1); Lighting(1); } [body]{ x = (3 + cos(v))*cos(u); y = (3 + cos(v))*sin(u); z = sin(v); }",
      TorusRanges},
 };
@@ -70,8 +69,7 @@ void BM_SurfaceFrame(benchmark::State& state)
         scene.RestoreMatrices(false);
         benchmark::DoNotOptimize(frame.data());
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SurfaceFrame)->DenseRange(0, 2)->ArgNames({"surface"})->Unit(benchmark::kMillisecond);
 

@@ -28,8 +28,7 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // Values a Bounds field or a range may hold after a hostile document or
 // settings file: ordinary ones, zero, tiny, huge, inverted, not finite.
 constexpr double kValues[16] = {
-    -5.0, 5.0, 1.0, 0.0, -1.0, 0.5, 1e-300, 1e300,
-    -1e300, INF, -INF, NaN, 2147483647.0, -2147483648.0, 1e9, 0.1,
+    -5.0, 5.0, 1.0, 0.0, -1.0, 0.5, 1e-300, 1e300, -1e300, INF, -INF, NaN, 2147483647.0, -2147483648.0, 1e9, 0.1,
 };
 
 struct Budget {

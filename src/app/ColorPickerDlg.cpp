@@ -4,8 +4,7 @@
 #include "resources/Pictures.h"
 #include "resources/ResourceIds.h"
 
-namespace
-{
+namespace {
 
 CPixelImage PictureImage(int id)
 {
@@ -28,7 +27,8 @@ bool CColorPickerDlg::OnInitialise()
     bool ok = ramp.Create(this, Rect{PICKER_RAMP_LEFT, 0, PICKER_RAMP_LEFT + grey.Width(), grey.Height()},
                           res::IDC_PICKER_RAMP);
     ok = spectrum.Create(this, Rect{PICKER_SPECTRUM_LEFT, 0, PICKER_SPECTRUM_LEFT + hues.Width(), hues.Height()},
-                         res::IDC_PICKER_SPECTRUM) && ok;
+                         res::IDC_PICKER_SPECTRUM) &&
+         ok;
     ramp.SetPicture(grey);
     spectrum.SetPicture(hues);
     return ok;
@@ -79,8 +79,7 @@ bool CColorPickerDlg::PreviewFrom(CPictureControl& picture, Point p)
 void CColorPickerDlg::OnPenMove(Point p, unsigned flags)
 {
     SetCursorShape(CURSOR_CROSS);
-    if (listener != nullptr && (flags & PEN_FLAG_LEFT) != 0)
-    {
+    if (listener != nullptr && (flags & PEN_FLAG_LEFT) != 0) {
         PreviewFrom(ramp, p);
         PreviewFrom(spectrum, p);
     }
@@ -93,8 +92,7 @@ void CColorPickerDlg::OnPenUp(Point p, unsigned flags)
     CDialog::OnPenUp(p, flags);
 }
 
-namespace
-{
+namespace {
 
 Point ToParent(CWindow& child, Point p)
 {

@@ -13,7 +13,7 @@
 constexpr int PICKER_WIDTH = 231;
 constexpr int PICKER_HEIGHT = 36;
 constexpr int PICKER_RAMP_LEFT = 0;
-constexpr int PICKER_SPECTRUM_LEFT = 10;   // its frame covers the ramp's right frame column
+constexpr int PICKER_SPECTRUM_LEFT = 10; // its frame covers the ramp's right frame column
 
 class CColorPickerDlg : public CDialog, public IColorPicker {
 public:
@@ -29,8 +29,8 @@ public:
     void ClosePicker(COLORREF colour);
 
     bool OnInitialise() override;
-    void OnOK() override;       // nothing: Return does not close the strip
-    void OnCancel() override;   // the opening colour goes back to the listener
+    void OnOK() override;     // nothing: Return does not close the strip
+    void OnCancel() override; // the opening colour goes back to the listener
     void OnPenMove(Point p, unsigned flags) override;
     void OnPenUp(Point p, unsigned flags) override;
 

@@ -9,7 +9,8 @@
 class CColorSwatch : public CStaticControl {
 public:
     COLORREF Colour() const { return RGB(Red, Green, Blue); }
-    void SetColour(COLORREF c) {
+    void SetColour(COLORREF c)
+    {
         Red = GetRed(c);
         Green = GetGreen(c);
         Blue = GetBlue(c);

@@ -14,7 +14,7 @@ constexpr int CREDITS_CLIENT_WIDTH = 240;
 constexpr int CREDITS_CLIENT_HEIGHT = 268;
 constexpr Rect CREDITS_VIEW_RECT{2, 2, 238, 262};
 
-extern const char16_t* const kCreditsTitle;   // "Credits Grafivo"
+extern const char16_t* const kCreditsTitle; // "Credits Grafivo"
 
 // The whole credits text with its font markers.
 WideText BuildCreditsText();

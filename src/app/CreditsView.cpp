@@ -8,13 +8,11 @@ CreditsLine ParseCreditsLine(const WideText& line)
 {
     CreditsLine out;
     std::size_t tilde = line.find(u'~');
-    if (tilde == WideText::npos)
-    {
+    if (tilde == WideText::npos) {
         out.text = line;
         return out;
     }
-    if (tilde + 1 < line.size())
-    {
+    if (tilde + 1 < line.size()) {
         if (line[tilde + 1] == u'B')
             out.font = CreditsLine::BOLD;
         else if (line[tilde + 1] == u'N')
@@ -31,18 +29,14 @@ CreditsScrollStep NextCreditsOffset(int offset, int d, int textHeight, int clien
 {
     CreditsScrollStep s;
     s.offset = offset + d;
-    if (std::abs(s.offset) > textHeight)
-    {
+    if (std::abs(s.offset) > textHeight) {
         s.offset = clientBottom <= textHeight - 40 ? clientBottom + 1 : 0;
         s.wrapped = true;
     }
     return s;
 }
 
-CCreditsView::CCreditsView()
-    : BoldFont("Arial", 14, 600), NormalFont("Arial", 14, 500)
-{
-}
+CCreditsView::CCreditsView() : BoldFont("Arial", 14, 600), NormalFont("Arial", 14, 500) {}
 
 void CCreditsView::SetText(const WideText& t)
 {
@@ -57,20 +51,16 @@ void CCreditsView::Scroll(int d)
     Rect client = GetClientRect();
     CreditsScrollStep s = NextCreditsOffset(ScrollOffset, d, TextHeight, client.bottom);
     ScrollOffset = s.offset;
-    if (s.wrapped)
-    {
+    if (s.wrapped) {
         Invalidate(true);
         return;
     }
     ScrollPixels(0, d, &client, &client);
     Rect band = client;
-    if (d < 0)
-    {
+    if (d < 0) {
         band.top = client.bottom + d - 2;
         band.bottom = client.bottom + 2;
-    }
-    else
-    {
+    } else {
         band.top = client.top;
         band.bottom = client.top + d;
     }
@@ -90,8 +80,7 @@ void CCreditsView::OnPaint(CDeviceContext& dc)
     dc.FillSolidRect(client, COLOR_BUTTON_FACE);
     int oldMode = dc.SetBkMode(BK_TRANSPARENT);
     CFont oldFont = dc.SelectFont(BoldFont);
-    if (MeasureNext)
-    {
+    if (MeasureNext) {
         MeasureNext = false;
         Rect m{0, 0, client.right, 0};
         dc.DrawText(text, m, TEXT_CALC_RECT | TEXT_CENTER);
@@ -99,8 +88,7 @@ void CCreditsView::OnPaint(CDeviceContext& dc)
     }
     int y = ScrollOffset;
     std::size_t pos = 0;
-    while (y < client.bottom && pos <= text.size())
-    {
+    while (y < client.bottom && pos <= text.size()) {
         std::size_t end = text.find(u'\n', pos);
         WideText line = text.substr(pos, end == WideText::npos ? WideText::npos : end - pos);
         Rect row{0, y, client.right, y + CREDITS_LINE_HEIGHT};

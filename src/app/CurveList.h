@@ -19,7 +19,7 @@ public:
     };
 
     CCurveList() = default;
-    ~CCurveList() override;  // destroys every curve still listed
+    ~CCurveList() override; // destroys every curve still listed
 
     // The curve at 1-based position n, or nullptr when n is 0 or past Count().
     CCurve* CurveAt(int n) { return static_cast<CCurve*>(ItemAt(n)); }

@@ -26,7 +26,4 @@ std::u16string NamedTitle(const std::u16string& baseTitle, const std::u16string&
     return baseTitle + u" : " + fileName;
 }
 
-bool TitleMarksChanges(const std::u16string& title)
-{
-    return title.find(u'*') != std::u16string::npos;
-}
+bool TitleMarksChanges(const std::u16string& title) { return title.find(u'*') != std::u16string::npos; }

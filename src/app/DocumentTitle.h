@@ -14,7 +14,7 @@ std::u16string DocumentNameFromTitle(const std::u16string& t, std::size_t baseTi
 std::u16string SaveQuestionText(const std::u16string& name);
 
 // The caption of that question.
-extern const char16_t* const kSaveQuestionCaption;   // "Save before ?"
+extern const char16_t* const kSaveQuestionCaption; // "Save before ?"
 
 // BaseTitle + " : " + fileName.
 std::u16string NamedTitle(const std::u16string& baseTitle, const std::u16string& fileName);

@@ -15,7 +15,8 @@
 // Every script of the program answers a key press while it runs.
 CGrapherApp::CGrapherApp() { InstallSafePoints(); }
 
-CGrapherApp::~CGrapherApp() {
+CGrapherApp::~CGrapherApp()
+{
     dialog_.reset();
     CurrentCurve = nullptr;
     // The curves go before the globals they share, so none outlives its table.
@@ -26,7 +27,8 @@ CGrapherApp::~CGrapherApp() {
 
 CGrapherApp* CGrapherApp::Instance() { return dynamic_cast<CGrapherApp*>(CApplication::Current()); }
 
-bool CGrapherApp::Initialise() {
+bool CGrapherApp::Initialise()
+{
     // The settings store needs no opening: it is the platform's per-user store.
     const std::vector<std::string>& args = GetArguments();
     for (const std::string& a : args) {
@@ -42,32 +44,38 @@ bool CGrapherApp::Initialise() {
     SetMainWindow(dialog_.get());
     dialog_->RunModal();
     SetMainWindow(nullptr);
-    dialog_.reset();  // writes the Bounds to the settings store
+    dialog_.reset(); // writes the Bounds to the settings store
     return false;
 }
 
-int CGrapherApp::DisplayScaleFromSettings() {
+int CGrapherApp::DisplayScaleFromSettings()
+{
     // "Display"/"Scale" is a whole factor; without one the window takes the
     // largest factor (at most 3) at which the handheld's screen fits.
     const std::string text = NarrowText(CSettingsStore::ReadText("Display", "Scale", ""));
     const double stored = AtoF(text);
     // The platform shows at most 8 times; a larger or broken value is not cast.
-    if (stored >= 1.0 && stored <= 8.0) return static_cast<int>(stored);
+    if (stored >= 1.0 && stored <= 8.0)
+        return static_cast<int>(stored);
     return PlatformFitScale(240, 268 + MENU_BAR_HEIGHT);
 }
 
-bool CGrapherApp::FilterMessage(const Message& msg) {
+bool CGrapherApp::FilterMessage(const Message& msg)
+{
     if (msg.type == MSG_KEY_DOWN)
-        if (auto* d = dynamic_cast<CMainDialog*>(GetMainWindow())) d->StopAllScripts();
+        if (auto* d = dynamic_cast<CMainDialog*>(GetMainWindow()))
+            d->StopAllScripts();
     // A key taken at a safe point arrives in the middle of a run: the
     // dialog's own key handling (a Tab or a brace in the script field compiles
     // the text again) would reset the machine that is running. The key is
     // delivered to its window once the run has ended.
-    if (InSafePointPoll()) return true;
+    if (InSafePointPoll())
+        return true;
     return CApplication::FilterMessage(msg);
 }
 
-bool CGrapherApp::OnCommand(int id, int code) {
+bool CGrapherApp::OnCommand(int id, int code)
+{
     if (id == res::ID_APP_ABOUT && code == 0) {
         CCreditsDlg credits;
         credits.RunCredits(GetMainWindow());

@@ -34,7 +34,7 @@ inline constexpr COLORREF kDialogText = RGB(0, 0, 0);
 class CGrapherApp : public CApplication {
 public:
     CGrapherApp();
-    ~CGrapherApp() override;  // frees the script globals and every curve
+    ~CGrapherApp() override; // frees the script globals and every curve
 
     bool Initialise() override;
     // Every key-down stops the scripts before it goes anywhere.
@@ -48,7 +48,7 @@ public:
 
     CCurveList curves;
     CCurve* CurrentCurve = nullptr;
-    std::string startupDocument;  // UTF-8; empty when none was given
+    std::string startupDocument; // UTF-8; empty when none was given
 
     // The factor at which the window is shown: the stored one, else the
     // largest that fits the screen.

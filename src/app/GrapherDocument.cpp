@@ -12,30 +12,39 @@
 
 const char* GrapherDocumentErrorText(int code)
 {
-    switch (code)
-    {
-    case DOC_OK: return "ok";
-    case DOC_ERR_OPEN: return "cannot open the file";
-    case DOC_ERR_READ: return "cannot read the file";
-    case DOC_ERR_TOO_LARGE: return "the file is too large to be a Grapher document";
-    case DOC_ERR_MAGIC: return "not a Grapher document (no CRB magic)";
-    case DOC_ERR_TRUNCATED: return "the document is truncated";
-    case DOC_ERR_BAD_COUNT: return "the curve count is negative or larger than the file";
-    case DOC_ERR_BAD_LENGTH: return "a text length is negative or runs past the end of the file";
-    case DOC_ERR_CREATE: return "cannot create the file";
-    case DOC_ERR_WRITE: return "cannot write the file";
-    case DOC_ERR_RENAME: return "cannot replace the file";
-    default: return "unknown error";
+    switch (code) {
+    case DOC_OK:
+        return "ok";
+    case DOC_ERR_OPEN:
+        return "cannot open the file";
+    case DOC_ERR_READ:
+        return "cannot read the file";
+    case DOC_ERR_TOO_LARGE:
+        return "the file is too large to be a Grapher document";
+    case DOC_ERR_MAGIC:
+        return "not a Grapher document (no CRB magic)";
+    case DOC_ERR_TRUNCATED:
+        return "the document is truncated";
+    case DOC_ERR_BAD_COUNT:
+        return "the curve count is negative or larger than the file";
+    case DOC_ERR_BAD_LENGTH:
+        return "a text length is negative or runs past the end of the file";
+    case DOC_ERR_CREATE:
+        return "cannot create the file";
+    case DOC_ERR_WRITE:
+        return "cannot write the file";
+    case DOC_ERR_RENAME:
+        return "cannot replace the file";
+    default:
+        return "unknown error";
     }
 }
 
-namespace
-{
+namespace {
 
 // A cursor over the file's bytes that never reads past the end: every take
 // reports whether the bytes were there.
-class CByteReader
-{
+class CByteReader {
 public:
     CByteReader(const unsigned char* data, std::size_t size) : Data(data), Size(size) {}
 
@@ -110,8 +119,7 @@ private:
     std::size_t Pos = 0;
 };
 
-class CByteWriter
-{
+class CByteWriter {
 public:
     std::vector<unsigned char> Bytes;
 
@@ -153,13 +161,13 @@ std::size_t MinimalRecordSize(std::int32_t version)
 {
     std::size_t n = 0;
     if (version >= 1)
-        n += 4 + 4;                // script length, colour
+        n += 4 + 4; // script length, colour
     if (version >= 2)
-        n += 3 * 8;                // parameter range
+        n += 3 * 8; // parameter range
     if (version >= 4)
-        n += 4;                    // name length
+        n += 4; // name length
     if (version >= 6)
-        n += 6 * 8;                // U and V ranges
+        n += 6 * 8; // U and V ranges
     return n;
 }
 
@@ -168,28 +176,23 @@ int ParseRecord(CByteReader& in, std::int32_t version, std::size_t position, Gra
     int err = in.TakeText(rec.Source);
     if (err != DOC_OK)
         return err;
-    if (version >= 4)
-    {
+    if (version >= 4) {
         err = in.TakeText(rec.Name);
         if (err != DOC_OK)
             return err;
-    }
-    else
-    {
+    } else {
         rec.Name = std::to_string(position);
     }
     std::int32_t colour = 0;
     if (!in.TakeInt(colour))
         return DOC_ERR_TRUNCATED;
     rec.Colour = std::uint32_t(colour);
-    if (version >= 2)
-    {
+    if (version >= 2) {
         for (double& d : rec.TRange)
             if (!in.TakeDouble(d))
                 return DOC_ERR_TRUNCATED;
     }
-    if (version >= 6)
-    {
+    if (version >= 6) {
         for (double& d : rec.URange)
             if (!in.TakeDouble(d))
                 return DOC_ERR_TRUNCATED;
@@ -229,14 +232,12 @@ int ParseGrapherDocument(const unsigned char* data, std::size_t size, GrapherDoc
     if (count < 0)
         return DOC_ERR_BAD_COUNT;
     // Version 0 records hold nothing, so there is nothing to read or make.
-    if (v >= 1)
-    {
+    if (v >= 1) {
         if (std::size_t(count) > in.Remaining() / MinimalRecordSize(v))
             return DOC_ERR_BAD_COUNT;
         // Records are made one at a time as their bytes are read, so memory
         // follows what the file holds, never what a count claims.
-        for (std::size_t i = 0; i < std::size_t(count); ++i)
-        {
+        for (std::size_t i = 0; i < std::size_t(count); ++i) {
             GrapherCurveRecord rec;
             int err = ParseRecord(in, v, i + 1, rec);
             if (err != DOC_OK)
@@ -245,30 +246,25 @@ int ParseGrapherDocument(const unsigned char* data, std::size_t size, GrapherDoc
         }
     }
 
-    if (v >= 3)
-    {
+    if (v >= 3) {
         double* six[] = {&doc.XMin, &doc.XMax, &doc.YMin, &doc.YMax, &doc.XPas, &doc.YPas};
         for (double* d : six)
             if (!in.TakeDouble(*d))
                 return DOC_ERR_TRUNCATED;
     }
-    if (v >= 5)
-    {
+    if (v >= 5) {
         if (!in.TakeDouble(doc.MMin) || !in.TakeDouble(doc.MMax) || !in.TakeDouble(doc.MPas) ||
             !in.TakeInt(doc.FamilySwitch))
             return DOC_ERR_TRUNCATED;
     }
-    if (v >= 7)
-    {
+    if (v >= 7) {
         if (!in.TakeBytes(&doc.ViewFlags, 1))
             return DOC_ERR_TRUNCATED;
         float* floats[] = {&doc.RotZ, &doc.RotY, &doc.RotX, &doc.OffsetX, &doc.OffsetY, &doc.OffsetZ};
         for (float* f : floats)
             if (!in.TakeFloat(*f))
                 return DOC_ERR_TRUNCATED;
-    }
-    else
-    {
+    } else {
         doc.ViewFlags = DOC_VIEW_FLAGS_BEFORE_7;
     }
     // Bytes after the trailer belong to no field of any version; they are
@@ -283,8 +279,7 @@ std::vector<unsigned char> SerializeGrapherDocument(const GrapherDocument& doc)
     w.PutBytes("CRB", 3);
     w.PutInt(GRAPHER_DOCUMENT_VERSION);
     w.PutInt(std::int32_t(doc.Curves.size()));
-    for (const GrapherCurveRecord& c : doc.Curves)
-    {
+    for (const GrapherCurveRecord& c : doc.Curves) {
         w.PutText(c.Source);
         w.PutText(c.Name);
         w.PutInt(std::int32_t(c.Colour));
@@ -321,36 +316,30 @@ int ReadGrapherDocumentBytes(const char* path, std::vector<unsigned char>& bytes
     if (fd < 0)
         return DOC_ERR_OPEN;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return DOC_ERR_READ;
     }
-    if (st.st_size > off_t(GRAPHER_DOCUMENT_MAX_BYTES))
-    {
+    if (st.st_size > off_t(GRAPHER_DOCUMENT_MAX_BYTES)) {
         ::close(fd);
         return DOC_ERR_TOO_LARGE;
     }
     std::FILE* f = ::fdopen(fd, "rb");
-    if (f == nullptr)
-    {
+    if (f == nullptr) {
         ::close(fd);
         return DOC_ERR_OPEN;
     }
     std::vector<unsigned char> buf;
     unsigned char chunk[65536];
     int result = DOC_OK;
-    for (;;)
-    {
+    for (;;) {
         std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-        if (buf.size() + n > GRAPHER_DOCUMENT_MAX_BYTES)
-        {
+        if (buf.size() + n > GRAPHER_DOCUMENT_MAX_BYTES) {
             result = DOC_ERR_TOO_LARGE;
             break;
         }
         buf.insert(buf.end(), chunk, chunk + n);
-        if (n < sizeof chunk)
-        {
+        if (n < sizeof chunk) {
             if (std::ferror(f))
                 result = DOC_ERR_READ;
             break;
@@ -371,16 +360,13 @@ int ReadGrapherDocument(const char* path, GrapherDocument& out)
     return ParseGrapherDocument(bytes.data(), bytes.size(), out);
 }
 
-namespace
-{
+namespace {
 
 bool WriteAll(int fd, const unsigned char* data, std::size_t size)
 {
-    while (size > 0)
-    {
+    while (size > 0) {
         ssize_t n = ::write(fd, data, size);
-        if (n < 0)
-        {
+        if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
@@ -401,8 +387,7 @@ int WriteFileReplacing(const char* path, const unsigned char* data, std::size_t 
         return DOC_ERR_CREATE;
     // Replace what a link points to, not the link itself.
     std::string target = path;
-    if (char* real = ::realpath(path, nullptr))
-    {
+    if (char* real = ::realpath(path, nullptr)) {
         target = real;
         std::free(real);
     }
@@ -422,8 +407,7 @@ int WriteFileReplacing(const char* path, const unsigned char* data, std::size_t 
     mode_t mode;
     if (::stat(target.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
-    else
-    {
+    else {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
@@ -433,13 +417,11 @@ int WriteFileReplacing(const char* path, const unsigned char* data, std::size_t 
     ok = ok && ::fsync(fd) == 0;
     if (::close(fd) != 0)
         ok = false;
-    if (!ok)
-    {
+    if (!ok) {
         ::unlink(name.data());
         return DOC_ERR_WRITE;
     }
-    if (::rename(name.data(), target.c_str()) != 0)
-    {
+    if (::rename(name.data(), target.c_str()) != 0) {
         ::unlink(name.data());
         return DOC_ERR_RENAME;
     }
@@ -452,13 +434,9 @@ int WriteGrapherDocument(const char* path, const GrapherDocument& doc)
     return WriteFileReplacing(path, bytes.data(), bytes.size());
 }
 
-namespace
-{
+namespace {
 
-std::string::size_type LastSeparator(const std::string& path)
-{
-    return path.find_last_of("\\/");
-}
+std::string::size_type LastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
 
 } // namespace
 

@@ -24,19 +24,18 @@
 #include <string>
 #include <vector>
 
-enum
-{
+enum {
     DOC_OK = 0,
-    DOC_ERR_OPEN = 1,         // cannot open the file for reading
-    DOC_ERR_READ = 2,         // a read error
-    DOC_ERR_TOO_LARGE = 3,    // the file is larger than any document can be
-    DOC_ERR_MAGIC = 4,        // it does not start with "CRB"
-    DOC_ERR_TRUNCATED = 5,    // a field runs past the end of the file
-    DOC_ERR_BAD_COUNT = 6,    // negative curve count, or more curves than bytes allow
-    DOC_ERR_BAD_LENGTH = 7,   // negative text length, or one past the end of the file
-    DOC_ERR_CREATE = 8,       // cannot create the temporary file beside the target
-    DOC_ERR_WRITE = 9,        // a write failed (disk full, I/O error)
-    DOC_ERR_RENAME = 10,      // the finished file could not replace the target
+    DOC_ERR_OPEN = 1,       // cannot open the file for reading
+    DOC_ERR_READ = 2,       // a read error
+    DOC_ERR_TOO_LARGE = 3,  // the file is larger than any document can be
+    DOC_ERR_MAGIC = 4,      // it does not start with "CRB"
+    DOC_ERR_TRUNCATED = 5,  // a field runs past the end of the file
+    DOC_ERR_BAD_COUNT = 6,  // negative curve count, or more curves than bytes allow
+    DOC_ERR_BAD_LENGTH = 7, // negative text length, or one past the end of the file
+    DOC_ERR_CREATE = 8,     // cannot create the temporary file beside the target
+    DOC_ERR_WRITE = 9,      // a write failed (disk full, I/O error)
+    DOC_ERR_RENAME = 10,    // the finished file could not replace the target
 };
 
 // A short English reason for a DOC_ code, for the command-line tools.
@@ -49,8 +48,7 @@ constexpr int GRAPHER_DOCUMENT_VERSION = 7;
 constexpr std::size_t GRAPHER_DOCUMENT_MAX_BYTES = 64u * 1024u * 1024u;
 
 // View flag bits.
-enum
-{
+enum {
     DOC_VIEW_3D = 0x1,
     DOC_VIEW_GRID = 0x2,
     DOC_VIEW_AXES = 0x4,
@@ -59,30 +57,28 @@ enum
 // What a reader of a version below 7 assumes: 2D view with grid and axes.
 constexpr std::uint8_t DOC_VIEW_FLAGS_BEFORE_7 = DOC_VIEW_GRID | DOC_VIEW_AXES;
 
-struct GrapherCurveRecord
-{
-    std::string Source;       // one byte per character
-    std::string Name;         // one byte per character; made from the position before version 4
+struct GrapherCurveRecord {
+    std::string Source; // one byte per character
+    std::string Name;   // one byte per character; made from the position before version 4
     std::uint32_t Colour = 0x0000FF;
-    double TRange[3] = {10.0, 0.0, 1.0};    // max, min, step
+    double TRange[3] = {10.0, 0.0, 1.0}; // max, min, step
     double URange[3] = {10.0, 0.0, 1.0};
     double VRange[3] = {10.0, 0.0, 1.0};
 };
 
-struct GrapherDocument
-{
+struct GrapherDocument {
     std::int32_t Version = GRAPHER_DOCUMENT_VERSION;
     std::vector<GrapherCurveRecord> Curves;
 
     // Which parts the file held (the reader sets them from the version; the
     // writer writes every part whatever they say).
-    bool HasCurveData = true;     // version >= 1
-    bool HasNames = true;         // version >= 4
-    bool HasTRange = true;        // version >= 2
-    bool HasUVRanges = true;      // version >= 6
-    bool HasBounds = true;        // version >= 3
-    bool HasFamily = true;        // version >= 5
-    bool HasView = true;          // version >= 7
+    bool HasCurveData = true; // version >= 1
+    bool HasNames = true;     // version >= 4
+    bool HasTRange = true;    // version >= 2
+    bool HasUVRanges = true;  // version >= 6
+    bool HasBounds = true;    // version >= 3
+    bool HasFamily = true;    // version >= 5
+    bool HasView = true;      // version >= 7
 
     double XMin = -5.0, XMax = 5.0, YMin = -5.0, YMax = 5.0, XPas = 1.0, YPas = 1.0;
     double MMin = 0.0, MMax = 1.0, MPas = 1.0;

@@ -3,9 +3,11 @@
 #include "resources/ResourceIds.h"
 #include "curves/Curve.h"
 
-const ControlPlacement* LayoutResult::Find(int id) const {
+const ControlPlacement* LayoutResult::Find(int id) const
+{
     for (int i = 0; i < count; ++i)
-        if (controls[i].id == id) return &controls[i];
+        if (controls[i].id == id)
+            return &controls[i];
     return nullptr;
 }
 
@@ -14,7 +16,7 @@ namespace {
 constexpr int kRowStep = 17;
 constexpr int kFieldWidth = 48;
 constexpr int kFieldHeight = 16;
-constexpr int kColumns[4] = {3, 21, 70, 119};  // label, min, max, step
+constexpr int kColumns[4] = {3, 21, 70, 119}; // label, min, max, step
 constexpr int kFamilyColumn = 168;
 constexpr int kScriptPanelHeight = 71;
 constexpr int kScriptHeight = 46;
@@ -26,24 +28,31 @@ public:
     void Hide(int id) { Add(id, false, false, 0, 0, 0, 0); }
     void Place(int id, bool shown, int x, int y, int w, int h) { Add(id, shown, true, x, y, w, h); }
     // A label and its three fields at row y.
-    void Row(const int (&ids)[4], bool shown, int y) {
-        for (int c = 0; c < 4; ++c) Place(ids[c], shown, kColumns[c], y, kFieldWidth, kFieldHeight);
+    void Row(const int (&ids)[4], bool shown, int y)
+    {
+        for (int c = 0; c < 4; ++c)
+            Place(ids[c], shown, kColumns[c], y, kFieldWidth, kFieldHeight);
     }
-    void HideRow(const int (&ids)[4]) {
-        for (int id : ids) Hide(id);
+    void HideRow(const int (&ids)[4])
+    {
+        for (int id : ids)
+            Hide(id);
     }
 
 private:
-    void Add(int id, bool shown, bool moved, int x, int y, int w, int h) {
-        if (r_.count >= LayoutResult::kCount) return;
+    void Add(int id, bool shown, bool moved, int x, int y, int w, int h)
+    {
+        if (r_.count >= LayoutResult::kCount)
+            return;
         r_.controls[r_.count++] = ControlPlacement{id, shown, moved, x, y, w, h};
     }
     LayoutResult& r_;
 };
 
-}  // namespace
+} // namespace
 
-LayoutResult ComputeLayout(const LayoutInput& in) {
+LayoutResult ComputeLayout(const LayoutInput& in)
+{
     using namespace res;
     LayoutResult r;
     Builder b(r);
@@ -51,7 +60,8 @@ LayoutResult ComputeLayout(const LayoutInput& in) {
     const int f = in.kind;
 
     r.bottom = c.bottom;
-    if (in.window.bottom == kScreenBottom) r.bottom -= kMenuBarHeight;
+    if (in.window.bottom == kScreenBottom)
+        r.bottom -= kMenuBarHeight;
 
     r.uvRows = (f & (KIND_UV_SURFACE | KIND_UV_POLAR_SURFACE)) != 0;
     r.mRow = (f & KIND_USES_M) != 0;
@@ -92,8 +102,10 @@ LayoutResult ComputeLayout(const LayoutInput& in) {
         b.Hide(IDC_FAMILY);
     }
 
-    if (r.paramRow) b.Row(pRow, in.showBounds, lastRow + kRowStep);
-    else b.HideRow(pRow);
+    if (r.paramRow)
+        b.Row(pRow, in.showBounds, lastRow + kRowStep);
+    else
+        b.HideRow(pRow);
 
     r.viewBottom = (in.showBounds ? t - 2 : r.bottom - c.top) - (in.showScript ? kScriptPanelHeight : 0);
     const int v = r.viewBottom;

@@ -10,9 +10,9 @@ struct LayoutBox {
 };
 
 struct LayoutInput {
-    LayoutBox window;  // window rectangle, screen coordinates
-    LayoutBox client;  // client rectangle
-    int kind = 0;      // kind flags of the current curve, 0 when there is none
+    LayoutBox window; // window rectangle, screen coordinates
+    LayoutBox client; // client rectangle
+    int kind = 0;     // kind flags of the current curve, 0 when there is none
     bool showBounds = true;
     bool showScript = true;
     bool show2D = true;
@@ -22,7 +22,7 @@ struct LayoutInput {
 struct ControlPlacement {
     int id = 0;
     bool shown = false;
-    bool moved = false;  // x, y, width, height are meaningful
+    bool moved = false; // x, y, width, height are meaningful
     int x = 0, y = 0, width = 0, height = 0;
 };
 
@@ -32,13 +32,13 @@ struct LayoutResult {
     std::array<ControlPlacement, kCount> controls{};
     int count = 0;
 
-    int bottom = 0;        // B: usable bottom edge
-    int rowTop = 0;        // T: top of row 1
-    int viewBottom = 0;    // V: top of the script panel
-    bool uvRows = false;   // rows 1 and 2 hold U and V
-    bool mRow = false;     // the M row is wanted
-    bool paramRow = false; // the parameter row is wanted
-    const char* paramLabel = nullptr;  // "@:" or "t:" when paramRow
+    int bottom = 0;                   // B: usable bottom edge
+    int rowTop = 0;                   // T: top of row 1
+    int viewBottom = 0;               // V: top of the script panel
+    bool uvRows = false;              // rows 1 and 2 hold U and V
+    bool mRow = false;                // the M row is wanted
+    bool paramRow = false;            // the parameter row is wanted
+    const char* paramLabel = nullptr; // "@:" or "t:" when paramRow
 
     const ControlPlacement* Find(int id) const;
 };

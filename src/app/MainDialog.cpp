@@ -60,29 +60,35 @@ std::u16string Widen(const char* utf8) { return Utf8ToWide(utf8 ? utf8 : ""); }
 
 bool ContainsStar(const std::u16string& s) { return s.find(u'*') != std::u16string::npos; }
 
-}  // namespace
+} // namespace
 
-CMainDialog::CMainDialog(CGrapherApp& app) : view3D(this), view2D(this), app_(app) {
+CMainDialog::CMainDialog(CGrapherApp& app) : view3D(this), view2D(this), app_(app)
+{
     SetCurveHost(this);
     MakeColorPicker = [](CMainDialog& owner) -> std::unique_ptr<IColorPicker> {
         auto picker = std::make_unique<CColorPickerDlg>();
-        if (!picker->CreatePicker(&owner)) return nullptr;
+        if (!picker->CreatePicker(&owner))
+            return nullptr;
         return picker;
     };
     ShowSplash = [](CMainDialog& owner) { return ShowStartupSplash(owner); };
 }
 
-CMainDialog::~CMainDialog() {
-    if (boundsLoaded_) SaveBoundsToSettings();
+CMainDialog::~CMainDialog()
+{
+    if (boundsLoaded_)
+        SaveBoundsToSettings();
     UnbindCurveFields();
-    if (CurveHost() == this) SetCurveHost(nullptr);
+    if (CurveHost() == this)
+        SetCurveHost(nullptr);
     view2D.SetHost(nullptr);
     view3D.SetHost(nullptr);
 }
 
 // --- start-up -------------------------------------------------------------
 
-bool CMainDialog::CreateControls() {
+bool CMainDialog::CreateControls()
+{
     struct Made {
         int id;
         CWindow* window;
@@ -90,28 +96,33 @@ bool CMainDialog::CreateControls() {
     // The row labels are wider than the gap before their first field, so
     // they are made first: controls made later lie above them.
     const Made made[] = {
-        {IDC_LABEL_X, &labelX},     {IDC_LABEL_Y, &labelY},    {IDC_LABEL_M, &labelM},
-        {IDC_LABEL_U, &labelU},     {IDC_LABEL_V, &labelV},    {IDC_LABEL_P, &labelP},
-        {IDC_SCRIPT, &scriptField}, {IDC_XMIN, &XMin},         {IDC_XMAX, &XMax},     {IDC_XPAS, &XPas},
-        {IDC_YMIN, &YMin},          {IDC_YMAX, &YMax},         {IDC_YPAS, &YPas},     {IDC_MMIN, &MMin},
-        {IDC_MMAX, &MMax},          {IDC_MPAS, &MPas},         {IDC_FAMILY, &familyBox},
-        {IDC_CURVE_COMBO, &curveCombo}, {IDC_DRAW, &drawBox},  {IDC_SWATCH, &swatch}, {IDC_VIEW2D, &view2D},
-        {IDC_VIEW3D, &view3D},      {IDC_UMIN, &UMin},         {IDC_UMAX, &UMax},     {IDC_UPAS, &UPas},
-        {IDC_VMIN, &VMin},          {IDC_VMAX, &VMax},         {IDC_VPAS, &VPas},     {IDC_PMIN, &PMin},
-        {IDC_PMAX, &PMax},          {IDC_PPAS, &PPas},
+        {IDC_LABEL_X, &labelX},     {IDC_LABEL_Y, &labelY},   {IDC_LABEL_M, &labelM},
+        {IDC_LABEL_U, &labelU},     {IDC_LABEL_V, &labelV},   {IDC_LABEL_P, &labelP},
+        {IDC_SCRIPT, &scriptField}, {IDC_XMIN, &XMin},        {IDC_XMAX, &XMax},
+        {IDC_XPAS, &XPas},          {IDC_YMIN, &YMin},        {IDC_YMAX, &YMax},
+        {IDC_YPAS, &YPas},          {IDC_MMIN, &MMin},        {IDC_MMAX, &MMax},
+        {IDC_MPAS, &MPas},          {IDC_FAMILY, &familyBox}, {IDC_CURVE_COMBO, &curveCombo},
+        {IDC_DRAW, &drawBox},       {IDC_SWATCH, &swatch},    {IDC_VIEW2D, &view2D},
+        {IDC_VIEW3D, &view3D},      {IDC_UMIN, &UMin},        {IDC_UMAX, &UMax},
+        {IDC_UPAS, &UPas},          {IDC_VMIN, &VMin},        {IDC_VMAX, &VMax},
+        {IDC_VPAS, &VPas},          {IDC_PMIN, &PMin},        {IDC_PMAX, &PMax},
+        {IDC_PPAS, &PPas},
     };
     bool ok = true;
     for (const Made& m : made) {
         const ControlDef* def = FindMainDialogControl(m.id);
-        if (!def) continue;
+        if (!def)
+            continue;
         unsigned style = (def->hidden ? STYLE_HIDDEN : 0u) | (def->disabled ? STYLE_DISABLED : 0u);
-        if (def->kind == ControlKind::ScriptEdit) style |= EDIT_MULTILINE | EDIT_WANT_RETURN | EDIT_AUTO_VSCROLL;
+        if (def->kind == ControlKind::ScriptEdit)
+            style |= EDIT_MULTILINE | EDIT_WANT_RETURN | EDIT_AUTO_VSCROLL;
         // Every control starts somewhere harmless; the layout places it.
         ok = m.window->Create(this, Rect{0, 0, 48, 16}, m.id, style) && ok;
-        if (def->text && *def->text) m.window->SetWindowText(Widen(def->text));
+        if (def->text && *def->text)
+            m.window->SetWindowText(Widen(def->text));
     }
-    for (CNumberEdit* f : {&UMin, &UMax, &UPas, &VMin, &VMax, &VPas, &PMin, &PMax, &PPas, &MPas, &MMin, &MMax,
-                           &YMin, &YMax, &YPas, &XMin, &XMax, &XPas})
+    for (CNumberEdit* f : {&UMin, &UMax, &UPas, &VMin, &VMax, &VPas, &PMin, &PMax, &PPas, &MPas, &MMin, &MMax, &YMin,
+                           &YMax, &YPas, &XMin, &XMax, &XPas})
         f->SetOrthonormalEnd([this] {
             OrthonormalViewOn = false;
             SetMark(ID_ORTHONORMAL, false);
@@ -119,15 +130,19 @@ bool CMainDialog::CreateControls() {
     return ok;
 }
 
-bool CMainDialog::CreateMenuBar() {
-    if (!menuBar.Create(*this, IDC_MENU_BAR)) return false;
+bool CMainDialog::CreateMenuBar()
+{
+    if (!menuBar.Create(*this, IDC_MENU_BAR))
+        return false;
     CMenu& menu = menuBar.GetMenu();
     for (const MenuPopupDef& popup : MainMenu()) {
         CMenu* sub = menu.AppendPopup(popup.buttonId, Widen(LoadString(popup.stringId)));
-        if (!sub) return false;
+        if (!sub)
+            return false;
         for (const MenuItemDef& item : popup.items) {
             sub->AppendItem(item.id, Widen(item.text), item.checked);
-            if (item.separatorAfter) sub->AppendSeparator();
+            if (item.separatorAfter)
+                sub->AppendSeparator();
         }
     }
     const Picture strip = LoadPicture(IDB_TOOLBAR);
@@ -138,35 +153,43 @@ bool CMainDialog::CreateMenuBar() {
         }
         CPixelImage image(16, 16);
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) image.SetPixel(x, y, strip.At(b.imageIndex * 16 + x, y));
-        if (!menuBar.AddToolButton(b.id, image, Widen(b.tip))) return false;
+            for (int x = 0; x < 16; ++x)
+                image.SetPixel(x, y, strip.At(b.imageIndex * 16 + x, y));
+        if (!menuBar.AddToolButton(b.id, image, Widen(b.tip)))
+            return false;
     }
     barMenu = &menu;
     return true;
 }
 
-bool CMainDialog::OnInitialise() {
+bool CMainDialog::OnInitialise()
+{
     CreateControls();
 
     const Picture pic = LoadIcon(IDI_MAIN);
     icon.Resize(pic.width, pic.height);
     for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x) icon.SetPixel(x, y, pic.At(x, y));
+        for (int x = 0; x < pic.width; ++x)
+            icon.SetPixel(x, y, pic.At(x, y));
     SetIcon(icon);
 
     SetWindowText(u"Grafivo");
     BaseTitle = GetWindowText();
 
     std::function<void()> closeSplash;
-    if (ShowSplash) closeSplash = ShowSplash(*this);
+    if (ShowSplash)
+        closeSplash = ShowSplash(*this);
     const uint32_t t0 = GetTickCountMs();
 
     LoadBoundsFromSettings();
 
-    if (!app_.startupDocument.empty()) LoadDocument(app_.startupDocument);
-    else ResetCurves();
+    if (!app_.startupDocument.empty())
+        LoadDocument(app_.startupDocument);
+    else
+        ResetCurves();
 
-    if (MakeColorPicker) colorPicker = MakeColorPicker(*this);
+    if (MakeColorPicker)
+        colorPicker = MakeColorPicker(*this);
 
     if (CreateMenuBar()) {
         LayoutControls();
@@ -179,16 +202,20 @@ bool CMainDialog::OnInitialise() {
         ApplyMouseMode();
         scriptField.SetFocus();
         const uint32_t elapsed = GetTickCountMs() - t0;
-        if (elapsed < SplashMinimumMs) SleepMs(SplashMinimumMs - elapsed);
-        if (closeSplash) closeSplash();
+        if (elapsed < SplashMinimumMs)
+            SleepMs(SplashMinimumMs - elapsed);
+        if (closeSplash)
+            closeSplash();
         closeSplash = nullptr;
     }
     // Without a menu bar the splash goes only when its owner goes.
-    if (closeSplash) closeSplash();
+    if (closeSplash)
+        closeSplash();
     return true;
 }
 
-void CMainDialog::LoadBoundsFromSettings() {
+void CMainDialog::LoadBoundsFromSettings()
+{
     CNumberEdit* fields[9] = {&XMin, &XMax, &XPas, &YMax, &YMin, &YPas, &MMin, &MMax, &MPas};
     for (int i = 0; i < 9; ++i) {
         WideText text = CSettingsStore::ReadText(kBoundsSection, kBoundSettings[i].key, kBoundSettings[i].defaultText);
@@ -197,7 +224,8 @@ void CMainDialog::LoadBoundsFromSettings() {
     boundsLoaded_ = true;
 }
 
-void CMainDialog::SaveBoundsToSettings() {
+void CMainDialog::SaveBoundsToSettings()
+{
     const CNumberEdit* fields[9] = {&XMin, &XMax, &XPas, &YMax, &YMin, &YPas, &MMin, &MMax, &MPas};
     for (int i = 0; i < 9; ++i)
         CSettingsStore::WriteText(kBoundsSection, kBoundSettings[i].key, FormatFixed(fields[i]->Value));
@@ -205,45 +233,80 @@ void CMainDialog::SaveBoundsToSettings() {
 
 // --- layout and view state -------------------------------------------------
 
-CWindow* CMainDialog::ControlById(int id) {
+CWindow* CMainDialog::ControlById(int id)
+{
     switch (id) {
-        case IDC_SCRIPT: return &scriptField;
-        case IDC_XMIN: return &XMin;
-        case IDC_XMAX: return &XMax;
-        case IDC_XPAS: return &XPas;
-        case IDC_YMIN: return &YMin;
-        case IDC_YMAX: return &YMax;
-        case IDC_YPAS: return &YPas;
-        case IDC_MMIN: return &MMin;
-        case IDC_MMAX: return &MMax;
-        case IDC_MPAS: return &MPas;
-        case IDC_FAMILY: return &familyBox;
-        case IDC_CURVE_COMBO: return &curveCombo;
-        case IDC_DRAW: return &drawBox;
-        case IDC_SWATCH: return &swatch;
-        case IDC_VIEW2D: return &view2D;
-        case IDC_VIEW3D: return &view3D;
-        case IDC_UMIN: return &UMin;
-        case IDC_UMAX: return &UMax;
-        case IDC_UPAS: return &UPas;
-        case IDC_VMIN: return &VMin;
-        case IDC_VMAX: return &VMax;
-        case IDC_VPAS: return &VPas;
-        case IDC_PMIN: return &PMin;
-        case IDC_PMAX: return &PMax;
-        case IDC_PPAS: return &PPas;
-        case IDC_LABEL_X: return &labelX;
-        case IDC_LABEL_Y: return &labelY;
-        case IDC_LABEL_M: return &labelM;
-        case IDC_LABEL_U: return &labelU;
-        case IDC_LABEL_V: return &labelV;
-        case IDC_LABEL_P: return &labelP;
-        default: return nullptr;
+    case IDC_SCRIPT:
+        return &scriptField;
+    case IDC_XMIN:
+        return &XMin;
+    case IDC_XMAX:
+        return &XMax;
+    case IDC_XPAS:
+        return &XPas;
+    case IDC_YMIN:
+        return &YMin;
+    case IDC_YMAX:
+        return &YMax;
+    case IDC_YPAS:
+        return &YPas;
+    case IDC_MMIN:
+        return &MMin;
+    case IDC_MMAX:
+        return &MMax;
+    case IDC_MPAS:
+        return &MPas;
+    case IDC_FAMILY:
+        return &familyBox;
+    case IDC_CURVE_COMBO:
+        return &curveCombo;
+    case IDC_DRAW:
+        return &drawBox;
+    case IDC_SWATCH:
+        return &swatch;
+    case IDC_VIEW2D:
+        return &view2D;
+    case IDC_VIEW3D:
+        return &view3D;
+    case IDC_UMIN:
+        return &UMin;
+    case IDC_UMAX:
+        return &UMax;
+    case IDC_UPAS:
+        return &UPas;
+    case IDC_VMIN:
+        return &VMin;
+    case IDC_VMAX:
+        return &VMax;
+    case IDC_VPAS:
+        return &VPas;
+    case IDC_PMIN:
+        return &PMin;
+    case IDC_PMAX:
+        return &PMax;
+    case IDC_PPAS:
+        return &PPas;
+    case IDC_LABEL_X:
+        return &labelX;
+    case IDC_LABEL_Y:
+        return &labelY;
+    case IDC_LABEL_M:
+        return &labelM;
+    case IDC_LABEL_U:
+        return &labelU;
+    case IDC_LABEL_V:
+        return &labelV;
+    case IDC_LABEL_P:
+        return &labelP;
+    default:
+        return nullptr;
     }
 }
 
-void CMainDialog::LayoutControls() {
-    if (!IsCreated()) return;
+void CMainDialog::LayoutControls()
+{
+    if (!IsCreated())
+        return;
     LayoutInput in;
     const Rect w = GetWindowRect();
     const Rect c = GetClientRect();
@@ -257,35 +320,47 @@ void CMainDialog::LayoutControls() {
     ApplyLayout(ComputeLayout(in));
 }
 
-void CMainDialog::ApplyLayout(const LayoutResult& layout) {
-    if (layout.paramLabel) labelP.SetWindowText(std::string_view(layout.paramLabel));
+void CMainDialog::ApplyLayout(const LayoutResult& layout)
+{
+    if (layout.paramLabel)
+        labelP.SetWindowText(std::string_view(layout.paramLabel));
     for (int i = 0; i < layout.count; ++i) {
         const ControlPlacement& p = layout.controls[i];
         CWindow* w = ControlById(p.id);
-        if (!w) continue;
-        if (p.moved) w->Move(p.x, p.y, std::max(0, p.width), std::max(0, p.height), false);
+        if (!w)
+            continue;
+        if (p.moved)
+            w->Move(p.x, p.y, std::max(0, p.width), std::max(0, p.height), false);
         w->Show(p.shown);
     }
     view3D.SetupDisplay();
     AbortDrawing = false;
-    if (Show2D) view2D.Invalidate(true);
-    if (Show3D) view3D.Invalidate(true);
+    if (Show2D)
+        view2D.Invalidate(true);
+    if (Show3D)
+        view3D.Invalidate(true);
     Invalidate(true);
 }
 
-void CMainDialog::StopAllScripts() {
-    if (AbortDrawing) return;  // a burst of key presses stops the scripts once
+void CMainDialog::StopAllScripts()
+{
+    if (AbortDrawing)
+        return; // a burst of key presses stops the scripts once
     AbortDrawing = true;
     for (int i = 1; i <= app_.curves.Count(); ++i)
-        if (CCurve* c = app_.curves.CurveAt(i)) c->StopScript();
+        if (CCurve* c = app_.curves.CurveAt(i))
+            c->StopScript();
     ScriptsRunning = false;
 }
 
-void CMainDialog::SetMark(int id, bool checked) {
-    if (barMenu) barMenu->CheckItem(id, checked);
+void CMainDialog::SetMark(int id, bool checked)
+{
+    if (barMenu)
+        barMenu->CheckItem(id, checked);
 }
 
-void CMainDialog::ApplyMouseMode() {
+void CMainDialog::ApplyMouseMode()
+{
     view2D.SetMouseMode(MouseMode);
     view3D.SetMouseMode(MouseMode);
     SetMark(ID_VIEW_3D, Show3D);
@@ -301,12 +376,14 @@ void CMainDialog::ApplyMouseMode() {
     }
 }
 
-void CMainDialog::CycleMouseMode() {
+void CMainDialog::CycleMouseMode()
+{
     MouseMode = static_cast<uint8_t>((MouseMode & 3) * 2 + (MouseMode >> 2));
     ApplyMouseMode();
 }
 
-void CMainDialog::SetGridAndAxes(bool grid, bool axes) {
+void CMainDialog::SetGridAndAxes(bool grid, bool axes)
+{
     ShowGrid = grid;
     ShowAxes = axes;
     view2D.SetShowGrid(grid);
@@ -316,15 +393,20 @@ void CMainDialog::SetGridAndAxes(bool grid, bool axes) {
     SetMark(ID_AXES, axes);
 }
 
-void CMainDialog::RepaintShownViews() {
-    if (!IsCreated()) return;
-    if (Show2D) view2D.Invalidate(true);
-    if (Show3D) view3D.Invalidate(true);
+void CMainDialog::RepaintShownViews()
+{
+    if (!IsCreated())
+        return;
+    if (Show2D)
+        view2D.Invalidate(true);
+    if (Show3D)
+        view3D.Invalidate(true);
 }
 
 // --- curves ------------------------------------------------------------------
 
-CCurve* CMainDialog::AddCurve(const std::u16string& script, const std::u16string& name) {
+CCurve* CMainDialog::AddCurve(const std::u16string& script, const std::u16string& name)
+{
     CCurve* curve = app_.curves.NewCurve(name);
     app_.CurrentCurve = curve;
     currentCurveMirror = curve;
@@ -335,21 +417,26 @@ CCurve* CMainDialog::AddCurve(const std::u16string& script, const std::u16string
     return curve;
 }
 
-void CMainDialog::UnbindCurveFields() {
-    for (CNumberEdit* f : {&PMax, &PMin, &PPas, &UMax, &UMin, &UPas, &VMax, &VMin, &VPas, &XMax, &XMin, &XPas,
-                           &YMax, &YMin, &YPas, &MMax, &MMin, &MPas})
+void CMainDialog::UnbindCurveFields()
+{
+    for (CNumberEdit* f : {&PMax, &PMin, &PPas, &UMax, &UMin, &UPas, &VMax, &VMin, &VPas, &XMax, &XMin, &XPas, &YMax,
+                           &YMin, &YPas, &MMax, &MMin, &MPas})
         f->Bind(nullptr, false);
 }
 
-void CMainDialog::RemoveCurve(CCurve* curve) {
-    if (!curve) return;
+void CMainDialog::RemoveCurve(CCurve* curve)
+{
+    if (!curve)
+        return;
     const std::u16string name = curve->Name;
     UnbindCurveFields();
-    if (app_.curves.Remove(curve)) delete curve;
+    if (app_.curves.Remove(curve))
+        delete curve;
     app_.CurrentCurve = currentCurveMirror = app_.curves.FirstCurve();
 
     const int index = curveCombo.FindString(-1, name);
-    if (index >= 0) curveCombo.DeleteString(index);
+    if (index >= 0)
+        curveCombo.DeleteString(index);
 
     if (CCurve* current = app_.CurrentCurve) {
         curveCombo.SetCurSel(curveCombo.FindString(-1, current->Name));
@@ -359,19 +446,22 @@ void CMainDialog::RemoveCurve(CCurve* curve) {
     }
 }
 
-void CMainDialog::DeleteAllCurves() {
+void CMainDialog::DeleteAllCurves()
+{
     curveCombo.ResetContent();
     UnbindCurveFields();
     app_.curves.DeleteAll(true);
     app_.CurrentCurve = currentCurveMirror = nullptr;
 }
 
-void CMainDialog::ResetCurves() {
+void CMainDialog::ResetCurves()
+{
     DeleteAllCurves();
     AddCurve(u"", u"1");
 }
 
-void CMainDialog::OnCurveSelected() {
+void CMainDialog::OnCurveSelected()
+{
     const int sel = curveCombo.GetCurSel();
     if (sel >= 0) {
         if (CCurve* c = app_.curves.FindByName(curveCombo.GetItemText(sel))) {
@@ -380,7 +470,8 @@ void CMainDialog::OnCurveSelected() {
         }
     }
     CCurve* c = app_.CurrentCurve;
-    if (!c) return;
+    if (!c)
+        return;
     swatch.SetColour(c->BaseColour);
     swatch.Invalidate(true);
     swatch.UpdateNow();
@@ -407,9 +498,11 @@ void CMainDialog::OnCurveSelected() {
     MPas.Bind(&c->CurveBounds.MPas, true);
 }
 
-void CMainDialog::RenameCurrentCurve() {
+void CMainDialog::RenameCurrentCurve()
+{
     CCurve* c = app_.CurrentCurve;
-    if (!c) return;
+    if (!c)
+        return;
     const int index = curveCombo.FindString(-1, c->Name);
     const std::u16string text = curveCombo.GetWindowText();
     curveCombo.DeleteString(index);
@@ -418,35 +511,43 @@ void CMainDialog::RenameCurrentCurve() {
     c->Name = text;
 }
 
-void CMainDialog::OnScriptChange() {
+void CMainDialog::OnScriptChange()
+{
     StopAllScripts();
     if (CCurve* c = app_.CurrentCurve) {
         const std::u16string text = scriptField.GetWindowText();
         const std::u16string title = GetWindowText();
-        if (!SameNameIgnoringCase(text, c->Source) && !ContainsStar(title)) SetWindowText(title + ModifiedMark);
+        if (!SameNameIgnoringCase(text, c->Source) && !ContainsStar(title))
+            SetWindowText(title + ModifiedMark);
         const std::string narrow = NarrowText(text);
         c->Setup(narrow.c_str());
-        if (c->ErrorCode() != 0) c->Reset();  // no code: the curve is not drawn
-        else RepaintShownViews();
+        if (c->ErrorCode() != 0)
+            c->Reset(); // no code: the curve is not drawn
+        else
+            RepaintShownViews();
     }
     LayoutControls();
 }
 
-void CMainDialog::OpenColorPicker() {
-    if (!colorPicker) return;
+void CMainDialog::OpenColorPicker()
+{
+    if (!colorPicker)
+        return;
     const Rect w = GetWindowRect();
     // x = 4 and y = B - 70 in the dialog's client coordinates, B the bottom
     // edge of its window rectangle on the screen.
     colorPicker->ShowPicker(this, swatch.Colour(), w.bottom - 70, 4);
 }
 
-void CMainDialog::OnColorPreview(COLORREF colour) {
+void CMainDialog::OnColorPreview(COLORREF colour)
+{
     swatch.SetColour(colour);
     swatch.Invalidate(false);
     swatch.UpdateNow();
 }
 
-void CMainDialog::OnColorChosen(COLORREF colour) {
+void CMainDialog::OnColorChosen(COLORREF colour)
+{
     OnColorPreview(colour);
     if (CCurve* c = app_.CurrentCurve) {
         c->DrawColour = colour & 0xFFFFFF;
@@ -459,70 +560,108 @@ void CMainDialog::OnColorChosen(COLORREF colour) {
 
 void CMainDialog::OnAddCurve() { AddCurve(u"", app_.curves.FreshName()); }
 
-void CMainDialog::OnRemoveCurve() {
-    if (app_.CurrentCurve) RemoveCurve(app_.CurrentCurve);
+void CMainDialog::OnRemoveCurve()
+{
+    if (app_.CurrentCurve)
+        RemoveCurve(app_.CurrentCurve);
 }
 
 void CMainDialog::OnRemoveAll() { ResetCurves(); }
 
 void CMainDialog::OnQuit() { SendClose(); }
 
-void CMainDialog::OnToggleBounds() {
+void CMainDialog::OnToggleBounds()
+{
     ShowBounds = !ShowBounds;
     LayoutControls();
     SetMark(ID_SHOW_BOUNDS, ShowBounds);
 }
 
-void CMainDialog::OnToggleScript() {
+void CMainDialog::OnToggleScript()
+{
     ShowScript = !ShowScript;
     LayoutControls();
     SetMark(ID_SHOW_SCRIPT, ShowScript);
 }
 
-void CMainDialog::OnView2D() {
+void CMainDialog::OnView2D()
+{
     Show2D = true;
     Show3D = false;
     LayoutControls();
     ApplyMouseMode();
 }
 
-void CMainDialog::OnView3D() {
+void CMainDialog::OnView3D()
+{
     Show3D = true;
     Show2D = false;
     LayoutControls();
     ApplyMouseMode();
 }
 
-void CMainDialog::OnToggleGrid() {
+void CMainDialog::OnToggleGrid()
+{
     SetGridAndAxes(!ShowGrid, ShowAxes);
     RepaintShownViews();
 }
 
-void CMainDialog::OnToggleAxes() {
+void CMainDialog::OnToggleAxes()
+{
     SetGridAndAxes(ShowGrid, !ShowAxes);
     RepaintShownViews();
 }
 
-void CMainDialog::OnOrthonormal() {
+void CMainDialog::OnOrthonormal()
+{
     OrthonormalViewOn = !OrthonormalViewOn;
     SetMark(ID_ORTHONORMAL, OrthonormalViewOn);
     view2D.ApplyOrthonormalView();
-    if (OrthonormalViewOn) RepaintShownViews();
+    if (OrthonormalViewOn)
+        RepaintShownViews();
 }
 
-void CMainDialog::OnMode2DZoomSelection() { MouseMode = 4; ApplyMouseMode(); }
-void CMainDialog::OnMode2DZoom() { MouseMode = 2; ApplyMouseMode(); }
-void CMainDialog::OnMode2DPan() { MouseMode = 1; ApplyMouseMode(); }
-void CMainDialog::OnMode3DRotate() { MouseMode = 1; ApplyMouseMode(); }
-void CMainDialog::OnMode3DPan() { MouseMode = 2; ApplyMouseMode(); }
-void CMainDialog::OnMode3DZoom() { MouseMode = 4; ApplyMouseMode(); }
+void CMainDialog::OnMode2DZoomSelection()
+{
+    MouseMode = 4;
+    ApplyMouseMode();
+}
+void CMainDialog::OnMode2DZoom()
+{
+    MouseMode = 2;
+    ApplyMouseMode();
+}
+void CMainDialog::OnMode2DPan()
+{
+    MouseMode = 1;
+    ApplyMouseMode();
+}
+void CMainDialog::OnMode3DRotate()
+{
+    MouseMode = 1;
+    ApplyMouseMode();
+}
+void CMainDialog::OnMode3DPan()
+{
+    MouseMode = 2;
+    ApplyMouseMode();
+}
+void CMainDialog::OnMode3DZoom()
+{
+    MouseMode = 4;
+    ApplyMouseMode();
+}
 
-void CMainDialog::OnRun() {
+void CMainDialog::OnRun()
+{
     for (int i = 1; i <= app_.curves.Count(); ++i) {
         CCurve* c = app_.curves.CurveAt(i);
-        if (!c) continue;
-        if (ScriptsRunning) c->StopScript();
-        else c->StartScriptTimer();
+        if (!c)
+            continue;
+        if (ScriptsRunning)
+            c->StopScript();
+        else
+            c->StartScriptTimer();
     }
     ScriptsRunning = !ScriptsRunning;
     RepaintShownViews();
@@ -532,12 +671,15 @@ void CMainDialog::OnScriptNotify() { OnScriptChange(); }
 
 void CMainDialog::OnComboSelection() { OnCurveSelected(); }
 
-void CMainDialog::OnDrawBox() {
-    if (CCurve* c = app_.CurrentCurve) c->Visible = drawBox.GetCheck();
+void CMainDialog::OnDrawBox()
+{
+    if (CCurve* c = app_.CurrentCurve)
+        c->Visible = drawBox.GetCheck();
     RepaintShownViews();
 }
 
-void CMainDialog::OnFamilyBox() {
+void CMainDialog::OnFamilyBox()
+{
     const bool on = familyBox.GetCheck();
     labelM.Enable(on);
     MMin.Enable(on);
@@ -552,47 +694,56 @@ void CMainDialog::OnSwatchClicked() { OpenColorPicker(); }
 
 void CMainDialog::OnPaint(CDeviceContext& dc) { dc.FillSolidRect(GetClientRect(), kDialogBackground); }
 
-void CMainDialog::OnSize(int width, int height) {
+void CMainDialog::OnSize(int width, int height)
+{
     CDialog::OnSize(width, height);
     // A new size plays the part of the handheld's input panel coming or going.
     LayoutControls();
     Invalidate(true);
 }
 
-void CMainDialog::OnTimer(int id) {
-    if (CCurve* c = app_.curves.CurveAt(id)) c->OnScriptTimer();
+void CMainDialog::OnTimer(int id)
+{
+    if (CCurve* c = app_.curves.CurveAt(id))
+        c->OnScriptTimer();
     CDialog::OnTimer(id);
 }
 
-bool CMainDialog::OnCommand(int id, int code) {
+bool CMainDialog::OnCommand(int id, int code)
+{
     return DispatchCommand(this, kCommands, id, code) || CDialog::OnCommand(id, code);
 }
 
-void CMainDialog::OnPenDown(Point p, unsigned flags) {
+void CMainDialog::OnPenDown(Point p, unsigned flags)
+{
     if (swatch.IsCreated() && swatch.IsVisible()) {
         const Rect r = ScreenToClient(swatch.GetWindowRect());
-        if (r.Contains(p)) OpenColorPicker();
+        if (r.Contains(p))
+            OpenColorPicker();
     }
     CDialog::OnPenDown(p, flags);
 }
 
-void CMainDialog::OnOK() {}  // Return without a handler must not close the dialog
+void CMainDialog::OnOK() {} // Return without a handler must not close the dialog
 
 // The whole new text, then the selection; the change handling runs on the text.
-void CMainDialog::ApplyScriptEdit(const ScriptEdit& edit) {
+void CMainDialog::ApplyScriptEdit(const ScriptEdit& edit)
+{
     scriptField.SetWindowText(edit.text);
     scriptField.SetSelection(edit.selStart, edit.selEnd);
     scriptField.ScrollCaret();
 }
 
-bool CMainDialog::FilterScriptField(const Message& msg) {
+bool CMainDialog::FilterScriptField(const Message& msg)
+{
     if (msg.type == MSG_CHAR && msg.key == u'}') {
         int s = 0, e = 0;
         scriptField.GetSelection(s, e);
         ApplyScriptEdit(TypeCloseBrace(scriptField.GetWindowText(), s, e));
         return true;
     }
-    if (msg.type == MSG_CHAR) return DefaultFilterMessage(msg);
+    if (msg.type == MSG_CHAR)
+        return DefaultFilterMessage(msg);
     if (msg.type == MSG_KEY_DOWN && msg.key == KEY_TAB) {
         int s = 0, e = 0;
         scriptField.GetSelection(s, e);
@@ -600,34 +751,40 @@ bool CMainDialog::FilterScriptField(const Message& msg) {
         return true;
     }
     if (msg.type == MSG_KEY_DOWN && msg.key == KEY_RETURN) {
-        scriptField.DeliverKeyNow(msg);  // the field inserts its line break first
+        scriptField.DeliverKeyNow(msg); // the field inserts its line break first
         int s = 0, e = 0;
         scriptField.GetSelection(s, e);
         const int depth = BraceDepth(scriptField.GetWindowText(), static_cast<std::size_t>(std::max(0, s)));
-        for (int i = 0; i < depth; ++i) scriptField.PostKeyDown(KEY_TAB);
+        for (int i = 0; i < depth; ++i)
+            scriptField.PostKeyDown(KEY_TAB);
         return true;
     }
-    return false;  // everything else is the field's own
+    return false; // everything else is the field's own
 }
 
-bool CMainDialog::FilterMessage(const Message& msg) {
+bool CMainDialog::FilterMessage(const Message& msg)
+{
     if (msg.type == MSG_KEY_DOWN && msg.key == KEY_ESCAPE) {
         // The copy posted to the 2D view goes through here again: let it through.
-        if (msg.window == &view2D) return false;
+        if (msg.window == &view2D)
+            return false;
         if (IsKeyDown(KEY_SHIFT)) {
             view2D.SetFocus();
             view2D.PostKeyDown(KEY_ESCAPE);
         }
         return true;
     }
-    if (msg.type == MSG_KEY_DOWN && msg.key == KEY_RETURN && msg.window != &curveCombo) RenameCurrentCurve();
-    if (msg.window == &scriptField) return FilterScriptField(msg);
+    if (msg.type == MSG_KEY_DOWN && msg.key == KEY_RETURN && msg.window != &curveCombo)
+        RenameCurrentCurve();
+    if (msg.window == &scriptField)
+        return FilterScriptField(msg);
     return DefaultFilterMessage(msg);
 }
 
 // --- hosts -------------------------------------------------------------------
 
-CurveBoundsValues CMainDialog::Bounds() const {
+CurveBoundsValues CMainDialog::Bounds() const
+{
     CurveBoundsValues b;
     b.XMin = XMin.Value;
     b.XMax = XMax.Value;
@@ -645,29 +802,37 @@ bool CMainDialog::FamilyChecked() const { return familyBox.IsCreated() && family
 
 bool CMainDialog::HasMainWindow() const { return IsCreated(); }
 
-CurveRect CMainDialog::ViewClientRect(ECurveView view) const {
+CurveRect CMainDialog::ViewClientRect(ECurveView view) const
+{
     const Rect r = view == VIEW_3D ? view3D.GetClientRect() : view2D.GetClientRect();
     return CurveRect{r.left, r.top, r.right, r.bottom};
 }
 
 bool CMainDialog::ViewShown(ECurveView view) const { return view == VIEW_3D ? Show3D : Show2D; }
 
-void CMainDialog::InvalidateView(ECurveView view) {
-    if (!IsCreated()) return;
-    if (view == VIEW_3D) view3D.Invalidate(true);
-    else view2D.Invalidate(true);
+void CMainDialog::InvalidateView(ECurveView view)
+{
+    if (!IsCreated())
+        return;
+    if (view == VIEW_3D)
+        view3D.Invalidate(true);
+    else
+        view2D.Invalidate(true);
 }
 
 void CMainDialog::SetBackgroundFill(bool fill) { view2D.SetBackgroundFill(fill); }
 
-void CMainDialog::SetViewRotation(float aboutZ, float aboutY, float aboutX) {
+void CMainDialog::SetViewRotation(float aboutZ, float aboutY, float aboutX)
+{
     view3D.SetViewRotation(aboutZ, aboutY, aboutX);
 }
 
 void CMainDialog::SetViewOffsets(float x, float y, float z) { view3D.SetViewOffsets(x, y, z); }
 
-void CMainDialog::StartTimer(int id, int intervalMs) {
-    if (intervalMs > 0) SetTimer(id, static_cast<unsigned>(intervalMs));
+void CMainDialog::StartTimer(int id, int intervalMs)
+{
+    if (intervalMs > 0)
+        SetTimer(id, static_cast<unsigned>(intervalMs));
 }
 
 void CMainDialog::StopTimer(int id) { KillTimer(id); }
@@ -678,15 +843,25 @@ CCurve* CMainDialog::CurveAt(int position) const { return app_.curves.CurveAt(po
 
 CCurve* CMainDialog::CurrentCurve() const { return app_.CurrentCurve; }
 
-void CMainDialog::SetBoundField(EPlotBound field, int digits, double value) {
+void CMainDialog::SetBoundField(EPlotBound field, int digits, double value)
+{
     CNumberEdit* f = nullptr;
     switch (field) {
-        case PLOT_BOUND_XMIN: f = &XMin; break;
-        case PLOT_BOUND_XMAX: f = &XMax; break;
-        case PLOT_BOUND_YMIN: f = &YMin; break;
-        case PLOT_BOUND_YMAX: f = &YMax; break;
+    case PLOT_BOUND_XMIN:
+        f = &XMin;
+        break;
+    case PLOT_BOUND_XMAX:
+        f = &XMax;
+        break;
+    case PLOT_BOUND_YMIN:
+        f = &YMin;
+        break;
+    case PLOT_BOUND_YMAX:
+        f = &YMax;
+        break;
     }
-    if (!f) return;
+    if (!f)
+        return;
     f->Digits = digits;
     f->SetValue(value);
 }

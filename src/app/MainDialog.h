@@ -28,14 +28,10 @@ class CGrapherApp;
 struct LayoutResult;
 struct ScriptEdit;
 
-class CMainDialog : public CDialog,
-                    public IColorListener,
-                    public ICurveHost,
-                    public IPlot2DHost,
-                    public IPlot3DHost {
+class CMainDialog : public CDialog, public IColorListener, public ICurveHost, public IPlot2DHost, public IPlot3DHost {
 public:
     explicit CMainDialog(CGrapherApp& app);
-    ~CMainDialog() override;  // writes the Bounds to the settings store
+    ~CMainDialog() override; // writes the Bounds to the settings store
 
     // Start-up -----------------------------------------------------------
     bool OnInitialise() override;
@@ -138,7 +134,7 @@ public:
     CMenu* barMenu = nullptr;
     bool ScriptsRunning = false;
     bool SaveAsMode = false;
-    std::string DocumentPath;  // UTF-8
+    std::string DocumentPath; // UTF-8
     std::u16string BaseTitle = u"Grafivo";
     CPixelImage icon;
     CNumberEdit UMin, UMax, UPas, VMin, VMax, VPas, PMin, PMax, PPas;
@@ -190,5 +186,5 @@ private:
     void ApplyScriptEdit(const ScriptEdit& edit);
 
     CGrapherApp& app_;
-    bool boundsLoaded_ = false;  // the fields hold the settings' Bounds
+    bool boundsLoaded_ = false; // the fields hold the settings' Bounds
 };

@@ -13,8 +13,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/SettingsStore.h"
 
-namespace
-{
+namespace {
 
 constexpr const char* kDocumentFilter = "Grapher files (*.crb)|*.crb||";
 
@@ -61,14 +60,12 @@ bool CMainDialog::LoadDocument(const std::string& path)
     DeleteAllCurves();
     DocumentPath = path;
 
-    for (const GrapherCurveRecord& rec : doc.Curves)
-    {
+    for (const GrapherCurveRecord& rec : doc.Curves) {
         CCurve* curve = AddCurve(::WidenText(rec.Source), ::WidenText(rec.Name));
         curve->BaseColour = curve->DrawColour = rec.Colour;
         if (doc.HasTRange)
             CopyRange(rec.TRange, curve->TRange);
-        if (doc.HasUVRanges)
-        {
+        if (doc.HasUVRanges) {
             CopyRange(rec.URange, curve->URange);
             CopyRange(rec.VRange, curve->VRange);
         }
@@ -81,8 +78,7 @@ bool CMainDialog::LoadDocument(const std::string& path)
     for (int i = 0; i < 6; ++i)
         six[i]->SetValue(doc.HasBounds ? values[i] : six[i]->Value);
 
-    if (doc.HasFamily)
-    {
+    if (doc.HasFamily) {
         MMin.SetValue(doc.MMin);
         MMax.SetValue(doc.MMax);
         MPas.SetValue(doc.MPas);
@@ -94,8 +90,7 @@ bool CMainDialog::LoadDocument(const std::string& path)
         MPas.Enable(on);
     }
 
-    if (doc.HasView)
-    {
+    if (doc.HasView) {
         Plot3DViewValues v;
         v.rotZ = doc.RotZ;
         v.rotY = doc.RotY;
@@ -107,8 +102,7 @@ bool CMainDialog::LoadDocument(const std::string& path)
     }
     view3D.AnchorDrag(0, 0);
 
-    if (curveCombo.GetCount() > 0)
-    {
+    if (curveCombo.GetCount() > 0) {
         curveCombo.SetCurSel(0);
         OnCurveSelected();
     }
@@ -127,8 +121,7 @@ bool CMainDialog::LoadDocument(const std::string& path)
 bool CMainDialog::SaveDocument(const std::string& path)
 {
     GrapherDocument doc;
-    for (int i = 1; i <= app_.curves.Count(); ++i)
-    {
+    for (int i = 1; i <= app_.curves.Count(); ++i) {
         const CCurve* c = app_.curves.CurveAt(i);
         if (c == nullptr)
             continue;
@@ -151,8 +144,8 @@ bool CMainDialog::SaveDocument(const std::string& path)
     doc.MMax = MMax.Value;
     doc.MPas = MPas.Value;
     doc.FamilySwitch = familyBox.IsCreated() && familyBox.GetCheck() ? 1 : 0;
-    doc.ViewFlags = std::uint8_t((Show3D ? DOC_VIEW_3D : 0) | (ShowGrid ? DOC_VIEW_GRID : 0) |
-                                 (ShowAxes ? DOC_VIEW_AXES : 0));
+    doc.ViewFlags =
+        std::uint8_t((Show3D ? DOC_VIEW_3D : 0) | (ShowGrid ? DOC_VIEW_GRID : 0) | (ShowAxes ? DOC_VIEW_AXES : 0));
     const Plot3DViewValues& v = view3D.View();
     doc.RotZ = v.rotZ;
     doc.RotY = v.rotY;
@@ -170,8 +163,7 @@ bool CMainDialog::SaveDocument(const std::string& path)
     return true;
 }
 
-namespace
-{
+namespace {
 
 // The question before unsaved changes would be thrown away. Yes saves
 // first; the answer is whether the caller may go on: after No, or after a
@@ -191,10 +183,7 @@ bool AskToSaveFirst(CMainDialog& dialog)
 
 } // namespace
 
-void CMainDialog::OfferToSave()
-{
-    AskToSaveFirst(*this);
-}
+void CMainDialog::OfferToSave() { AskToSaveFirst(*this); }
 
 void CMainDialog::SaveInPlace()
 {
@@ -203,8 +192,7 @@ void CMainDialog::SaveInPlace()
     if (!TitleMarksChanges(title))
         return;
     const std::u16string name = DocumentNameFromTitle(title, BaseTitle.size());
-    if (name.empty() || DocumentPath.empty())
-    {
+    if (name.empty() || DocumentPath.empty()) {
         OnSaveDocument();
         return;
     }
@@ -244,8 +232,7 @@ void CMainDialog::OnSaveDocument()
 {
     StopAllScripts();
     std::string path;
-    if (!SaveFileDialog(this, DocumentDialogOptions(SaveAsMode ? "Save as Grapher file" : "Save Grapher file"),
-                        path))
+    if (!SaveFileDialog(this, DocumentDialogOptions(SaveAsMode ? "Save as Grapher file" : "Save Grapher file"), path))
         return;
     path = WithDocumentExtension(path);
     SaveDocument(path);

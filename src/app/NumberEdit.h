@@ -35,7 +35,7 @@ public:
     void OnKeyDown(int virtualKey, bool repeat, unsigned flags) override;
 
 private:
-    std::size_t ConversionEnd = 0;  // where the last conversion stopped
+    std::size_t ConversionEnd = 0; // where the last conversion stopped
 
 public:
     double Value = 0.0;

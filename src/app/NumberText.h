@@ -35,9 +35,9 @@ std::string FormatFixed(double v);
 // text starts with and, when the conversion stopped early, cuts the text
 // back to the characters it used.
 struct NumberFieldChange {
-    bool converted = false;  // value is meaningful
+    bool converted = false; // value is meaningful
     double value = 0.0;
-    bool cut = false;        // the field must show keptLength characters only
+    bool cut = false; // the field must show keptLength characters only
     std::size_t keptLength = 0;
 };
 

@@ -90,7 +90,7 @@ void SafePointHook(CScriptMachine& machine, void*)
     g_polling = true;
     const bool sawKey = PlatformPollInput();
     g_polling = false;
-    g_lastCall = GetCoarseTickCountMs();  // a slow pass of the event loop is not a gap
+    g_lastCall = GetCoarseTickCountMs(); // a slow pass of the event loop is not a gap
     // The filter has stopped the list's curves and raised AbortDrawing; it
     // skips that when AbortDrawing was already up (a keystroke's own Setup
     // runs with it raised), so the machine running now is stopped here.

@@ -9,19 +9,23 @@ constexpr char16_t kBreak = u'\n';
 
 int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
-}  // namespace
+} // namespace
 
-int BraceDepth(std::u16string_view text, std::size_t end) {
+int BraceDepth(std::u16string_view text, std::size_t end)
+{
     end = std::min(end, text.size());
     int d = 0;
     for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == u'{') ++d;
-        else if (text[i] == u'}' && --d < 0) d = 0;
+        if (text[i] == u'{')
+            ++d;
+        else if (text[i] == u'}' && --d < 0)
+            d = 0;
     }
     return d;
 }
 
-ScriptEdit TypeCloseBrace(std::u16string_view text, int s, int e) {
+ScriptEdit TypeCloseBrace(std::u16string_view text, int s, int e)
+{
     const int len = static_cast<int>(text.size());
     s = Clamp(s, 0, len);
     e = Clamp(e, s, len);
@@ -36,7 +40,8 @@ ScriptEdit TypeCloseBrace(std::u16string_view text, int s, int e) {
     return out;
 }
 
-ScriptEdit PressTab(std::u16string_view text, int s, int e) {
+ScriptEdit PressTab(std::u16string_view text, int s, int e)
+{
     const int len = static_cast<int>(text.size());
     s = Clamp(s, 0, len);
     e = Clamp(e, s, len);
@@ -51,17 +56,21 @@ ScriptEdit PressTab(std::u16string_view text, int s, int e) {
     std::u16string& t = out.text;
     // line-block -> from the break before s (or the start) to the break at or after e
     int a = s;
-    while (a > 0 && t[a] != kBreak) --a;
+    while (a > 0 && t[a] != kBreak)
+        --a;
     int b = e;
-    while (b < len - 1 && t[b] != kBreak) ++b;
+    while (b < len - 1 && t[b] != kBreak)
+        ++b;
 
-    int before = 0, inside = 0;  // tabs inserted before s, and between s and e
+    int before = 0, inside = 0; // tabs inserted before s, and between s and e
     for (int i = a; i < b; ++i) {
         if (i == 0 || t[i] == kBreak) {
             const int at = (i == 0) ? 0 : i + 1;
             t.insert(t.begin() + at, kTab);
-            if (at <= s + before) ++before;
-            else if (at <= e + before + inside) ++inside;
+            if (at <= s + before)
+                ++before;
+            else if (at <= e + before + inside)
+                ++inside;
             ++b;
             i += (i == 0) ? 1 : 2;
         }

@@ -63,12 +63,14 @@ std::function<void()> ShowStartupSplash(CWindow& owner)
     // The start-up goes on without a message loop until the splash closes,
     // so let the window appear and paint itself now.
     const uint32_t shown = GetTickCountMs();
-    while (GetTickCountMs() - shown < 150)
-    {
+    while (GetTickCountMs() - shown < 150) {
         PlatformPollInput();
         splash->UpdateNow();
         splash->Picture().UpdateNow();
         SleepMs(10);
     }
-    return [splash]() { splash->SendClose(); splash->Destroy(); };
+    return [splash]() {
+        splash->SendClose();
+        splash->Destroy();
+    };
 }

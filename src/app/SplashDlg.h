@@ -11,7 +11,7 @@
 constexpr int SPLASH_CLIENT_WIDTH = 200;
 constexpr int SPLASH_CLIENT_HEIGHT = 244;
 
-extern const char16_t* const kSplashVersionText;   // "Version 1.001"
+extern const char16_t* const kSplashVersionText; // "Version 1.001"
 
 // Where the picture goes in the client area: centred, one row lower, every
 // halving truncated toward zero.

@@ -7,8 +7,7 @@
 #include "engine3d/PixelFormat.h"
 #include "engine3d/Scene3D.h"
 
-namespace
-{
+namespace {
 
 constexpr std::uint32_t Rgb(int r, int g, int b)
 {
@@ -38,20 +37,15 @@ ColorF HeightColour(float z)
 {
     float t = (z + 1.0f) / 4.0f;
     t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    struct Stop
-    {
+    struct Stop {
         float t, r, g, b;
     };
     static const Stop stops[] = {
-        {0.00f, 0.10f, 0.25f, 0.85f},
-        {0.30f, 0.10f, 0.70f, 0.75f},
-        {0.55f, 0.35f, 0.85f, 0.25f},
-        {0.80f, 0.95f, 0.80f, 0.15f},
-        {1.00f, 0.95f, 0.25f, 0.15f},
+        {0.00f, 0.10f, 0.25f, 0.85f}, {0.30f, 0.10f, 0.70f, 0.75f}, {0.55f, 0.35f, 0.85f, 0.25f},
+        {0.80f, 0.95f, 0.80f, 0.15f}, {1.00f, 0.95f, 0.25f, 0.15f},
     };
     for (int i = 1; i < 5; ++i)
-        if (t <= stops[i].t)
-        {
+        if (t <= stops[i].t) {
             float f = (t - stops[i - 1].t) / (stops[i].t - stops[i - 1].t);
             return {stops[i - 1].r + f * (stops[i].r - stops[i - 1].r),
                     stops[i - 1].g + f * (stops[i].g - stops[i - 1].g),
@@ -98,15 +92,13 @@ void RenderSurface(std::vector<std::uint16_t>& frame)
     // height at the quad's centre.
     std::vector<float> tri;
     for (int j = 0; j < cells; ++j)
-        for (int i = 0; i < cells; ++i)
-        {
+        for (int i = 0; i < cells; ++i) {
             float x0 = -span + i * step, y0 = -span + j * step;
             float corners[4][2] = {{x0, y0}, {x0 + step, y0}, {x0 + step, y0 + step}, {x0, y0 + step}};
             ColorF c = HeightColour(SurfaceHeight(x0 + step / 2, y0 + step / 2));
             scene.SetMaterialColor(&c);
             tri.clear();
-            for (int k : {0, 1, 2, 0, 2, 3})
-            {
+            for (int k : {0, 1, 2, 0, 2, 3}) {
                 float x = corners[k][0], y = corners[k][1];
                 Vector3 n = SurfaceNormal(x, y);
                 float v[6] = {x, y, SurfaceHeight(x, y), n.x, n.y, n.z};
@@ -117,8 +109,7 @@ void RenderSurface(std::vector<std::uint16_t>& frame)
 }
 
 // A 5 x 7 pixel font holding the caption's letters.
-struct Glyph
-{
+struct Glyph {
     char letter;
     const char* rows[7];
 };
@@ -158,28 +149,22 @@ void DrawCaption(res::Picture& p, const char* text, int top, int scale)
     const int left = (p.width - width) / 2;
     const std::uint32_t ink = Rgb(20, 30, 110), halo = Rgb(255, 255, 255);
     for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < n; ++i)
-        {
+        for (int i = 0; i < n; ++i) {
             const Glyph* g = FindGlyph(text[i]);
             if (g == nullptr)
                 continue;
             for (int row = 0; row < 7; ++row)
-                for (int col = 0; col < 5; ++col)
-                {
+                for (int col = 0; col < 5; ++col) {
                     if (g->rows[row][col] != '#')
                         continue;
                     int x0 = left + i * advance + col * scale, y0 = top + row * scale;
                     for (int dy = 0; dy < scale; ++dy)
-                        for (int dx = 0; dx < scale; ++dx)
-                        {
-                            if (pass == 0)
-                            {
+                        for (int dx = 0; dx < scale; ++dx) {
+                            if (pass == 0) {
                                 for (int hy = -1; hy <= 1; ++hy)
                                     for (int hx = -1; hx <= 1; ++hx)
                                         Put(p, x0 + dx + hx, y0 + dy + hy, halo);
-                            }
-                            else
-                            {
+                            } else {
                                 Put(p, x0 + dx, y0 + dy, ink);
                             }
                         }
@@ -200,19 +185,15 @@ res::Picture MakeSplashPicture()
     p.height = h;
     p.pixels.resize(frame.size());
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
+        for (int x = 0; x < w; ++x) {
             std::uint16_t px565 = frame[std::size_t(y) * std::size_t(w) + std::size_t(x)];
             std::uint32_t c;
-            if (px565 == 0xFFFF)
-            {
+            if (px565 == 0xFFFF) {
                 // What the surface left uncovered becomes a sky, pale blue
                 // at the top fading to white.
                 int t = 255 - (h - 1 - y) * 70 / (h - 1);
                 c = Rgb(t - 20 < 0 ? 0 : t - 20, t - 8 < 0 ? 0 : t - 8, 255);
-            }
-            else
-            {
+            } else {
                 c = Rgb(int(px::Red565(px565)), int(px::Green565(px565)), int(px::Blue565(px565)));
             }
             p.pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] = c;

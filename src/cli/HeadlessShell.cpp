@@ -17,10 +17,9 @@ CHeadlessShell::~CHeadlessShell()
 {
     if (app_)
         app_->SetMainWindow(nullptr);
-    dialog_.reset();   // writes the Bounds, into the temporary store
+    dialog_.reset(); // writes the Bounds, into the temporary store
     app_.reset();
-    if (!settingsFolder_.empty())
-    {
+    if (!settingsFolder_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(settingsFolder_, ignored);
     }

@@ -16,7 +16,7 @@ constexpr int MaxRenderSide = 8192;
 class CHeadlessShell {
 public:
     CHeadlessShell();
-    ~CHeadlessShell();   // closes the dialog and removes the temporary settings
+    ~CHeadlessShell(); // closes the dialog and removes the temporary settings
     CHeadlessShell(const CHeadlessShell&) = delete;
     CHeadlessShell& operator=(const CHeadlessShell&) = delete;
 

@@ -30,11 +30,21 @@ std::string Quoted(const std::u16string& text)
     std::string out = "\"";
     for (char16_t c : text) {
         switch (c) {
-        case u'"': out += "\\\""; break;
-        case u'\\': out += "\\\\"; break;
-        case u'\n': out += "\\n"; break;
-        case u'\r': out += "\\r"; break;
-        case u'\t': out += "\\t"; break;
+        case u'"':
+            out += "\\\"";
+            break;
+        case u'\\':
+            out += "\\\\";
+            break;
+        case u'\n':
+            out += "\\n";
+            break;
+        case u'\r':
+            out += "\\r";
+            break;
+        case u'\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -56,10 +66,7 @@ std::string Quoted(const std::u16string& text)
     return out + "\"";
 }
 
-std::string Triple(double a, double b, double c)
-{
-    return "[" + Number(a) + ", " + Number(b) + ", " + Number(c) + "]";
-}
+std::string Triple(double a, double b, double c) { return "[" + Number(a) + ", " + Number(b) + ", " + Number(c) + "]"; }
 
 std::string Range(const CurveRange& r) { return Triple(r.Max, r.Min, r.Step); }
 
@@ -96,14 +103,15 @@ int InfoCommand(int argc, char** argv)
         const CCurve* c = curves.CurveAt(i);
         out += i == 1 ? "\n" : ",\n";
         out += "    {\"name\": " + Quoted(c->Name) + ", \"colour\": " + std::to_string(c->BaseColour) +
-               ", \"script\": " + Quoted(c->Source) + ", \"t\": " + Range(c->TRange) + ", \"u\": " +
-               Range(c->URange) + ", \"v\": " + Range(c->VRange) + "}";
+               ", \"script\": " + Quoted(c->Source) + ", \"t\": " + Range(c->TRange) + ", \"u\": " + Range(c->URange) +
+               ", \"v\": " + Range(c->VRange) + "}";
     }
     out += curves.Count() > 0 ? "\n  ],\n" : "],\n";
     out += "  \"bounds\": {\"XMin\": " + Number(d.XMin.Value) + ", \"XMax\": " + Number(d.XMax.Value) +
-           ", \"XPas\": " + Number(d.XPas.Value) + ", \"YMin\": " + Number(d.YMin.Value) + ", \"YMax\": " +
-           Number(d.YMax.Value) + ", \"YPas\": " + Number(d.YPas.Value) + ", \"MMin\": " + Number(d.MMin.Value) +
-           ", \"MMax\": " + Number(d.MMax.Value) + ", \"MPas\": " + Number(d.MPas.Value) + "},\n";
+           ", \"XPas\": " + Number(d.XPas.Value) + ", \"YMin\": " + Number(d.YMin.Value) +
+           ", \"YMax\": " + Number(d.YMax.Value) + ", \"YPas\": " + Number(d.YPas.Value) +
+           ", \"MMin\": " + Number(d.MMin.Value) + ", \"MMax\": " + Number(d.MMax.Value) +
+           ", \"MPas\": " + Number(d.MPas.Value) + "},\n";
     const Plot3DViewValues& v = d.view3D.View();
     out += "  \"family\": " + std::string(d.familyBox.GetCheck() ? "1" : "0") + ",\n";
     out += "  \"view\": " + std::string(d.Show3D ? "\"3d\"" : "\"2d\"") + ",\n";

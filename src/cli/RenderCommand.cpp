@@ -28,20 +28,20 @@ namespace {
 // limit for a window's image).
 
 struct RenderOptions {
-    std::string document;               // a Grapher document to load first, or empty
+    std::string document; // a Grapher document to load first, or empty
     std::string output;
-    std::vector<std::string> scripts;   // file names, in order
-    int width = 240;                    // the handheld's 2D view
+    std::vector<std::string> scripts; // file names, in order
+    int width = 240;                  // the handheld's 2D view
     int height = 161;
     // Field texts, as typed; empty means "leave the field as it is".
-    std::vector<std::string> bounds;    // XMin, XMax, YMin, YMax
-    std::vector<std::string> steps;     // XPas, YPas
-    std::vector<std::string> family;    // MMin, MMax, MPas
-    std::vector<std::string> range;     // parameter (t or @) min, max, step of every curve
-    bool view3d = false;                // --view 3d: the 3D view instead of the 2D view
-    bool viewGiven = false;             // --view was given (else a document's own view)
-    std::vector<std::string> rotate;    // 3D view angles about z, y, x (degrees)
-    std::vector<std::string> offset;    // 3D view offsets x, y and distance z
+    std::vector<std::string> bounds; // XMin, XMax, YMin, YMax
+    std::vector<std::string> steps;  // XPas, YPas
+    std::vector<std::string> family; // MMin, MMax, MPas
+    std::vector<std::string> range;  // parameter (t or @) min, max, step of every curve
+    bool view3d = false;             // --view 3d: the 3D view instead of the 2D view
+    bool viewGiven = false;          // --view was given (else a document's own view)
+    std::vector<std::string> rotate; // 3D view angles about z, y, x (degrees)
+    std::vector<std::string> offset; // 3D view offsets x, y and distance z
 };
 
 int Usage(const char* why)
@@ -173,7 +173,7 @@ void TypeInto(CWindow& field, const std::string& text)
     TestFlush();
 }
 
-}  // namespace
+} // namespace
 
 int RenderCommand(int argc, char** argv)
 {
@@ -272,7 +272,7 @@ int RenderCommand(int argc, char** argv)
             dlg.view3D.OnPaint(dc);
         }
         if (CliTimedOut())
-            return EXIT_TIMEOUT;   // a cut-short frame is not the picture asked for
+            return EXIT_TIMEOUT; // a cut-short frame is not the picture asked for
         if (!dlg.view3D.SaveImage(opt.output)) {
             std::fprintf(stderr, "grafivo-cli render: cannot write %s\n", opt.output.c_str());
             return 1;

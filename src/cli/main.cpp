@@ -12,8 +12,9 @@ void PrintUsage(std::FILE* out)
     std::fprintf(out, "usage:\n");
     for (const CliCommand& c : Commands)
         std::fprintf(out, "  grafivo-cli %s\n", c.Usage);
-    std::fprintf(out, "every command: --timeout SECONDS stops a script or a drawing that runs longer (default %g, 0: "
-                      "never) and exits %d\n",
+    std::fprintf(out,
+                 "every command: --timeout SECONDS stops a script or a drawing that runs longer (default %g, 0: "
+                 "never) and exits %d\n",
                  DEFAULT_TIMEOUT_SECONDS, EXIT_TIMEOUT);
 }
 

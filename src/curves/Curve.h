@@ -162,7 +162,7 @@ public:
     double x = 0.0;
     double m = 1.0;
     double r = 1.0;
-    double angle = 1.0;   // "@"
+    double angle = 1.0; // "@"
     double t = 1.0;
     double u = 0.0;
     double v = 0.0;
@@ -170,7 +170,7 @@ public:
     double pi;            // "PI": single-precision pi widened to a double
 
     CurveBoundsCopy CurveBounds;
-    CurveRange TRange;    // t of parametric curves, @ of polar curves
+    CurveRange TRange; // t of parametric curves, @ of polar curves
     CurveRange URange;
     CurveRange VRange;
     double xystep = 10.0; // "XYStep"
@@ -242,8 +242,8 @@ private:
     [[gnu::noinline]] double ModulusOfNewReferences(double a, double b);
     [[gnu::noinline]] double ComplexSqrOfNewReferences(double re, double im);
 
-    int BodyStart = -1;   // code position of "[body]", or -1: whole program
-    int RawDepth = 0;     // nested "Integral", "Derivate" and "dx" calls
+    int BodyStart = -1; // code position of "[body]", or -1: whole program
+    int RawDepth = 0;   // nested "Integral", "Derivate" and "dx" calls
     // The last pair of references Modulus or ComplexSqr accepted: their
     // bits, their slots, and the name count those slots need.
     struct {

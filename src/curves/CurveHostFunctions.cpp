@@ -40,8 +40,7 @@ void CCurve::SetDrawingColour(double red, double green, double blue, double alph
     ColourRGBA.Red = Component(red);
     ColourRGBA.Green = Component(green);
     ColourRGBA.Blue = Component(blue);
-    DrawColour = static_cast<CurveColour>(ColourByte(red) | (ColourByte(green) << 8) |
-                                          (ColourByte(blue) << 16));
+    DrawColour = static_cast<CurveColour>(ColourByte(red) | (ColourByte(green) << 8) | (ColourByte(blue) << 16));
     // Fractals and surfaces drawn in 2D colour their cells and samples from
     // DrawColour and ColourRGBA, once per cell: that path stops here.
     if (DrawingIn3D || !(Kind & (KIND_FRACTAL | KIND_SURFACE_MASK)))
@@ -222,10 +221,7 @@ double CCurve::HostComplexSqr(double re, double im)
     return oldRe * oldRe + oldIm * oldIm;
 }
 
-double CCurve::ModulusOfNewReferences(double a, double b)
-{
-    return KeepReferences(a, b) ? HostModulus(a, b) : 0.0;
-}
+double CCurve::ModulusOfNewReferences(double a, double b) { return KeepReferences(a, b) ? HostModulus(a, b) : 0.0; }
 
 double CCurve::ComplexSqrOfNewReferences(double re, double im)
 {

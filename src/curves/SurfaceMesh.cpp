@@ -24,13 +24,11 @@ void DifferenceEnds(int i, int n, int& from, int& to)
 
 class CGridView {
 public:
-    CGridView(const SurfaceSample* grid, int columns, int rows)
-        : grid_(grid), columns_(columns), rows_(rows) {}
+    CGridView(const SurfaceSample* grid, int columns, int rows) : grid_(grid), columns_(columns), rows_(rows) {}
 
     const SurfaceSample& At(int row, int column) const
     {
-        return grid_[static_cast<size_t>(row) * static_cast<size_t>(columns_) +
-                     static_cast<size_t>(column)];
+        return grid_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
     }
 
     // The engine vertex of a grid point; with lighting its normal is e × f
@@ -68,8 +66,7 @@ private:
 
 void SetWireMaterial(ICurve3DSink& sink, const SurfaceSample& last, float factor)
 {
-    sink.SetMaterialColor(static_cast<float>(last.red * factor),
-                          static_cast<float>(last.green * factor),
+    sink.SetMaterialColor(static_cast<float>(last.red * factor), static_cast<float>(last.green * factor),
                           static_cast<float>(last.blue * factor), static_cast<float>(last.alpha));
     sink.SetMaterialPower(SurfaceWirePower);
     sink.SetLightSpecular(0, SurfaceWireSpecular, SurfaceWireSpecular, SurfaceWireSpecular, 1.0f);
@@ -106,8 +103,7 @@ void DrawSurfaceMesh(ICurve3DSink& sink, const SurfaceSample* grid, int columns,
                 const SurfaceSample& s = g.At(i, j);
                 sink.SetMaterialColor(static_cast<float>(s.red), static_cast<float>(s.green),
                                       static_cast<float>(s.blue), static_cast<float>(s.alpha));
-                const SurfaceSample* c[4] = {&g.At(i, j), &g.At(i, j + 1), &g.At(i + 1, j + 1),
-                                             &g.At(i + 1, j)};
+                const SurfaceSample* c[4] = {&g.At(i, j), &g.At(i, j + 1), &g.At(i + 1, j + 1), &g.At(i + 1, j)};
                 double corners[4][3];
                 for (int k = 0; k < 4; ++k) {
                     corners[k][0] = c[k]->x;

@@ -57,14 +57,12 @@ public:
     CSampleGrid(int columns, int rows) : columns_(columns), rows_(rows)
     {
         if (columns > 0 && rows > 0)
-            samples_.reset(new (std::nothrow)
-                               SurfaceSample[static_cast<size_t>(columns) * static_cast<size_t>(rows)]);
+            samples_.reset(new (std::nothrow) SurfaceSample[static_cast<size_t>(columns) * static_cast<size_t>(rows)]);
     }
     bool Valid() const { return samples_ != nullptr; }
     SurfaceSample& At(int row, int column)
     {
-        return samples_[static_cast<size_t>(row) * static_cast<size_t>(columns_) +
-                        static_cast<size_t>(column)];
+        return samples_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
     }
     void Draw(CCurve& curve, ICurve3DSink& sink)
     {
@@ -118,8 +116,7 @@ CurveColour ScaledColour(CurveColour c, double f)
 
 } // namespace
 
-void DrawSurfaceMesh(CCurve& curve, ICurve3DSink& sink, const SurfaceSample* grid, int columns,
-                     int rows)
+void DrawSurfaceMesh(CCurve& curve, ICurve3DSink& sink, const SurfaceSample* grid, int columns, int rows)
 {
     SurfaceMeshStyle style;
     style.fill = curve.Fill3DFlag;
@@ -184,8 +181,7 @@ void SamplePolarSurface(CCurve& curve, ICurve3DSink& sink)
         curve.angle = curve.TRange.Min;
         for (int j = 0; j < columns.points && !AbortDrawing; ++j) {
             curve.EvaluatePoint();
-            StoreSample(grid.At(i, j), curve, curve.r * std::cos(curve.angle),
-                        curve.r * std::sin(curve.angle));
+            StoreSample(grid.At(i, j), curve, curve.r * std::cos(curve.angle), curve.r * std::sin(curve.angle));
             curve.angle += columns.step;
         }
         curve.r += rows.step;
@@ -215,8 +211,7 @@ void SampleUVSurface(CCurve& curve, ICurve3DSink& sink)
             curve.EvaluatePoint();
             SurfaceSample& s = grid.At(i, j);
             if (polar) {
-                StoreSample(s, curve, curve.r * std::cos(curve.angle),
-                            curve.r * std::sin(curve.angle));
+                StoreSample(s, curve, curve.r * std::cos(curve.angle), curve.r * std::sin(curve.angle));
                 // Neither the lighting factor nor the family fading applies.
                 s.red = CurveRed(curve.DrawColour) / 255.0;
                 s.green = CurveGreen(curve.DrawColour) / 255.0;

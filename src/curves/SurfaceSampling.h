@@ -44,8 +44,7 @@ inline constexpr float SurfaceLightingFactor = 0.8f;
 void DrawSurfaceMesh(ICurve3DSink& sink, const SurfaceSample* grid, int columns, int rows,
                      const SurfaceMeshStyle& style);
 // The same with the curve's own flags.
-void DrawSurfaceMesh(CCurve& curve, ICurve3DSink& sink, const SurfaceSample* grid, int columns,
-                     int rows);
+void DrawSurfaceMesh(CCurve& curve, ICurve3DSink& sink, const SurfaceSample* grid, int columns, int rows);
 
 // Number of points along one grid axis for count = |span| / step + 1.5 as
 // the samplers form it: 0 when it is not a number or below 1 (nothing is

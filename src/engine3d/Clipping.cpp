@@ -63,9 +63,8 @@ struct ScreenLine {
     int c;
     PipelineVertex operator()(const PipelineVertex& p, const PipelineVertex& v) const
     {
-        const float t = v.*along == p.*along
-                            ? 0.0f
-                            : static_cast<float>(c - p.*along) / static_cast<float>(v.*along - p.*along);
+        const float t =
+            v.*along == p.*along ? 0.0f : static_cast<float>(c - p.*along) / static_cast<float>(v.*along - p.*along);
         PipelineVertex n = p;
         n.*along = c;
         n.*across = TruncateToPixel(static_cast<float>(p.*across) + static_cast<float>(v.*across - p.*across) * t);
@@ -151,8 +150,7 @@ struct Projector {
           hh(static_cast<float>(ctx.ViewY1 - ctx.ViewY0) * 0.5f),
           x0(ctx.ViewX0),
           y0(ctx.ViewY0)
-    {
-    }
+    {}
     void operator()(PipelineVertex& v) const
     {
         const Vector4 c = TransformVector(p, Vector4{v.ex, v.ey, v.ez, 1.0f});
@@ -173,10 +171,7 @@ struct Projector {
 
 } // namespace
 
-void ProjectVertex(const CRenderContext& ctx, PipelineVertex& v)
-{
-    Projector{ctx}(v);
-}
+void ProjectVertex(const CRenderContext& ctx, PipelineVertex& v) { Projector{ctx}(v); }
 
 void ProjectCache(const CRenderContext& ctx, PipelineVertex* v, unsigned count)
 {
@@ -223,10 +218,12 @@ void AssembleTriangle(CRenderContext& ctx, const PixelTarget& target, PipelineVe
         in[0] = t0;
         in[1] = t1;
         in[2] = t2;
-        ClipPass(in, out, n, [zNear](const PipelineVertex& v) { return v.ez >= zNear; }, EyeDistance{zNear});
+        ClipPass(
+            in, out, n, [zNear](const PipelineVertex& v) { return v.ez >= zNear; }, EyeDistance{zNear});
         if (n == 0)
             return;
-        ClipPass(in, out, n, [zFar](const PipelineVertex& v) { return v.ez <= zFar; }, EyeDistance{zFar});
+        ClipPass(
+            in, out, n, [zFar](const PipelineVertex& v) { return v.ez <= zFar; }, EyeDistance{zFar});
         if (n == 0)
             return;
         // Vertices of the caller's array were projected with the cache.
@@ -247,13 +244,17 @@ void AssembleTriangle(CRenderContext& ctx, const PixelTarget& target, PipelineVe
         in[2] = t2;
     }
 
-    ClipPass(in, out, n, [&r](const PipelineVertex& v) { return v.sx >= r.x0; }, Column{r.x0});
+    ClipPass(
+        in, out, n, [&r](const PipelineVertex& v) { return v.sx >= r.x0; }, Column{r.x0});
     if (n > 0)
-        ClipPass(in, out, n, [&r](const PipelineVertex& v) { return v.sy >= r.y0; }, Row{r.y0});
+        ClipPass(
+            in, out, n, [&r](const PipelineVertex& v) { return v.sy >= r.y0; }, Row{r.y0});
     if (n > 0)
-        ClipPass(in, out, n, [&r](const PipelineVertex& v) { return v.sx <= r.x1; }, Column{r.x1});
+        ClipPass(
+            in, out, n, [&r](const PipelineVertex& v) { return v.sx <= r.x1; }, Column{r.x1});
     if (n > 0)
-        ClipPass(in, out, n, [&r](const PipelineVertex& v) { return v.sy <= r.y1; }, Row{r.y1});
+        ClipPass(
+            in, out, n, [&r](const PipelineVertex& v) { return v.sy <= r.y1; }, Row{r.y1});
     for (int i = 0; i < n; ++i)
         KeepInside(in[i], r);
 
@@ -287,9 +288,11 @@ void AssembleLine(CRenderContext& ctx, const PixelTarget& target, const Pipeline
     }
     PipelineVertex p = a, q = b;
     if (positionKind == VF_XYZ) {
-        if (!ClipSegment(p, q, [zNear](const PipelineVertex& v) { return v.ez >= zNear; }, EyeDistance{zNear}))
+        if (!ClipSegment(
+                p, q, [zNear](const PipelineVertex& v) { return v.ez >= zNear; }, EyeDistance{zNear}))
             return;
-        if (!ClipSegment(p, q, [zFar](const PipelineVertex& v) { return v.ez <= zFar; }, EyeDistance{zFar}))
+        if (!ClipSegment(
+                p, q, [zFar](const PipelineVertex& v) { return v.ez <= zFar; }, EyeDistance{zFar}))
             return;
         const Projector project{ctx};
         if (!p.fromArray)
@@ -297,10 +300,14 @@ void AssembleLine(CRenderContext& ctx, const PixelTarget& target, const Pipeline
         if (!q.fromArray)
             project(q);
     }
-    if (!ClipSegment(p, q, [&r](const PipelineVertex& v) { return v.sx >= r.x0; }, Column{r.x0}) ||
-        !ClipSegment(p, q, [&r](const PipelineVertex& v) { return v.sy >= r.y0; }, Row{r.y0}) ||
-        !ClipSegment(p, q, [&r](const PipelineVertex& v) { return v.sx <= r.x1; }, Column{r.x1}) ||
-        !ClipSegment(p, q, [&r](const PipelineVertex& v) { return v.sy <= r.y1; }, Row{r.y1}))
+    if (!ClipSegment(
+            p, q, [&r](const PipelineVertex& v) { return v.sx >= r.x0; }, Column{r.x0}) ||
+        !ClipSegment(
+            p, q, [&r](const PipelineVertex& v) { return v.sy >= r.y0; }, Row{r.y0}) ||
+        !ClipSegment(
+            p, q, [&r](const PipelineVertex& v) { return v.sx <= r.x1; }, Column{r.x1}) ||
+        !ClipSegment(
+            p, q, [&r](const PipelineVertex& v) { return v.sy <= r.y1; }, Row{r.y1}))
         return;
     KeepInside(p, r);
     KeepInside(q, r);

@@ -72,10 +72,9 @@ inline Vector3 TransformPoint(const Matrix4& m, const Vector3& v)
 inline Vector4 TransformVector(const Matrix4& m, const Vector4& v)
 {
     const float* e = m.m;
-    return Vector4{v.x * e[0] + v.y * e[4] + v.z * e[8] + v.w * e[12],
-                   v.x * e[1] + v.y * e[5] + v.z * e[9] + v.w * e[13],
-                   v.x * e[2] + v.y * e[6] + v.z * e[10] + v.w * e[14],
-                   v.x * e[3] + v.y * e[7] + v.z * e[11] + v.w * e[15]};
+    return Vector4{
+        v.x * e[0] + v.y * e[4] + v.z * e[8] + v.w * e[12], v.x * e[1] + v.y * e[5] + v.z * e[9] + v.w * e[13],
+        v.x * e[2] + v.y * e[6] + v.z * e[10] + v.w * e[14], v.x * e[3] + v.y * e[7] + v.z * e[11] + v.w * e[15]};
 }
 
 // The identity when |determinant| < 0.000001.
@@ -93,25 +92,16 @@ struct ClipRange {
 ClipRange NearFarOfProjection(const Matrix4& p);
 
 // Small enough to live here, so that the per-vertex code inlines them.
-inline float Dot(const Vector3& a, const Vector3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
+inline float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 inline Vector3 Cross(const Vector3& a, const Vector3& b)
 {
     return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-inline float LengthSquared(const Vector3& v)
-{
-    return v.x * v.x + v.y * v.y + v.z * v.z;
-}
+inline float LengthSquared(const Vector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
-inline float Length(const Vector3& v)
-{
-    return static_cast<float>(std::sqrt(static_cast<double>(LengthSquared(v))));
-}
+inline float Length(const Vector3& v) { return static_cast<float>(std::sqrt(static_cast<double>(LengthSquared(v)))); }
 
 // Divides by the length when it is not 0 (else leaves v); returns the length.
 inline float Normalize(Vector3& v)

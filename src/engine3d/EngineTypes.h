@@ -108,7 +108,7 @@ struct PipelineVertex {
     float ex = 0, ey = 0, ez = 0; // eye-space position
     float dv = 0;                 // depth value: 1 / eye distance
     uint8_t r = 0, g = 0, b = 0, a = 0;
-    uint8_t fromArray = 0;        // 1: from the caller's array, 0: made by clipping
+    uint8_t fromArray = 0; // 1: from the caller's array, 0: made by clipping
 };
 
 // Where the parts of the caller's interleaved vertices start; one stride.

@@ -15,8 +15,8 @@ namespace stage {
 
 // What the pixel stage needs of the context, gathered once per primitive.
 struct PixelTarget {
-    uint16_t* color = nullptr;  // null when colour writes are not active
-    uint16_t* depth = nullptr;  // null without a depth buffer
+    uint16_t* color = nullptr; // null when colour writes are not active
+    uint16_t* depth = nullptr; // null without a depth buffer
     int width = 0;
     bool depthTest = false;
     bool depthWrite = false;
@@ -25,8 +25,8 @@ struct PixelTarget {
     int func = CMP_ALWAYS;
     int mode = DEPTH_PERSPECTIVE;
     float zNear = 0;
-    float invRange = 0;     // 1 / (far - near)
-    float invRangeFar = 0;  // far / (far - near)
+    float invRange = 0;    // 1 / (far - near)
+    float invRangeFar = 0; // far / (far - near)
 };
 
 PixelTarget PixelTargetOf(const CRenderContext& ctx);
@@ -91,10 +91,13 @@ template <int Func, int Mode, bool Blend>
 class PixelWriter {
 public:
     explicit PixelWriter(const PixelTarget& target)
-        : t(target), colour(target.color), depth(target.depth), test(target.depthTest),
-          writeDepth(target.depthWrite), writeColour(target.colorWrite)
-    {
-    }
+        : t(target),
+          colour(target.color),
+          depth(target.depth),
+          test(target.depthTest),
+          writeDepth(target.depthWrite),
+          writeColour(target.colorWrite)
+    {}
 
     // One pixel at buffer index i.
     void operator()(ptrdiff_t i, int r, int g, int b, int a, float dv) const

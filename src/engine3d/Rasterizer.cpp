@@ -19,7 +19,7 @@ namespace {
 // Colour channel c of pixel k is cs[c] + ((slope[c] * (x - xS)) >> 8), where
 // x - xS starts at off0 and moves by dir; the product is kept incrementally.
 struct Span {
-    size_t index;     // buffer index of the first pixel
+    size_t index; // buffer index of the first pixel
     int dir;
     int m;
     int cs[4];
@@ -46,10 +46,7 @@ struct LineRun {
 // and den positive or zero (den > 0). Keeps quotient and remainder, so each
 // step costs an addition instead of a division and gives the same integer.
 struct StepQuotient {
-    StepQuotient(int num0, int step, int den)
-        : q(num0 / den), r(num0 % den), dq(step / den), dr(step % den), d(den)
-    {
-    }
+    StepQuotient(int num0, int step, int den) : q(num0 / den), r(num0 % den), dq(step / den), dr(step % den), d(den) {}
     void Next()
     {
         q += dq;
@@ -167,10 +164,7 @@ int DrawSpanGroups(const PixelTarget& t, const SpanGroupState& g, const Span& s,
 using SpanConstants = SpanGroupState;
 #else
 struct SpanConstants {};
-inline SpanConstants MakeGroupState(const PixelTarget&)
-{
-    return {};
-}
+inline SpanConstants MakeGroupState(const PixelTarget&) { return {}; }
 #endif
 
 template <int Func, int Mode, bool Blend>
@@ -217,8 +211,7 @@ void DrawLineRun(const PixelTarget& target, const LineRun& l)
     const float dstep = l.dstep;
     float dv = l.d0;
     int minor = 0, accR = 0, accG = 0, accB = 0, accA = 0;
-    for (int k = 0; k < l.n;
-         ++k, dv += dstep, minor += l.minorStep, accR += sr, accG += sg, accB += sb, accA += sa) {
+    for (int k = 0; k < l.n; ++k, dv += dstep, minor += l.minorStep, accR += sr, accG += sg, accB += sb, accA += sa) {
         const ptrdiff_t i = start + k * majorStride + static_cast<ptrdiff_t>(minor >> 8) * minorStride;
         write(i, r0 + (accR >> 8), g0 + (accG >> 8), b0 + (accB >> 8), a0 + (accA >> 8), dv);
     }

@@ -7,8 +7,7 @@
 
 #include "engine3d/PixelFormat.h"
 
-CRenderContext::CRenderContext()
-    : VertexCache(new PipelineVertex[VERTEX_CACHE_SIZE])
+CRenderContext::CRenderContext() : VertexCache(new PipelineVertex[VERTEX_CACHE_SIZE])
 {
     // The cone values go with the initial records too, so that a light
     // whose type is changed in place still has consistent ones.
@@ -31,10 +30,7 @@ std::unique_ptr<uint16_t[]> AllocateDepth(int count)
     return depth;
 }
 
-bool ValidSlot(int slot)
-{
-    return slot >= 0 && slot < MATRIX_SLOTS;
-}
+bool ValidSlot(int slot) { return slot >= 0 && slot < MATRIX_SLOTS; }
 
 } // namespace
 
@@ -93,8 +89,8 @@ void CRenderContext::Clear(unsigned flags, uint32_t packedColor, float depth)
     if (x0 > x1 || y0 > y1)
         return;
     if (ColorWriteEnabled && Target.Pixels != nullptr && (flags & CLEAR_COLOR)) {
-        const uint16_t p = px::Pack565(px::PackedRed(packedColor), px::PackedGreen(packedColor),
-                                       px::PackedBlue(packedColor));
+        const uint16_t p =
+            px::Pack565(px::PackedRed(packedColor), px::PackedGreen(packedColor), px::PackedBlue(packedColor));
         for (int y = y0; y <= y1; ++y)
             std::fill_n(Target.Pixels + static_cast<size_t>(y) * Width + x0, x1 - x0 + 1, p);
     }
@@ -124,10 +120,7 @@ void CRenderContext::LoadMatrix(int slot, const Matrix4& m)
         Matrices[slot] = m;
 }
 
-Matrix4 CRenderContext::GetMatrix(int slot) const
-{
-    return ValidSlot(slot) ? Matrices[slot] : Matrix4::Identity();
-}
+Matrix4 CRenderContext::GetMatrix(int slot) const { return ValidSlot(slot) ? Matrices[slot] : Matrix4::Identity(); }
 
 void CRenderContext::MultiplyMatrix(int slot, const Matrix4& n)
 {
@@ -163,7 +156,4 @@ void CRenderContext::SetLightSpecular(unsigned index, const ColorF& c)
         Lights[index].Specular = c;
 }
 
-void CRenderContext::SetMaterialPower(float p)
-{
-    MaterialState.Power = p;
-}
+void CRenderContext::SetMaterialPower(float p) { MaterialState.Power = p; }

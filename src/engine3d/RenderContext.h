@@ -32,7 +32,7 @@ public:
 
     void LoadIdentity(int slot);
     void LoadMatrix(int slot, const Matrix4& m);
-    Matrix4 GetMatrix(int slot) const; // the identity for an unknown slot
+    Matrix4 GetMatrix(int slot) const;               // the identity for an unknown slot
     void MultiplyMatrix(int slot, const Matrix4& n); // slot = n * slot
     void Translate(int slot, float x, float y, float z);
     void Rotate(int slot, float degrees, float x, float y, float z);

@@ -4,17 +4,11 @@
 
 #include "engine3d/PixelFormat.h"
 
-CScene3D::CScene3D()
-    : context(new CRenderContext)
-{
-}
+CScene3D::CScene3D() : context(new CRenderContext) {}
 
 CScene3D::~CScene3D() = default;
 
-void CScene3D::SetClearColor(const ColorF& c)
-{
-    ClearColor = c;
-}
+void CScene3D::SetClearColor(const ColorF& c) { ClearColor = c; }
 
 void CScene3D::ClearFrame(bool colour, bool depth)
 {
@@ -28,15 +22,9 @@ void CScene3D::ClearFrame(bool colour, bool depth)
     context->Clear(flags, packed, 1.0f);
 }
 
-void CScene3D::EnableBlending(bool on)
-{
-    context->BlendEnabled = on;
-}
+void CScene3D::EnableBlending(bool on) { context->BlendEnabled = on; }
 
-void CScene3D::SetFillMode(bool filled)
-{
-    context->FillMode = filled ? FILL_SOLID : FILL_WIREFRAME;
-}
+void CScene3D::SetFillMode(bool filled) { context->FillMode = filled ? FILL_SOLID : FILL_WIREFRAME; }
 
 void CScene3D::SetShadeMode(int mode)
 {
@@ -82,10 +70,7 @@ void CScene3D::RestoreMatrices(bool withProjection)
         context->LoadMatrix(MATRIX_PROJECTION, SavedProjection);
 }
 
-void CScene3D::TranslateWorld(float x, float y, float z)
-{
-    context->Translate(MATRIX_WORLD, x, y, z);
-}
+void CScene3D::TranslateWorld(float x, float y, float z) { context->Translate(MATRIX_WORLD, x, y, z); }
 
 void CScene3D::RotateWorld(float degrees, float x, float y, float z)
 {
@@ -104,8 +89,8 @@ void CScene3D::SetAmbientLight(const ColorF* c)
 }
 
 void CScene3D::SetLight(unsigned index, const ColorF* diffuse, const ColorF* ambient, const ColorF* specular,
-                        bool positional, const Vector3* position, const Vector3* direction,
-                        const float* attenuation, float cone)
+                        bool positional, const Vector3* position, const Vector3* direction, const float* attenuation,
+                        float cone)
 {
     if (index >= MAX_LIGHTS)
         return;
@@ -149,10 +134,7 @@ void CScene3D::EnableLight(unsigned index, bool on)
         context->LightEnabled[index] = on;
 }
 
-void CScene3D::EnableLighting(bool on)
-{
-    context->LightingEnabled = on;
-}
+void CScene3D::EnableLighting(bool on) { context->LightingEnabled = on; }
 
 void CScene3D::SetMaterialColor(const ColorF* c)
 {

@@ -24,7 +24,7 @@ public:
     void SetFillMode(bool filled);
     void SetShadeMode(int mode); // 1 flat, 2 Gouraud, else no change
     void SetDepthTest(bool test, bool write);
-    void SetCullMode(int mode);  // 0 none, 1 side 1, 2 side 0
+    void SetCullMode(int mode); // 0 none, 1 side 1, 2 side 0
     void SaveMatrices(bool withProjection);
     void RestoreMatrices(bool withProjection);
     void TranslateWorld(float x, float y, float z);
@@ -33,9 +33,8 @@ public:
     void SetAmbientLight(const ColorF* c);
     // attenuation: three floats (constant, linear, quadratic); cone in
     // degrees, 180 meaning a point light.
-    void SetLight(unsigned index, const ColorF* diffuse, const ColorF* ambient, const ColorF* specular,
-                  bool positional, const Vector3* position, const Vector3* direction,
-                  const float* attenuation, float cone);
+    void SetLight(unsigned index, const ColorF* diffuse, const ColorF* ambient, const ColorF* specular, bool positional,
+                  const Vector3* position, const Vector3* direction, const float* attenuation, float cone);
     void EnableLight(unsigned index, bool on);
     void EnableLighting(bool on);
     void SetMaterialColor(const ColorF* c);

@@ -122,22 +122,13 @@ inline void GroupBlend(__m128i& r, __m128i& gr, __m128i& b, __m128i a, __m128i s
     b = channel(b, sb);
 }
 
-inline __m128i Load4(const uint16_t* p)
-{
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-}
+inline __m128i Load4(const uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
-inline void Store4(uint16_t* p, __m128i v)
-{
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
-}
+inline void Store4(uint16_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 
 // Lane order of four pixels stepping left: the block in memory holds them
 // backwards.
-inline __m128i Reverse4x16(__m128i v)
-{
-    return _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
-}
+inline __m128i Reverse4x16(__m128i v) { return _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)); }
 
 } // namespace stage
 

@@ -88,8 +88,8 @@ void CRenderContext::DrawPrimitive(unsigned type, unsigned flags, void* vertices
         stage::PrepareLights(*this);
     } else {
         const ColorF& e = MaterialState.Emissive;
-        base = stage::ColorBytes{px::FloatToByte(e.r), px::FloatToByte(e.g), px::FloatToByte(e.b),
-                                 px::FloatToByte(e.a)};
+        base =
+            stage::ColorBytes{px::FloatToByte(e.r), px::FloatToByte(e.g), px::FloatToByte(e.b), px::FloatToByte(e.a)};
     }
 
     // With only directional lights the lit colour depends on the normal
@@ -130,8 +130,9 @@ void CRenderContext::DrawPrimitive(unsigned type, unsigned flags, void* vertices
         } else if (col != nullptr) {
             uint32_t word;
             std::memcpy(&word, col, sizeof word);
-            c = stage::ColorBytes{static_cast<uint8_t>(px::PackedRed(word)), static_cast<uint8_t>(px::PackedGreen(word)),
-                                  static_cast<uint8_t>(px::PackedBlue(word)), static_cast<uint8_t>(px::PackedAlpha(word))};
+            c = stage::ColorBytes{
+                static_cast<uint8_t>(px::PackedRed(word)), static_cast<uint8_t>(px::PackedGreen(word)),
+                static_cast<uint8_t>(px::PackedBlue(word)), static_cast<uint8_t>(px::PackedAlpha(word))};
         }
         if (kind == VF_XYZ) {
             const Vector3 e = TransformPoint(eye, ReadVector(pos));

@@ -8,12 +8,14 @@ CApplication* g_application = nullptr;
 
 CApplication::CApplication()
 {
-    if (!g_application) g_application = this;
+    if (!g_application)
+        g_application = this;
 }
 
 CApplication::~CApplication()
 {
-    if (g_application == this) g_application = nullptr;
+    if (g_application == this)
+        g_application = nullptr;
 }
 
 CApplication* CApplication::Current() { return g_application; }
@@ -24,8 +26,10 @@ int CApplication::Run(int argc, char** argv)
     s_argc = argc;
     PlatformStart(s_argc, argv);
     m_arguments.clear();
-    for (int i = 1; i < argc; ++i) m_arguments.emplace_back(argv[i] ? argv[i] : "");
-    if (!Initialise()) return 0;
+    for (int i = 1; i < argc; ++i)
+        m_arguments.emplace_back(argv[i] ? argv[i] : "");
+    if (!Initialise())
+        return 0;
     return RunMessageLoop();
 }
 

@@ -47,23 +47,26 @@ int ToFieldPos(const QString& plain, int qtPos)
     qtPos = std::clamp(qtPos, 0, static_cast<int>(plain.size()));
     int breaks = 0;
     for (int i = 0; i < qtPos; ++i)
-        if (plain[i] == QLatin1Char('\n')) ++breaks;
+        if (plain[i] == QLatin1Char('\n'))
+            ++breaks;
     return qtPos + breaks;
 }
 
 int FromFieldPos(const QString& plain, int fieldPos)
 {
-    if (fieldPos < 0) return static_cast<int>(plain.size());
+    if (fieldPos < 0)
+        return static_cast<int>(plain.size());
     int field = 0;
     for (int i = 0; i < plain.size(); ++i) {
         const int width = plain[i] == QLatin1Char('\n') ? 2 : 1;
-        if (fieldPos < field + width) return i;   // inside "\r\n" counts as before the "\n"
+        if (fieldPos < field + width)
+            return i; // inside "\r\n" counts as before the "\n"
         field += width;
     }
     return static_cast<int>(plain.size());
 }
 
-}  // namespace
+} // namespace
 
 namespace platform {
 
@@ -80,7 +83,8 @@ QWidget* MakeControlWidget(WindowImpl* impl, int kind, QWidget* parent)
             e->setFrameShape(QFrame::Box);
             e->setLineWidth(1);
             e->document()->setDocumentMargin(1);
-            QObject::connect(e, &QPlainTextEdit::textChanged, e, [self] { static_cast<CEditField*>(self)->OnChange(); });
+            QObject::connect(e, &QPlainTextEdit::textChanged, e,
+                             [self] { static_cast<CEditField*>(self)->OnChange(); });
             return e;
         } else {
             auto* e = new QLineEdit(parent);
@@ -97,22 +101,25 @@ QWidget* MakeControlWidget(WindowImpl* impl, int kind, QWidget* parent)
         c->setCompleter(nullptr);
         c->setDuplicatesEnabled(true);
         QObject::connect(c, &QComboBox::activated, c, [self](int) {
-            if (CWindow* p = self->GetParent()) platform::RouteCommand(p, self->GetId(), NOTIFY_SELCHANGE);
+            if (CWindow* p = self->GetParent())
+                platform::RouteCommand(p, self->GetId(), NOTIFY_SELCHANGE);
         });
         return c;
     }
     case KIND_CHECK: {
         auto* b = new QCheckBox(parent);
         QObject::connect(b, &QCheckBox::clicked, b, [self](bool) {
-            if (CWindow* p = self->GetParent()) platform::RouteCommand(p, self->GetId(), NOTIFY_CLICKED);
+            if (CWindow* p = self->GetParent())
+                platform::RouteCommand(p, self->GetId(), NOTIFY_CLICKED);
         });
         return b;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
-}  // namespace platform
+} // namespace platform
 
 // --- CEditField ----------------------------------------------------------------
 
@@ -131,8 +138,10 @@ void CEditField::SetWindowText(const WideText& text)
 
 WideText CEditField::GetWindowText() const
 {
-    if (QPlainTextEdit* e = AsMulti(this)) return FromQString(ToFieldText(e->toPlainText()));
-    if (QLineEdit* l = AsLine(this)) return FromQString(l->text());
+    if (QPlainTextEdit* e = AsMulti(this))
+        return FromQString(ToFieldText(e->toPlainText()));
+    if (QLineEdit* l = AsLine(this))
+        return FromQString(l->text());
     return {};
 }
 
@@ -153,7 +162,8 @@ void CEditField::SetSelection(int start, int end)
         const int s = start < 0 ? len : std::min(start, len);
         const int t = end < 0 ? len : std::min(end, len);
         l->setSelection(s, t - s);
-        if (s == t) l->setCursorPosition(s);
+        if (s == t)
+            l->setCursorPosition(s);
     }
 }
 
@@ -188,12 +198,14 @@ void CEditField::ReplaceSelection(const WideText& text)
 
 void CEditField::ScrollCaret()
 {
-    if (QPlainTextEdit* e = AsMulti(this)) e->ensureCursorVisible();
+    if (QPlainTextEdit* e = AsMulti(this))
+        e->ensureCursorVisible();
 }
 
 void CEditField::OnChange()
 {
-    if (CWindow* p = GetParent()) platform::RouteCommand(p, GetId(), NOTIFY_CHANGE);
+    if (CWindow* p = GetParent())
+        platform::RouteCommand(p, GetId(), NOTIFY_CHANGE);
 }
 
 void CEditField::OnPaint(CDeviceContext&) {}
@@ -208,38 +220,46 @@ bool CComboBox::Create(CWindow* parent, const Rect& rect, int id, unsigned style
 int CComboBox::AddString(const WideText& text)
 {
     QComboBox* c = AsCombo(this);
-    if (!c) return -1;
+    if (!c)
+        return -1;
     const QString s = ToQString(text);
     int index = 0;
     // After every entry that sorts before or equal, so equal names keep their order.
-    while (index < c->count() && QString::compare(c->itemText(index), s, Qt::CaseInsensitive) <= 0) ++index;
+    while (index < c->count() && QString::compare(c->itemText(index), s, Qt::CaseInsensitive) <= 0)
+        ++index;
     const QString edit = c->currentText();
     const int current = c->currentIndex();
     c->insertItem(index, s);
-    if (current < 0) c->setEditText(edit);
+    if (current < 0)
+        c->setEditText(edit);
     return index;
 }
 
 int CComboBox::InsertString(int index, const WideText& text)
 {
     QComboBox* c = AsCombo(this);
-    if (!c) return -1;
-    if (index < 0) index = c->count();
-    if (index > c->count()) return -1;
+    if (!c)
+        return -1;
+    if (index < 0)
+        index = c->count();
+    if (index > c->count())
+        return -1;
     const QString edit = c->currentText();
     const int current = c->currentIndex();
     c->insertItem(index, ToQString(text));
-    if (current < 0) c->setEditText(edit);
+    if (current < 0)
+        c->setEditText(edit);
     return index;
 }
 
 int CComboBox::DeleteString(int index)
 {
     QComboBox* c = AsCombo(this);
-    if (!c || index < 0 || index >= c->count()) return -1;
+    if (!c || index < 0 || index >= c->count())
+        return -1;
     const QString edit = c->currentText();
     c->removeItem(index);
-    c->setEditText(edit);   // deleting an entry leaves the edit text as it was
+    c->setEditText(edit); // deleting an entry leaves the edit text as it was
     return c->count();
 }
 
@@ -260,21 +280,25 @@ int CComboBox::GetCount() const
 WideText CComboBox::GetItemText(int index) const
 {
     QComboBox* c = AsCombo(this);
-    if (!c || index < 0 || index >= c->count()) return {};
+    if (!c || index < 0 || index >= c->count())
+        return {};
     return FromQString(c->itemText(index));
 }
 
 int CComboBox::FindString(int startAfter, const WideText& prefix) const
 {
     QComboBox* c = AsCombo(this);
-    if (!c) return -1;
+    if (!c)
+        return -1;
     const int n = c->count();
-    if (n == 0) return -1;
+    if (n == 0)
+        return -1;
     const QString p = ToQString(prefix);
     const int first = (startAfter < 0 || startAfter >= n) ? 0 : startAfter + 1;
     for (int k = 0; k < n; ++k) {
         const int i = (first + k) % n;
-        if (c->itemText(i).startsWith(p, Qt::CaseInsensitive)) return i;
+        if (c->itemText(i).startsWith(p, Qt::CaseInsensitive))
+            return i;
     }
     return -1;
 }
@@ -282,7 +306,8 @@ int CComboBox::FindString(int startAfter, const WideText& prefix) const
 int CComboBox::SetCurSel(int index)
 {
     QComboBox* c = AsCombo(this);
-    if (!c) return -1;
+    if (!c)
+        return -1;
     if (index < 0 || index >= c->count()) {
         c->setCurrentIndex(-1);
         c->setEditText(QString());
@@ -296,16 +321,19 @@ int CComboBox::SetCurSel(int index)
 int CComboBox::GetCurSel() const
 {
     QComboBox* c = AsCombo(this);
-    if (!c) return -1;
+    if (!c)
+        return -1;
     const int i = c->currentIndex();
     // An edit text that no longer matches its entry means nothing is selected.
-    if (i >= 0 && c->currentText() != c->itemText(i)) return -1;
+    if (i >= 0 && c->currentText() != c->itemText(i))
+        return -1;
     return i;
 }
 
 void CComboBox::SetWindowText(const WideText& text)
 {
-    if (QComboBox* c = AsCombo(this)) c->setEditText(ToQString(text));
+    if (QComboBox* c = AsCombo(this))
+        c->setEditText(ToQString(text));
 }
 
 WideText CComboBox::GetWindowText() const
@@ -325,7 +353,8 @@ bool CCheckBox::Create(CWindow* parent, const Rect& rect, int id, unsigned style
 
 void CCheckBox::SetCheck(bool checked)
 {
-    if (QCheckBox* b = AsCheck(this)) b->setChecked(checked);
+    if (QCheckBox* b = AsCheck(this))
+        b->setChecked(checked);
 }
 
 bool CCheckBox::GetCheck() const
@@ -336,7 +365,8 @@ bool CCheckBox::GetCheck() const
 
 void CCheckBox::SetWindowText(const WideText& text)
 {
-    if (QCheckBox* b = AsCheck(this)) b->setText(ToQString(text));
+    if (QCheckBox* b = AsCheck(this))
+        b->setText(ToQString(text));
 }
 
 WideText CCheckBox::GetWindowText() const
@@ -364,7 +394,8 @@ WideText CStaticControl::GetWindowText() const { return m_text; }
 
 void CStaticControl::OnPaint(CDeviceContext& dc)
 {
-    if (m_text.empty()) return;
+    if (m_text.empty())
+        return;
     const CFont old = dc.SelectFont(CFont(u"Arial", 13, 400));
     const int oldMode = dc.SetBkMode(BK_TRANSPARENT);
     const COLORREF oldColour = dc.SetTextColor(IsEnabled() ? GetDialogTextColor() : RGB(128, 128, 128));
@@ -377,7 +408,8 @@ void CStaticControl::OnPaint(CDeviceContext& dc)
 
 void CStaticControl::OnPenDown(Point, unsigned)
 {
-    if ((Impl()->style & STYLE_NOTIFY) && GetParent()) platform::RouteCommand(GetParent(), GetId(), NOTIFY_CLICKED);
+    if ((Impl()->style & STYLE_NOTIFY) && GetParent())
+        platform::RouteCommand(GetParent(), GetId(), NOTIFY_CLICKED);
 }
 
 void CPictureControl::SetPicture(const CPixelImage& picture)
@@ -388,10 +420,12 @@ void CPictureControl::SetPicture(const CPixelImage& picture)
 
 void CPictureControl::OnPaint(CDeviceContext& dc)
 {
-    if (m_picture.IsEmpty() || !dc.IsValid()) return;
+    if (m_picture.IsEmpty() || !dc.IsValid())
+        return;
     const Rect clip = dc.GetClipBox();
     const int w = std::min(m_picture.Width(), clip.right);
     const int h = std::min(m_picture.Height(), clip.bottom);
     for (int y = std::max(0, clip.top); y < h; ++y)
-        for (int x = std::max(0, clip.left); x < w; ++x) dc.SetPixel(x, y, m_picture.GetPixel(x, y));
+        for (int x = std::max(0, clip.left); x < w; ++x)
+            dc.SetPixel(x, y, m_picture.GetPixel(x, y));
 }

@@ -11,8 +11,8 @@
 #include <vector>
 
 enum EditStyle : unsigned {
-    EDIT_MULTILINE = 0x0010,    // several lines, vertical scrolling
-    EDIT_WANT_RETURN = 0x0020,  // Return inserts a line break instead of going to the dialog
+    EDIT_MULTILINE = 0x0010,   // several lines, vertical scrolling
+    EDIT_WANT_RETURN = 0x0020, // Return inserts a line break instead of going to the dialog
     EDIT_AUTO_VSCROLL = 0x0040,
     EDIT_READ_ONLY = 0x0080,
 };
@@ -53,16 +53,16 @@ class CComboBox : public CWindow {
 public:
     bool Create(CWindow* parent, const Rect& rect, int id, unsigned style = STYLE_DEFAULT) override;
 
-    int AddString(const WideText& text);                // sorted insertion; returns the index
-    int InsertString(int index, const WideText& text);  // at index (-1: at the end), unsorted; returns the index or -1
-    int DeleteString(int index);                        // returns the count left, or -1
+    int AddString(const WideText& text);               // sorted insertion; returns the index
+    int InsertString(int index, const WideText& text); // at index (-1: at the end), unsorted; returns the index or -1
+    int DeleteString(int index);                       // returns the count left, or -1
     void ResetContent();
     int GetCount() const;
-    WideText GetItemText(int index) const;              // empty outside the list
+    WideText GetItemText(int index) const; // empty outside the list
     // First entry after startAfter (-1: from the start, wrapping around)
     // that begins with prefix, ignoring case; -1 when none.
     int FindString(int startAfter, const WideText& prefix) const;
-    int SetCurSel(int index);                           // -1 clears; returns index or -1
+    int SetCurSel(int index); // -1 clears; returns index or -1
     int GetCurSel() const;
     // The edit text (the combobox's window text).
     void SetWindowText(const WideText& text) override;
@@ -94,7 +94,7 @@ public:
 class CStaticControl : public CWindow {
 public:
     bool Create(CWindow* parent, const Rect& rect, int id, unsigned style = STYLE_DEFAULT) override;
-    void SetWindowText(const WideText& text) override;   // repaints
+    void SetWindowText(const WideText& text) override; // repaints
     using CWindow::SetWindowText;
     WideText GetWindowText() const override;
 
@@ -109,7 +109,7 @@ private:
 // dialog background. GetPicture gives the picture's own pixels.
 class CPictureControl : public CStaticControl {
 public:
-    void SetPicture(const CPixelImage& picture);   // repaints
+    void SetPicture(const CPixelImage& picture); // repaints
     const CPixelImage& GetPicture() const { return m_picture; }
     void OnPaint(CDeviceContext& dc) override;
 

@@ -22,17 +22,25 @@ using platform::ToImagePixel;
 
 bool CBrush::Covers(int x, int y) const
 {
-    if (IsNull) return false;
-    if (!Hatched) return true;
+    if (IsNull)
+        return false;
+    if (!Hatched)
+        return true;
     const int hx = x & 7;
     const int hy = y & 7;
     switch (Hatch) {
-    case HATCH_HORIZONTAL: return hy == 4;
-    case HATCH_VERTICAL: return hx == 4;
-    case HATCH_FDIAGONAL: return ((hx - hy) & 7) == 0;
-    case HATCH_BDIAGONAL: return ((hx + hy) & 7) == 7;
-    case HATCH_CROSS: return hx == 4 || hy == 4;
-    case HATCH_DIAGCROSS: return ((hx - hy) & 7) == 0 || ((hx + hy) & 7) == 7;
+    case HATCH_HORIZONTAL:
+        return hy == 4;
+    case HATCH_VERTICAL:
+        return hx == 4;
+    case HATCH_FDIAGONAL:
+        return ((hx - hy) & 7) == 0;
+    case HATCH_BDIAGONAL:
+        return ((hx + hy) & 7) == 7;
+    case HATCH_CROSS:
+        return hx == 4 || hy == 4;
+    case HATCH_DIAGCROSS:
+        return ((hx - hy) & 7) == 0 || ((hx + hy) & 7) == 7;
     }
     return false;
 }
@@ -41,10 +49,7 @@ namespace {
 
 // The clip box, never beyond the image (a handler may have resized the
 // window while a context was open).
-Rect Clip(const DcImpl& d)
-{
-    return d.clip.Intersect(Rect{0, 0, d.image->width(), d.image->height()});
-}
+Rect Clip(const DcImpl& d) { return d.clip.Intersect(Rect{0, 0, d.image->width(), d.image->height()}); }
 
 // The image's pixels for writing. Taking them through scanLine() costs a
 // detach check per pixel, so they are taken once and kept while the image
@@ -56,7 +61,8 @@ bool TakePixels(DcImpl& d)
     QImage& img = *d.image;
     d.pixelKey = 0;
     d.pixels = img.bits();
-    if (!d.pixels) return false;
+    if (!d.pixels)
+        return false;
     d.stride = img.bytesPerLine();
     d.pixelBound = d.clip.Intersect(Rect{0, 0, img.width(), img.height()});
     d.pixelKey = img.cacheKey();
@@ -65,19 +71,27 @@ bool TakePixels(DcImpl& d)
 
 inline bool Pixels(DcImpl& d)
 {
-    if (d.pixelKey != 0 && d.image->cacheKey() == d.pixelKey && d.image->isDetached()) return true;
+    if (d.pixelKey != 0 && d.image->cacheKey() == d.pixelKey && d.image->isDetached())
+        return true;
     return TakePixels(d);
 }
 
 // Plots pixel (x, y) of colour c under a mix mode, inside the clip box.
 void Put(DcImpl& d, int x, int y, COLORREF c, int mix)
 {
-    if (!Pixels(d) || !d.pixelBound.Contains(Point{x, y})) return;
+    if (!Pixels(d) || !d.pixelBound.Contains(Point{x, y}))
+        return;
     uint32_t& p = reinterpret_cast<uint32_t*>(d.pixels + y * d.stride)[x];
     switch (mix) {
-    case MIX_XOR: p ^= (ToImagePixel(c) & 0x00FFFFFFu); break;
-    case MIX_NOT: p ^= 0x00FFFFFFu; break;
-    default: p = ToImagePixel(c); break;
+    case MIX_XOR:
+        p ^= (ToImagePixel(c) & 0x00FFFFFFu);
+        break;
+    case MIX_NOT:
+        p ^= 0x00FFFFFFu;
+        break;
+    default:
+        p = ToImagePixel(c);
+        break;
     }
     d.drewSomething = true;
 }
@@ -97,15 +111,16 @@ void LinePixels(int x0, int y0, int x1, int y1, const Rect& bound, F plot)
     const int sx = x0 < x1 ? 1 : -1;
     const int sy = y0 < y1 ? 1 : -1;
     const bool xMajor = dx >= dy;
-    const int64_t n = xMajor ? dx : dy;             // pixels drawn
-    const int64_t m = xMajor ? dy : dx;             // minor span
+    const int64_t n = xMajor ? dx : dy; // pixels drawn
+    const int64_t m = xMajor ? dy : dx; // minor span
     const int sMajor = xMajor ? sx : sy;
     const int sMinor = xMajor ? sy : sx;
     const int64_t major0 = xMajor ? x0 : y0;
     const int64_t minor0 = xMajor ? y0 : x0;
     const int64_t lo = xMajor ? bound.left : bound.top;
-    const int64_t hi = xMajor ? bound.right : bound.bottom;   // exclusive
-    if (n == 0 || lo >= hi) return;
+    const int64_t hi = xMajor ? bound.right : bound.bottom; // exclusive
+    if (n == 0 || lo >= hi)
+        return;
     // Steps i in [first, last) with major0 + sMajor * i in [lo, hi).
     int64_t first;
     int64_t last;
@@ -118,7 +133,8 @@ void LinePixels(int x0, int y0, int x1, int y1, const Rect& bound, F plot)
     }
     first = std::max<int64_t>(first, 0);
     last = std::min<int64_t>(last, n);
-    if (first >= last) return;
+    if (first >= last)
+        return;
     const int64_t tie = sMajor > 0 ? 0 : 1;
     // k(i) = (2 m i + n - tie) / (2 n), divided out once at the first step
     // and then carried as quotient and remainder: since m <= n, each step
@@ -150,13 +166,16 @@ class PixelMask {
 public:
     explicit PixelMask(const Rect& box) : m_box(box)
     {
-        if (!m_box.IsEmpty()) m_bits.assign(static_cast<size_t>(m_box.Width()) * static_cast<size_t>(m_box.Height()), 0);
+        if (!m_box.IsEmpty())
+            m_bits.assign(static_cast<size_t>(m_box.Width()) * static_cast<size_t>(m_box.Height()), 0);
     }
     void Set(int x, int y, uint8_t v)
     {
-        if (!m_box.Contains(Point{x, y})) return;
+        if (!m_box.Contains(Point{x, y}))
+            return;
         uint8_t& b = m_bits[Index(x, y)];
-        if (v > b) b = v;
+        if (v > b)
+            b = v;
     }
     uint8_t Get(int x, int y) const { return m_box.Contains(Point{x, y}) ? m_bits[Index(x, y)] : 0; }
     const Rect& Box() const { return m_box; }
@@ -164,7 +183,8 @@ public:
 private:
     size_t Index(int x, int y) const
     {
-        return static_cast<size_t>(y - m_box.top) * static_cast<size_t>(m_box.Width()) + static_cast<size_t>(x - m_box.left);
+        return static_cast<size_t>(y - m_box.top) * static_cast<size_t>(m_box.Width()) +
+               static_cast<size_t>(x - m_box.left);
     }
     Rect m_box;
     std::vector<uint8_t> m_bits;
@@ -181,14 +201,16 @@ void PenSquare(int x, int y, int width, F plot)
     const int x0 = x - width / 2;
     const int y0 = y - width / 2;
     for (int j = 0; j < width; ++j)
-        for (int i = 0; i < width; ++i) plot(x0 + i, y0 + j);
+        for (int i = 0; i < width; ++i)
+            plot(x0 + i, y0 + j);
 }
 
 // Brush pixel (x, y): the brush colour where its pattern covers the pixel,
 // the background colour in the gaps of a hatch when opaque.
 void PutBrush(DcImpl& d, const CBrush& brush, int x, int y, int mix)
 {
-    if (brush.IsNull) return;
+    if (brush.IsNull)
+        return;
     if (brush.Covers(x, y))
         Put(d, x, y, brush.Colour, mix);
     else if (brush.Hatched && d.bkMode == BK_OPAQUE)
@@ -205,7 +227,8 @@ void FillFigure(DcImpl& d, const Rect& box, Inside inside)
     const int w = d.pen.Width;
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
-            if (!inside(x, y)) continue;
+            if (!inside(x, y))
+                continue;
             bool edge = false;
             if (pen) {
                 for (int k = 1; k <= w && !edge; ++k)
@@ -241,7 +264,8 @@ QStringList SplitLines(const WideText& text, unsigned format)
 {
     QString s = platform::ToQString(text);
     // Most texts are one line: nothing to replace or split.
-    if (!s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r'))) return QStringList{s};
+    if (!s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
+        return QStringList{s};
     if (format & TEXT_SINGLE_LINE) {
         s.replace(QLatin1String("\r\n"), QLatin1String(" "));
         s.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -255,7 +279,7 @@ QStringList SplitLines(const WideText& text, unsigned format)
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 namespace platform {
 
@@ -265,17 +289,20 @@ QFont ResolveFont(const CFont& font)
     static std::map<Key, QFont> cache;
     const Key key{font.Face, font.Height, font.Weight, font.Italic};
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+    if (it != cache.end())
+        return it->second;
 
     QString face = ToQString(font.Face);
-    if (face.isEmpty() || face.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0) face = QStringLiteral("Liberation Sans");
+    if (face.isEmpty() || face.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0)
+        face = QStringLiteral("Liberation Sans");
     QFont f(face);
     f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
     f.setHintingPreference(QFont::PreferFullHinting);
     f.setWeight(static_cast<QFont::Weight>(std::clamp(font.Weight <= 0 ? 400 : font.Weight, 100, 900)));
     f.setItalic(font.Italic);
     int h = font.Height;
-    if (h == 0) h = 13;
+    if (h == 0)
+        h = 13;
     if (h < 0) {
         f.setPixelSize(std::clamp(-h, 1, 1000));
     } else {
@@ -292,7 +319,7 @@ QFont ResolveFont(const CFont& font)
     return f;
 }
 
-}  // namespace platform
+} // namespace platform
 
 // ---------------------------------------------------------------------------
 
@@ -322,7 +349,8 @@ CDeviceContext::~CDeviceContext()
     if (m_impl->window && m_impl->drewSomething) {
         // The window may have gone while the context was open.
         if (WindowImpl* w = WindowImpl::FromSerial(m_impl->windowSerial)) {
-            if (w->paintDepth == 0) w->ShowImage();
+            if (w->paintDepth == 0)
+                w->ShowImage();
         }
     }
 }
@@ -360,12 +388,14 @@ COLORREF CDeviceContext::SetTextColor(COLORREF colour) { return std::exchange(m_
 COLORREF CDeviceContext::SetBkColor(COLORREF colour) { return std::exchange(m_impl->bkColour, colour & 0xFFFFFFu); }
 int CDeviceContext::SetBkMode(int mode)
 {
-    if (mode != BK_OPAQUE && mode != BK_TRANSPARENT) return m_impl->bkMode;
+    if (mode != BK_OPAQUE && mode != BK_TRANSPARENT)
+        return m_impl->bkMode;
     return std::exchange(m_impl->bkMode, mode);
 }
 int CDeviceContext::SetMixMode(int mode)
 {
-    if (mode != MIX_COPY && mode != MIX_XOR && mode != MIX_NOT) return m_impl->mix;
+    if (mode != MIX_COPY && mode != MIX_XOR && mode != MIX_NOT)
+        return m_impl->mix;
     return std::exchange(m_impl->mix, mode);
 }
 COLORREF CDeviceContext::GetTextColor() const { return m_impl->textColour; }
@@ -373,10 +403,7 @@ COLORREF CDeviceContext::GetBkColor() const { return m_impl->bkColour; }
 int CDeviceContext::GetBkMode() const { return m_impl->bkMode; }
 int CDeviceContext::GetMixMode() const { return m_impl->mix; }
 
-Point CDeviceContext::MoveTo(int x, int y)
-{
-    return std::exchange(m_impl->position, Point{x, y});
-}
+Point CDeviceContext::MoveTo(int x, int y) { return std::exchange(m_impl->position, Point{x, y}); }
 
 Point CDeviceContext::GetCurrentPosition() const { return m_impl->position; }
 
@@ -385,13 +412,15 @@ void CDeviceContext::LineTo(int x, int y)
     DcImpl& d = *m_impl;
     const Point from = d.position;
     d.position = Point{x, y};
-    if (!d.image || d.pen.IsNull) return;
+    if (!d.image || d.pen.IsNull)
+        return;
     const int w = d.pen.Width;
     if (d.mix == MIX_COPY && w == 1) {
         // The common pen: the image's rows and the pixel value are looked up
         // once per line rather than once per pixel.
         const Rect clip = Clip(d);
-        if (clip.IsEmpty()) return;
+        if (clip.IsEmpty())
+            return;
         uchar* const bits = d.image->bits();
         const qsizetype stride = d.image->bytesPerLine();
         const uint32_t value = ToImagePixel(d.pen.Colour);
@@ -404,32 +433,38 @@ void CDeviceContext::LineTo(int x, int y)
             int64_t lo = a < b ? a : b + 1;
             int64_t hi = a < b ? b : a + 1;
             const int fixed = row ? y : x;
-            if (a == b || fixed < (row ? clip.top : clip.left) || fixed >= (row ? clip.bottom : clip.right)) return;
+            if (a == b || fixed < (row ? clip.top : clip.left) || fixed >= (row ? clip.bottom : clip.right))
+                return;
             lo = std::max<int64_t>(lo, row ? clip.left : clip.top);
             hi = std::min<int64_t>(hi, row ? clip.right : clip.bottom);
-            if (lo >= hi) return;
+            if (lo >= hi)
+                return;
             if (row) {
                 uint32_t* p = reinterpret_cast<uint32_t*>(bits + fixed * stride);
                 std::fill(p + lo, p + hi, value);
             } else {
-                for (int64_t py = lo; py < hi; ++py) reinterpret_cast<uint32_t*>(bits + py * stride)[fixed] = value;
+                for (int64_t py = lo; py < hi; ++py)
+                    reinterpret_cast<uint32_t*>(bits + py * stride)[fixed] = value;
             }
             d.drewSomething = true;
             return;
         }
         bool drew = false;
         LinePixels(from.x, from.y, x, y, clip, [&](int px, int py) {
-            if (!clip.Contains(Point{px, py})) return;
+            if (!clip.Contains(Point{px, py}))
+                return;
             reinterpret_cast<uint32_t*>(bits + py * stride)[px] = value;
             drew = true;
         });
-        if (drew) d.drewSomething = true;
+        if (drew)
+            d.drewSomething = true;
         return;
     }
     if (d.mix == MIX_COPY && w > 1 && (from.y == y || from.x == x)) {
         // A wide row or column (the axes): the pen squares of its pixels
         // overlap into one band, and copying needs no touched-once mask.
-        if (from.x == x && from.y == y) return;
+        if (from.x == x && from.y == y)
+            return;
         const bool row = from.y == y;
         const int64_t a = row ? from.x : from.y;
         const int64_t b = row ? x : y;
@@ -444,7 +479,8 @@ void CDeviceContext::LineTo(int x, int y)
         const int64_t right = std::min<int64_t>(row ? alongHi : acrossHi, clip.right);
         const int64_t top = std::max<int64_t>(row ? acrossLo : alongLo, clip.top);
         const int64_t bottom = std::min<int64_t>(row ? acrossHi : alongHi, clip.bottom);
-        if (left >= right || top >= bottom) return;
+        if (left >= right || top >= bottom)
+            return;
         uchar* const bits = d.image->bits();
         const qsizetype stride = d.image->bytesPerLine();
         const uint32_t value = ToImagePixel(d.pen.Colour);
@@ -457,26 +493,34 @@ void CDeviceContext::LineTo(int x, int y)
     }
     // Wide or XOR lines: collect the pixels first so each is touched once.
     auto clampInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
-    const Rect box = Rect{clampInt(int64_t(std::min(from.x, x)) - w), clampInt(int64_t(std::min(from.y, y)) - w),
-                          clampInt(int64_t(std::max(from.x, x)) + w + 1), clampInt(int64_t(std::max(from.y, y)) + w + 1)}
-                         .Intersect(Clip(d));
-    if (box.IsEmpty()) return;
+    const Rect box =
+        Rect{clampInt(int64_t(std::min(from.x, x)) - w), clampInt(int64_t(std::min(from.y, y)) - w),
+             clampInt(int64_t(std::max(from.x, x)) + w + 1), clampInt(int64_t(std::max(from.y, y)) + w + 1)}
+            .Intersect(Clip(d));
+    if (box.IsEmpty())
+        return;
     Rect reach = box;
     reach.Inflate(w, w);
     PixelMask mask(box);
-    LinePixels(from.x, from.y, x, y, reach, [&](int px, int py) { PenSquare(px, py, w, [&](int qx, int qy) { mask.Set(qx, qy, 1); }); });
+    LinePixels(from.x, from.y, x, y, reach,
+               [&](int px, int py) { PenSquare(px, py, w, [&](int qx, int qy) { mask.Set(qx, qy, 1); }); });
     for (int py = box.top; py < box.bottom; ++py)
         for (int px = box.left; px < box.right; ++px)
-            if (mask.Get(px, py)) Put(d, px, py, d.pen.Colour, d.mix);
+            if (mask.Get(px, py))
+                Put(d, px, py, d.pen.Colour, d.mix);
 }
 
 void CDeviceContext::Ellipse(int left, int top, int right, int bottom)
 {
     DcImpl& d = *m_impl;
-    if (!d.image) return;
-    if (right < left) std::swap(left, right);
-    if (bottom < top) std::swap(top, bottom);
-    if (int64_t(right) - left < 1 || int64_t(bottom) - top < 1) return;
+    if (!d.image)
+        return;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    if (int64_t(right) - left < 1 || int64_t(bottom) - top < 1)
+        return;
     const double a = (static_cast<double>(right) - left) / 2.0;
     const double b = (static_cast<double>(bottom) - top) / 2.0;
     const double cx = left + a;
@@ -492,9 +536,12 @@ void CDeviceContext::Ellipse(int left, int top, int right, int bottom)
 void CDeviceContext::Rectangle(int left, int top, int right, int bottom)
 {
     DcImpl& d = *m_impl;
-    if (!d.image) return;
-    if (right < left) std::swap(left, right);
-    if (bottom < top) std::swap(top, bottom);
+    if (!d.image)
+        return;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
     const Rect r{left, top, right, bottom};
     FillFigure(d, r, [&](int x, int y) { return r.Contains(Point{x, y}); });
 }
@@ -502,7 +549,8 @@ void CDeviceContext::Rectangle(int left, int top, int right, int bottom)
 void CDeviceContext::Polygon(const Point* points, int count)
 {
     DcImpl& d = *m_impl;
-    if (!d.image || !points || count < 2) return;
+    if (!d.image || !points || count < 2)
+        return;
     int minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
     for (int i = 1; i < count; ++i) {
         minX = std::min(minX, points[i].x);
@@ -512,10 +560,12 @@ void CDeviceContext::Polygon(const Point* points, int count)
     }
     const int w = d.pen.Width;
     auto clampInt = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
-    Rect box{clampInt(int64_t(minX) - w), clampInt(int64_t(minY) - w), clampInt(int64_t(maxX) + w + 1), clampInt(int64_t(maxY) + w + 1)};
+    Rect box{clampInt(int64_t(minX) - w), clampInt(int64_t(minY) - w), clampInt(int64_t(maxX) + w + 1),
+             clampInt(int64_t(maxY) + w + 1)};
     box = box.Intersect(Clip(d));
-    if (box.IsEmpty()) return;
-    PixelMask mask(box);   // 1: inside, 2: outline
+    if (box.IsEmpty())
+        return;
+    PixelMask mask(box); // 1: inside, 2: outline
 
     // Inside: pixel centres, alternate rule.
     std::vector<double> xs;
@@ -532,7 +582,8 @@ void CDeviceContext::Polygon(const Point* points, int count)
         for (size_t k = 0; k + 1 < xs.size(); k += 2) {
             const int x0 = static_cast<int>(std::ceil(xs[k] - 0.5));
             const int x1 = static_cast<int>(std::ceil(xs[k + 1] - 0.5));
-            for (int x = std::max(x0, box.left); x < std::min(x1, box.right); ++x) mask.Set(x, y, 1);
+            for (int x = std::max(x0, box.left); x < std::min(x1, box.right); ++x)
+                mask.Set(x, y, 1);
         }
     }
     if (!d.pen.IsNull) {
@@ -541,7 +592,8 @@ void CDeviceContext::Polygon(const Point* points, int count)
             const Point& q = points[(i + 1) % count];
             Rect reach = box;
             reach.Inflate(w, w);
-            LinePixels(p.x, p.y, q.x, q.y, reach, [&](int px, int py) { PenSquare(px, py, w, [&](int qx, int qy) { mask.Set(qx, qy, 2); }); });
+            LinePixels(p.x, p.y, q.x, q.y, reach,
+                       [&](int px, int py) { PenSquare(px, py, w, [&](int qx, int qy) { mask.Set(qx, qy, 2); }); });
         }
     }
     for (int y = box.top; y < box.bottom; ++y) {
@@ -557,13 +609,15 @@ void CDeviceContext::Polygon(const Point* points, int count)
 
 void CDeviceContext::SetPixel(int x, int y, COLORREF colour)
 {
-    if (m_impl->image) Put(*m_impl, x, y, colour, MIX_COPY);
+    if (m_impl->image)
+        Put(*m_impl, x, y, colour, MIX_COPY);
 }
 
 void CDeviceContext::SetPixels(const ColouredPixel* pixels, int count)
 {
     DcImpl& d = *m_impl;
-    if (!d.image || !pixels || count <= 0 || !Pixels(d)) return;
+    if (!d.image || !pixels || count <= 0 || !Pixels(d))
+        return;
     const Rect bound = d.pixelBound;
     uchar* const bits = d.pixels;
     const qsizetype stride = d.stride;
@@ -575,50 +629,60 @@ void CDeviceContext::SetPixels(const ColouredPixel* pixels, int count)
     for (const ColouredPixel* p = pixels; p != pixels + count; ++p) {
         const unsigned x = static_cast<unsigned>(p->x) - static_cast<unsigned>(bound.left);
         const unsigned y = static_cast<unsigned>(p->y) - static_cast<unsigned>(bound.top);
-        if (x >= width || y >= height) continue;
+        if (x >= width || y >= height)
+            continue;
         reinterpret_cast<uint32_t*>(bits + int64_t(p->y) * stride)[p->x] = ToImagePixel(p->colour);
         drew = true;
     }
-    if (drew) d.drewSomething = true;
+    if (drew)
+        d.drewSomething = true;
 }
 
 COLORREF CDeviceContext::GetPixel(int x, int y) const
 {
     const QImage* img = m_impl->image;
-    if (!img || x < 0 || y < 0 || x >= img->width() || y >= img->height()) return COLOR_INVALID;
+    if (!img || x < 0 || y < 0 || x >= img->width() || y >= img->height())
+        return COLOR_INVALID;
     return FromImagePixel(reinterpret_cast<const uint32_t*>(img->constScanLine(y))[x]);
 }
 
 void CDeviceContext::FillRect(const Rect& rect, const CBrush& brush)
 {
     DcImpl& d = *m_impl;
-    if (!d.image) return;
+    if (!d.image)
+        return;
     const Rect area = rect.Intersect(Clip(d));
     for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) PutBrush(d, brush, x, y, MIX_COPY);
+        for (int x = area.left; x < area.right; ++x)
+            PutBrush(d, brush, x, y, MIX_COPY);
 }
 
 void CDeviceContext::FillSolidRect(const Rect& rect, COLORREF colour)
 {
     DcImpl& d = *m_impl;
-    if (!d.image) return;
+    if (!d.image)
+        return;
     const Rect area = rect.Intersect(Clip(d));
     const uint32_t p = ToImagePixel(colour);
     for (int y = area.top; y < area.bottom; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(d.image->scanLine(y));
         std::fill(row + area.left, row + area.right, p);
     }
-    if (!area.IsEmpty()) d.drewSomething = true;
+    if (!area.IsEmpty())
+        d.drewSomething = true;
 }
 
 void CDeviceContext::FillRows(const Rect& rect, const COLORREF* row)
 {
     DcImpl& d = *m_impl;
-    if (!d.image || !row) return;
+    if (!d.image || !row)
+        return;
     const Rect area = rect.Intersect(Clip(d));
-    if (area.IsEmpty()) return;
+    if (area.IsEmpty())
+        return;
     std::vector<uint32_t> pixels(static_cast<size_t>(area.Width()));
-    for (int x = area.left; x < area.right; ++x) pixels[static_cast<size_t>(x - area.left)] = ToImagePixel(row[int64_t(x) - rect.left]);
+    for (int x = area.left; x < area.right; ++x)
+        pixels[static_cast<size_t>(x - area.left)] = ToImagePixel(row[int64_t(x) - rect.left]);
     uchar* const bits = d.image->bits();
     const qsizetype stride = d.image->bytesPerLine();
     for (int y = area.top; y < area.bottom; ++y)
@@ -626,14 +690,12 @@ void CDeviceContext::FillRows(const Rect& rect, const COLORREF* row)
     d.drewSomething = true;
 }
 
-void CDeviceContext::FrameRect(const Rect& rect, COLORREF colour)
-{
-    Draw3dRect(rect, colour, colour);
-}
+void CDeviceContext::FrameRect(const Rect& rect, COLORREF colour) { Draw3dRect(rect, colour, colour); }
 
 void CDeviceContext::Draw3dRect(const Rect& r, COLORREF topLeft, COLORREF bottomRight)
 {
-    if (r.IsEmpty()) return;
+    if (r.IsEmpty())
+        return;
     FillSolidRect(Rect{r.left, r.top, r.right - 1, r.top + 1}, topLeft);
     FillSolidRect(Rect{r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
     FillSolidRect(Rect{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
@@ -643,27 +705,35 @@ void CDeviceContext::Draw3dRect(const Rect& r, COLORREF topLeft, COLORREF bottom
 void CDeviceContext::InvertRect(const Rect& rect)
 {
     DcImpl& d = *m_impl;
-    if (!d.image) return;
+    if (!d.image)
+        return;
     const Rect area = rect.Intersect(Clip(d));
     for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) Put(d, x, y, 0, MIX_NOT);
+        for (int x = area.left; x < area.right; ++x)
+            Put(d, x, y, 0, MIX_NOT);
 }
 
 void CDeviceContext::DrawDragRect(const Rect& rect, Size border, const Rect* last, Size lastBorder)
 {
     DcImpl& d = *m_impl;
-    if (!d.image) return;
+    if (!d.image)
+        return;
     auto invertOutline = [&](Rect r, Size b) {
-        if (r.right < r.left) std::swap(r.left, r.right);
-        if (r.bottom < r.top) std::swap(r.top, r.bottom);
-        if (r.IsEmpty()) return;
+        if (r.right < r.left)
+            std::swap(r.left, r.right);
+        if (r.bottom < r.top)
+            std::swap(r.top, r.bottom);
+        if (r.IsEmpty())
+            return;
         const Rect inner{r.left + b.cx, r.top + b.cy, r.right - b.cx, r.bottom - b.cy};
         const Rect area = r.Intersect(Clip(d));
         for (int y = area.top; y < area.bottom; ++y)
             for (int x = area.left; x < area.right; ++x)
-                if (inner.IsEmpty() || !inner.Contains(Point{x, y})) Put(d, x, y, 0, MIX_NOT);
+                if (inner.IsEmpty() || !inner.Contains(Point{x, y}))
+                    Put(d, x, y, 0, MIX_NOT);
     };
-    if (last) invertOutline(*last, lastBorder);
+    if (last)
+        invertOutline(*last, lastBorder);
     invertOutline(rect, border);
 }
 
@@ -676,8 +746,8 @@ namespace {
 // pixels it sets, and copied in the text colour afterwards: a QPainter per
 // call costs far more than the few dozen runs of an axis label.
 struct TextRun {
-    int dy;       // row below the top of the line
-    int x0, x1;   // columns right of the line's start, x1 left out
+    int dy;     // row below the top of the line
+    int x0, x1; // columns right of the line's start, x1 left out
 };
 
 struct TextLine {
@@ -715,7 +785,8 @@ TextFace& FaceOf(const CFont& font)
     static std::map<Key, TextFace> faces;
     const Key key{font.Face, font.Height, font.Weight, font.Italic};
     auto it = faces.find(key);
-    if (it != faces.end()) return it->second;
+    if (it != faces.end())
+        return it->second;
     TextFace face;
     face.font = platform::ResolveFont(font);
     const QFontMetrics fm(face.font);
@@ -735,7 +806,8 @@ void SetUpTextPainter(QPainter& painter, const QFont& font, COLORREF colour)
 TextLine& LineOf(TextFace& face, const QString& text)
 {
     auto it = face.lines.find(text);
-    if (it != face.lines.end()) return it->second;
+    if (it != face.lines.end())
+        return it->second;
     TextLine line;
     line.advance = QFontMetrics(face.font).horizontalAdvance(text);
     return face.lines.emplace(text, std::move(line)).first->second;
@@ -749,7 +821,8 @@ void Rasterize(const TextFace& face, const QString& text, TextLine& line)
 {
     line.state = TextLine::DIRECT;
     const int margin = face.height + 4;
-    if (line.advance < 0 || line.advance > kTextRunsMaxWidth || face.height > kTextRunsMaxHeight) return;
+    if (line.advance < 0 || line.advance > kTextRunsMaxWidth || face.height > kTextRunsMaxHeight)
+        return;
     const int width = line.advance + 2 * margin;
     const int height = face.height + 2 * margin;
     QImage picture(width, height, QImage::Format_RGB32);
@@ -769,10 +842,13 @@ void Rasterize(const TextFace& face, const QString& text, TextLine& line)
                 ++x;
                 continue;
             }
-            if (p != 0x00FFFFFFu) return;
+            if (p != 0x00FFFFFFu)
+                return;
             const int start = x;
-            while (x < width && (row[x] & 0x00FFFFFFu) == 0x00FFFFFFu) ++x;
-            if (y == 0 || y == height - 1 || start == 0 || x == width) return;
+            while (x < width && (row[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
+                ++x;
+            if (y == 0 || y == height - 1 || start == 0 || x == width)
+                return;
             runs.push_back(TextRun{y - margin, start - margin, x - margin});
         }
     }
@@ -783,27 +859,26 @@ void Rasterize(const TextFace& face, const QString& text, TextLine& line)
 // Fills columns [x0, x1) of row y, inside the clip box, with one pixel value.
 void FillSpan(uchar* bits, qsizetype stride, const Rect& clip, int64_t y, int64_t x0, int64_t x1, uint32_t value)
 {
-    if (y < clip.top || y >= clip.bottom) return;
+    if (y < clip.top || y >= clip.bottom)
+        return;
     x0 = std::max<int64_t>(x0, clip.left);
     x1 = std::min<int64_t>(x1, clip.right);
-    if (x0 >= x1) return;
+    if (x0 >= x1)
+        return;
     uint32_t* row = reinterpret_cast<uint32_t*>(bits + y * stride);
     std::fill(row + x0, row + x1, value);
 }
 
-}  // namespace
+} // namespace
 
 namespace platform {
 
 void SetTextRunsEnabled(bool enabled) { textRunsEnabled = enabled; }
 long TextLinesFromRuns() { return textLinesFromRuns; }
 
-}  // namespace platform
+} // namespace platform
 
-int CDeviceContext::GetLineHeight() const
-{
-    return FaceOf(m_impl->font).height;
-}
+int CDeviceContext::GetLineHeight() const { return FaceOf(m_impl->font).height; }
 
 Size CDeviceContext::GetTextExtent(const WideText& text) const
 {
@@ -817,33 +892,43 @@ int CDeviceContext::DrawText(const WideText& text, Rect& rect, unsigned format)
     TextFace& face = FaceOf(d.font);
     QStringList lines = SplitLines(text, format);
     if (!(format & TEXT_NO_PREFIX))
-        for (QString& l : lines) l = StripPrefix(l);
+        for (QString& l : lines)
+            l = StripPrefix(l);
     const int lineHeight = face.height;
     const int height = lineHeight * static_cast<int>(lines.size());
-    if (face.lines.size() + static_cast<size_t>(lines.size()) > kTextLinesPerFace) face.lines.clear();
+    if (face.lines.size() + static_cast<size_t>(lines.size()) > kTextLinesPerFace)
+        face.lines.clear();
     std::vector<TextLine*> entries;
     entries.reserve(static_cast<size_t>(lines.size()));
-    for (const QString& l : lines) entries.push_back(&LineOf(face, l));
+    for (const QString& l : lines)
+        entries.push_back(&LineOf(face, l));
     if (format & TEXT_CALC_RECT) {
         int widest = 0;
-        for (const TextLine* e : entries) widest = std::max(widest, e->advance);
+        for (const TextLine* e : entries)
+            widest = std::max(widest, e->advance);
         rect.right = rect.left + widest;
         rect.bottom = rect.top + height;
         return height;
     }
-    if (!d.image) return height;
+    if (!d.image)
+        return height;
     Rect clip = Clip(d);
-    if (!(format & TEXT_NO_CLIP)) clip = clip.Intersect(rect);
-    if (clip.IsEmpty()) return height;
+    if (!(format & TEXT_NO_CLIP))
+        clip = clip.Intersect(rect);
+    if (clip.IsEmpty())
+        return height;
 
     auto lineLeft = [&](int w) {
-        if (format & TEXT_CENTER) return rect.left + (rect.Width() - w) / 2;
-        if (format & TEXT_RIGHT) return rect.right - w;
+        if (format & TEXT_CENTER)
+            return rect.left + (rect.Width() - w) / 2;
+        if (format & TEXT_RIGHT)
+            return rect.right - w;
         return rect.left;
     };
     bool runs = textRunsEnabled && d.image->format() == QImage::Format_RGB32 && d.image->devicePixelRatio() == 1.0;
     for (size_t i = 0; runs && i < entries.size(); ++i) {
-        if (entries[i]->state == TextLine::UNRASTERIZED) Rasterize(face, lines[static_cast<qsizetype>(i)], *entries[i]);
+        if (entries[i]->state == TextLine::UNRASTERIZED)
+            Rasterize(face, lines[static_cast<qsizetype>(i)], *entries[i]);
         runs = entries[i]->state == TextLine::RUNS;
     }
     if (runs) {
@@ -855,8 +940,10 @@ int CDeviceContext::DrawText(const WideText& text, Rect& rect, unsigned format)
         for (const TextLine* e : entries) {
             const int64_t x = lineLeft(e->advance);
             if (d.bkMode == BK_OPAQUE)
-                for (int64_t row = y; row < y + lineHeight; ++row) FillSpan(bits, stride, clip, row, x, x + e->advance, paper);
-            for (const TextRun& r : e->runs) FillSpan(bits, stride, clip, y + r.dy, x + r.x0, x + r.x1, ink);
+                for (int64_t row = y; row < y + lineHeight; ++row)
+                    FillSpan(bits, stride, clip, row, x, x + e->advance, paper);
+            for (const TextRun& r : e->runs)
+                FillSpan(bits, stride, clip, y + r.dy, x + r.x0, x + r.x1, ink);
             ++textLinesFromRuns;
             y += lineHeight;
         }
@@ -871,7 +958,8 @@ int CDeviceContext::DrawText(const WideText& text, Rect& rect, unsigned format)
     for (size_t i = 0; i < entries.size(); ++i) {
         const int w = entries[i]->advance;
         const int x = lineLeft(w);
-        if (d.bkMode == BK_OPAQUE) painter.fillRect(QRect(x, y, w, lineHeight), platform::ToQColor(d.bkColour));
+        if (d.bkMode == BK_OPAQUE)
+            painter.fillRect(QRect(x, y, w, lineHeight), platform::ToQColor(d.bkColour));
         painter.drawText(x, y + face.ascent, lines[static_cast<qsizetype>(i)]);
         y += lineHeight;
     }

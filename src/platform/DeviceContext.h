@@ -32,12 +32,12 @@ enum BackgroundMode : int { BK_TRANSPARENT = 1, BK_OPAQUE = 2 };
 // Text format flags of DrawText.
 enum TextFormat : unsigned {
     TEXT_LEFT = 0x0000,
-    TEXT_CENTER = 0x0001,       // horizontally centred in the rectangle
+    TEXT_CENTER = 0x0001, // horizontally centred in the rectangle
     TEXT_RIGHT = 0x0002,
-    TEXT_SINGLE_LINE = 0x0020,  // line breaks are drawn as spaces
-    TEXT_NO_CLIP = 0x0100,      // otherwise clipped to the rectangle
-    TEXT_CALC_RECT = 0x0400,    // measure only: right and bottom are set from left and top
-    TEXT_NO_PREFIX = 0x0800,    // otherwise "&&" shows as "&" and a single "&" is dropped
+    TEXT_SINGLE_LINE = 0x0020, // line breaks are drawn as spaces
+    TEXT_NO_CLIP = 0x0100,     // otherwise clipped to the rectangle
+    TEXT_CALC_RECT = 0x0400,   // measure only: right and bottom are set from left and top
+    TEXT_NO_PREFIX = 0x0800,   // otherwise "&&" shows as "&" and a single "&" is dropped
 };
 
 // One pixel of a SetPixels list.
@@ -61,7 +61,7 @@ public:
     // Drawing is clipped to this box: the image, and in paint the part
     // being repainted.
     Rect GetClipBox() const;
-    Size GetSize() const;   // size of the image
+    Size GetSize() const; // size of the image
 
     // Selection returns the previous value so that callers can restore it.
     CPen SelectPen(const CPen& pen);
@@ -73,37 +73,37 @@ public:
 
     COLORREF SetTextColor(COLORREF colour);
     COLORREF SetBkColor(COLORREF colour);
-    int SetBkMode(int mode);        // BK_OPAQUE or BK_TRANSPARENT
-    int SetMixMode(int mode);       // MIX_COPY, MIX_XOR or MIX_NOT
+    int SetBkMode(int mode);  // BK_OPAQUE or BK_TRANSPARENT
+    int SetMixMode(int mode); // MIX_COPY, MIX_XOR or MIX_NOT
     COLORREF GetTextColor() const;
     COLORREF GetBkColor() const;
     int GetBkMode() const;
     int GetMixMode() const;
 
     // Lines with the selected pen (nothing with the null pen).
-    Point MoveTo(int x, int y);     // returns the previous position
+    Point MoveTo(int x, int y); // returns the previous position
     void LineTo(int x, int y);
     Point GetCurrentPosition() const;
 
     // Outline with the pen, inside with the brush.
     void Ellipse(int left, int top, int right, int bottom);
     void Rectangle(int left, int top, int right, int bottom);
-    void Polygon(const Point* points, int count);   // nothing below 2 points
+    void Polygon(const Point* points, int count); // nothing below 2 points
 
-    void SetPixel(int x, int y, COLORREF colour);   // always sets, whatever the mix mode
+    void SetPixel(int x, int y, COLORREF colour); // always sets, whatever the mix mode
     // The pixels of the list in order, as that many SetPixel calls would set
     // them, for callers that produce pixels one by one (a fractal's cells).
     void SetPixels(const ColouredPixel* pixels, int count);
-    COLORREF GetPixel(int x, int y) const;          // COLOR_INVALID outside the image
+    COLORREF GetPixel(int x, int y) const; // COLOR_INVALID outside the image
 
     // Always copies the brush, whatever the mix mode (hatch gaps follow the
     // background mode).
     void FillRect(const Rect& rect, const CBrush& brush);
-    void FillSolidRect(const Rect& rect, COLORREF colour);  // always copies
+    void FillSolidRect(const Rect& rect, COLORREF colour); // always copies
     // Copies one row of colours onto every row of rect: pixel (x, y) takes
     // row[x - rect.left], whatever the mix mode. row holds rect.Width() colours.
     void FillRows(const Rect& rect, const COLORREF* row);
-    void FrameRect(const Rect& rect, COLORREF colour);      // one-pixel frame inside rect
+    void FrameRect(const Rect& rect, COLORREF colour); // one-pixel frame inside rect
     // One-pixel frame with topLeft on the left and top edges and bottomRight
     // on the right and bottom edges.
     void Draw3dRect(const Rect& rect, COLORREF topLeft, COLORREF bottomRight);
@@ -118,7 +118,10 @@ public:
     // TEXT_CALC_RECT nothing is drawn and rect.right, rect.bottom receive the
     // extent of the text (widest line, lines times line height).
     int DrawText(const WideText& text, Rect& rect, unsigned format);
-    int DrawText(std::string_view latin1, Rect& rect, unsigned format) { return DrawText(WidenText(latin1), rect, format); }
+    int DrawText(std::string_view latin1, Rect& rect, unsigned format)
+    {
+        return DrawText(WidenText(latin1), rect, format);
+    }
     // Draws one line with its top-left corner at (x, y).
     void TextOut(int x, int y, const WideText& text);
     Size GetTextExtent(const WideText& text) const;
@@ -128,6 +131,6 @@ public:
 
 private:
     friend struct WindowImpl;
-    CDeviceContext();   // paint contexts, made by the window
+    CDeviceContext(); // paint contexts, made by the window
     std::unique_ptr<DcImpl> m_impl;
 };

@@ -9,7 +9,7 @@
 namespace {
 COLORREF g_dialogBackground = COLOR_BUTTON_FACE;
 COLORREF g_dialogText = RGB(0, 0, 0);
-}  // namespace
+} // namespace
 
 void SetDialogColors(COLORREF background, COLORREF text)
 {
@@ -26,10 +26,7 @@ void SetDialogColors(COLORREF background, COLORREF text)
 COLORREF GetDialogBackgroundColor() { return g_dialogBackground; }
 COLORREF GetDialogTextColor() { return g_dialogText; }
 
-CDialog::CDialog()
-{
-    Impl()->place = Rect{0, 0, 240, 268};
-}
+CDialog::CDialog() { Impl()->place = Rect{0, 0, 240, 268}; }
 
 CDialog::~CDialog()
 {
@@ -39,18 +36,22 @@ CDialog::~CDialog()
 
 void CDialog::SetInitialClientSize(int width, int height)
 {
-    if (!IsCreated()) Impl()->place = Rect{0, 0, std::max(0, width), std::max(0, height)};
+    if (!IsCreated())
+        Impl()->place = Rect{0, 0, std::max(0, width), std::max(0, height)};
 }
 
 bool CDialog::CreateTopLevel(CWindow*, unsigned style)
 {
-    if (IsCreated()) return false;
+    if (IsCreated())
+        return false;
     const Rect size = Impl()->place;
     Impl()->resizable = (style & DIALOG_RESIZABLE) != 0;
-    if (!CreateOn(nullptr, size, 0, style | STYLE_HIDDEN, platform::KIND_DIALOG)) return false;
+    if (!CreateOn(nullptr, size, 0, style | STYLE_HIDDEN, platform::KIND_DIALOG))
+        return false;
     Impl()->style = style;
     OnInitialise();
-    if (!(style & STYLE_HIDDEN) && IsCreated()) Show(true);
+    if (!(style & STYLE_HIDDEN) && IsCreated())
+        Show(true);
     return true;
 }
 
@@ -60,7 +61,8 @@ bool CDialog::Create(CWindow* parent, const Rect& rect, int id, unsigned style)
         Impl()->place = Rect{0, 0, rect.Width(), rect.Height()};
         return CreateTopLevel(nullptr, style);
     }
-    if (!CreateOn(parent, rect, id, style, platform::KIND_DIALOG)) return false;
+    if (!CreateOn(parent, rect, id, style, platform::KIND_DIALOG))
+        return false;
     OnInitialise();
     return true;
 }
@@ -68,9 +70,12 @@ bool CDialog::Create(CWindow* parent, const Rect& rect, int id, unsigned style)
 int CDialog::RunModal(CWindow* owner, unsigned style)
 {
     WindowImpl& w = *Impl();
-    if (w.inModal) return -1;
-    if (!IsCreated() && !CreateTopLevel(owner, style | STYLE_HIDDEN)) return -1;
-    if (!IsCreated()) return -1;   // OnInitialise may have ended it
+    if (w.inModal)
+        return -1;
+    if (!IsCreated() && !CreateTopLevel(owner, style | STYLE_HIDDEN))
+        return -1;
+    if (!IsCreated())
+        return -1; // OnInitialise may have ended it
     w.endRequested = false;
     Show(true);
     if (w.frame) {
@@ -90,9 +95,11 @@ int CDialog::RunModal(CWindow* owner, unsigned style)
     w.widget->setProperty("grafivoModalLoop", QVariant::fromValue<void*>(&loop));
     loop.exec();
     WindowImpl* after = WindowImpl::FromSerial(serial);
-    if (!after) return w.modalResult;
+    if (!after)
+        return w.modalResult;
     after->inModal = false;
-    if (after->widget) after->widget->setProperty("grafivoModalLoop", QVariant());
+    if (after->widget)
+        after->widget->setProperty("grafivoModalLoop", QVariant());
     return after->modalResult;
 }
 
@@ -104,7 +111,8 @@ void CDialog::EndModal(int code)
     Hide();
     if (w.inModal && w.widget) {
         auto* loop = static_cast<QEventLoop*>(w.widget->property("grafivoModalLoop").value<void*>());
-        if (loop) loop->exit(code);
+        if (loop)
+            loop->exit(code);
     }
 }
 

@@ -7,7 +7,7 @@
 #include "platform/Window.h"
 
 enum DialogStyle : unsigned {
-    DIALOG_RESIZABLE = 0x0100,   // the user may resize a top-level dialog
+    DIALOG_RESIZABLE = 0x0100, // the user may resize a top-level dialog
 };
 
 class CDialog : public CWindow {
@@ -39,9 +39,9 @@ public:
     // Called once the window and its frame exist, before it is shown;
     // the return value is kept for the caller (the focus is not touched).
     virtual bool OnInitialise();
-    virtual void OnOK();       // default: EndModal(CMD_OK)
-    virtual void OnCancel();   // default: EndModal(CMD_CANCEL)
-    void OnClose() override;   // default: OnCancel()
+    virtual void OnOK();     // default: EndModal(CMD_OK)
+    virtual void OnCancel(); // default: EndModal(CMD_CANCEL)
+    void OnClose() override; // default: OnCancel()
     // CMD_OK and CMD_CANCEL reach OnOK and OnCancel.
     bool OnCommand(int id, int code) override;
     // Default: DefaultFilterMessage.

@@ -8,7 +8,12 @@
 struct CPen {
     CPen() = default;
     CPen(int width, COLORREF colour) : Width(width < 1 ? 1 : width), Colour(colour) {}
-    static CPen Null() { CPen p; p.IsNull = true; return p; }
+    static CPen Null()
+    {
+        CPen p;
+        p.IsNull = true;
+        return p;
+    }
 
     int Width = 1;
     COLORREF Colour = RGB(0, 0, 0);
@@ -19,19 +24,24 @@ struct CPen {
 // the client origin. The gaps take the background colour when the
 // background mode is opaque and stay untouched when it is transparent.
 enum HatchStyle : int {
-    HATCH_HORIZONTAL = 0,   // rows y % 8 == 4
-    HATCH_VERTICAL = 1,     // columns x % 8 == 4
-    HATCH_FDIAGONAL = 2,    // downward diagonal "\": (x - y) % 8 == 0
-    HATCH_BDIAGONAL = 3,    // upward diagonal "/": (x + y) % 8 == 7
-    HATCH_CROSS = 4,        // horizontal and vertical
-    HATCH_DIAGCROSS = 5,    // both diagonals
+    HATCH_HORIZONTAL = 0, // rows y % 8 == 4
+    HATCH_VERTICAL = 1,   // columns x % 8 == 4
+    HATCH_FDIAGONAL = 2,  // downward diagonal "\": (x - y) % 8 == 0
+    HATCH_BDIAGONAL = 3,  // upward diagonal "/": (x + y) % 8 == 7
+    HATCH_CROSS = 4,      // horizontal and vertical
+    HATCH_DIAGCROSS = 5,  // both diagonals
 };
 
 struct CBrush {
     CBrush() = default;
     explicit CBrush(COLORREF colour) : Colour(colour) {}
     CBrush(HatchStyle hatch, COLORREF colour) : Colour(colour), Hatched(true), Hatch(hatch) {}
-    static CBrush Null() { CBrush b; b.IsNull = true; return b; }
+    static CBrush Null()
+    {
+        CBrush b;
+        b.IsNull = true;
+        return b;
+    }
 
     // True when the hatch (or a solid brush) covers pixel (x, y).
     bool Covers(int x, int y) const;
@@ -50,7 +60,8 @@ struct CBrush {
 struct CFont {
     CFont() = default;
     CFont(const WideText& face, int height, int weight = 400) : Face(face), Height(height), Weight(weight) {}
-    CFont(std::string_view face, int height, int weight = 400) : Face(WidenText(face)), Height(height), Weight(weight) {}
+    CFont(std::string_view face, int height, int weight = 400) : Face(WidenText(face)), Height(height), Weight(weight)
+    {}
 
     WideText Face = u"Arial";
     int Height = 13;

@@ -32,7 +32,7 @@ public:
 };
 
 bool g_started = false;
-int g_bypass = 0;           // DeliverKeyNow: straight to Qt
+int g_bypass = 0; // DeliverKeyNow: straight to Qt
 bool g_polling = false;
 bool g_sawKeyInPoll = false;
 bool g_paintAfterPoll = false;
@@ -55,8 +55,10 @@ const std::chrono::steady_clock::time_point g_clockStart = std::chrono::steady_c
 bool InMenuBar(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w->property(platform::kMenuBarProperty).toBool()) return true;
-        if (w->isWindow()) break;
+        if (w->property(platform::kMenuBarProperty).toBool())
+            return true;
+        if (w->isWindow())
+            break;
     }
     return false;
 }
@@ -70,15 +72,14 @@ bool InPopup(QWidget* widget)
 unsigned FlagsFromModifiers(Qt::KeyboardModifiers m)
 {
     unsigned f = 0;
-    if (m & Qt::ShiftModifier) f |= PEN_FLAG_SHIFT;
-    if (m & Qt::ControlModifier) f |= PEN_FLAG_CTRL;
+    if (m & Qt::ShiftModifier)
+        f |= PEN_FLAG_SHIFT;
+    if (m & Qt::ControlModifier)
+        f |= PEN_FLAG_CTRL;
     return f;
 }
 
-void Defer(QObject* receiver, QEvent* clone)
-{
-    g_deferred.push_back(Deferred{QPointer<QObject>(receiver), clone});
-}
+void Defer(QObject* receiver, QEvent* clone) { g_deferred.push_back(Deferred{QPointer<QObject>(receiver), clone}); }
 
 bool IsPrintable(const QString& text)
 {
@@ -88,10 +89,12 @@ bool IsPrintable(const QString& text)
 bool HandleKey(GApplication& app, QWidget* widget, QKeyEvent* ev, bool down)
 {
     WindowImpl* w = WindowImpl::FromWidget(widget);
-    if (!w || InPopup(widget)) return app.QApplication::notify(widget, ev);
+    if (!w || InPopup(widget))
+        return app.QApplication::notify(widget, ev);
     platform::NoteModifiers(ev->modifiers());
     const int vk = platform::VirtualKeyFromQt(ev->key());
-    if (!down && ev->isAutoRepeat()) return true;   // a held key comes up once
+    if (!down && ev->isAutoRepeat())
+        return true; // a held key comes up once
     platform::NoteKeyState(vk, down);
 
     Message msg;
@@ -114,15 +117,19 @@ bool HandleKey(GApplication& app, QWidget* widget, QKeyEvent* ev, bool down)
     }
 
     const uint64_t serial = w->serial;
-    if (!prefiltered && platform::FilterThroughApplication(msg)) return true;
+    if (!prefiltered && platform::FilterThroughApplication(msg))
+        return true;
     w = WindowImpl::FromSerial(serial);
-    if (!w) return true;
-    if (!w->ActiveAncestorsEnabled()) return true;
+    if (!w)
+        return true;
+    if (!w->ActiveAncestorsEnabled())
+        return true;
     const bool drawn = platform::KindIsDrawn(w->kind);
 
     w->passToControl = false;
     w->Dispatch(msg);
-    if (!(w = WindowImpl::FromSerial(serial))) return true;
+    if (!(w = WindowImpl::FromSerial(serial)))
+        return true;
     bool pass = w->passToControl;
 
     const QString text = ev->text();
@@ -130,34 +137,43 @@ bool HandleKey(GApplication& app, QWidget* widget, QKeyEvent* ev, bool down)
         Message ch = msg;
         ch.type = MSG_CHAR;
         ch.key = text[0].unicode();
-        if (!prefiltered && platform::FilterThroughApplication(ch)) return true;
-        if (!(w = WindowImpl::FromSerial(serial))) return true;
+        if (!prefiltered && platform::FilterThroughApplication(ch))
+            return true;
+        if (!(w = WindowImpl::FromSerial(serial)))
+            return true;
         w->passToControl = false;
         w->Dispatch(ch);
-        if (!(w = WindowImpl::FromSerial(serial))) return true;
+        if (!(w = WindowImpl::FromSerial(serial)))
+            return true;
         pass = pass && w->passToControl;
     }
-    if (pass && !drawn) return app.QApplication::notify(widget, ev);
+    if (pass && !drawn)
+        return app.QApplication::notify(widget, ev);
     return true;
 }
 
 bool HandleMouse(GApplication& app, QWidget* widget, QMouseEvent* ev)
 {
     WindowImpl* w = WindowImpl::FromWidget(widget);
-    if (!w || InPopup(widget) || InMenuBar(widget)) return app.QApplication::notify(widget, ev);
+    if (!w || InPopup(widget) || InMenuBar(widget))
+        return app.QApplication::notify(widget, ev);
 
     MessageType type;
     switch (ev->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (ev->button() != Qt::LeftButton) return app.QApplication::notify(widget, ev);
+        if (ev->button() != Qt::LeftButton)
+            return app.QApplication::notify(widget, ev);
         type = MSG_PEN_DOWN;
         break;
     case QEvent::MouseButtonRelease:
-        if (ev->button() != Qt::LeftButton) return app.QApplication::notify(widget, ev);
+        if (ev->button() != Qt::LeftButton)
+            return app.QApplication::notify(widget, ev);
         type = MSG_PEN_UP;
         break;
-    default: type = MSG_PEN_MOVE; break;
+    default:
+        type = MSG_PEN_MOVE;
+        break;
     }
     if (g_polling) {
         Defer(widget, ev->clone());
@@ -169,7 +185,8 @@ bool HandleMouse(GApplication& app, QWidget* widget, QMouseEvent* ev)
     // A captured pen reports to the capturing window wherever it goes.
     WindowImpl* target = w;
     if (CWindow* cap = CWindow::GetCapture()) {
-        if (cap->Impl() && cap->Impl()->widget) target = cap->Impl();
+        if (cap->Impl() && cap->Impl()->widget)
+            target = cap->Impl();
     }
     const QPointF local = target->widget->mapFromGlobal(ev->globalPosition());
     const double s = platform::Scale();
@@ -179,29 +196,38 @@ bool HandleMouse(GApplication& app, QWidget* widget, QMouseEvent* ev)
     msg.point = Point{static_cast<int>(std::floor(local.x() / s)), static_cast<int>(std::floor(local.y() / s))};
     msg.flags = FlagsFromModifiers(ev->modifiers()) | ((ev->buttons() & Qt::LeftButton) ? PEN_FLAG_LEFT : 0u);
 
-    if (!target->ActiveAncestorsEnabled()) return true;
+    if (!target->ActiveAncestorsEnabled())
+        return true;
     const uint64_t serial = target->serial;
     const bool drawn = platform::KindIsDrawn(target->kind);
-    if (platform::FilterThroughApplication(msg)) return true;
-    if (!(target = WindowImpl::FromSerial(serial))) return true;
+    if (platform::FilterThroughApplication(msg))
+        return true;
+    if (!(target = WindowImpl::FromSerial(serial)))
+        return true;
     target->passToControl = false;
     target->Dispatch(msg);
-    if (!(target = WindowImpl::FromSerial(serial))) return true;
-    if (target->passToControl && !drawn && target == w) return app.QApplication::notify(widget, ev);
+    if (!(target = WindowImpl::FromSerial(serial)))
+        return true;
+    if (target->passToControl && !drawn && target == w)
+        return app.QApplication::notify(widget, ev);
     return true;
 }
 
 bool GApplication::notify(QObject* receiver, QEvent* event)
 {
-    if (g_bypass > 0 || !receiver->isWidgetType()) return QApplication::notify(receiver, event);
+    if (g_bypass > 0 || !receiver->isWidgetType())
+        return QApplication::notify(receiver, event);
     auto* widget = static_cast<QWidget*>(receiver);
     switch (event->type()) {
-    case QEvent::KeyPress: return HandleKey(*this, widget, static_cast<QKeyEvent*>(event), true);
-    case QEvent::KeyRelease: return HandleKey(*this, widget, static_cast<QKeyEvent*>(event), false);
+    case QEvent::KeyPress:
+        return HandleKey(*this, widget, static_cast<QKeyEvent*>(event), true);
+    case QEvent::KeyRelease:
+        return HandleKey(*this, widget, static_cast<QKeyEvent*>(event), false);
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove: return HandleMouse(*this, widget, static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove:
+        return HandleMouse(*this, widget, static_cast<QMouseEvent*>(event));
     case QEvent::Wheel:
         if (g_polling) {
             Defer(receiver, event->clone());
@@ -223,16 +249,17 @@ bool GApplication::notify(QObject* receiver, QEvent* event)
         }
         return result;
     }
-    default: break;
+    default:
+        break;
     }
     return QApplication::notify(receiver, event);
 }
 
-}  // namespace
+} // namespace
 
 namespace platform {
 
-void FlushPendingTicks();   // Window.cpp
+void FlushPendingTicks(); // Window.cpp
 
 bool Polling() { return g_polling; }
 int Scale() { return g_scale; }
@@ -243,7 +270,8 @@ void PaintAfterPoll() { g_paintAfterPoll = true; }
 
 bool FilterThroughApplication(const Message& msg)
 {
-    if (CApplication* app = CApplication::Current()) return app->FilterMessage(msg);
+    if (CApplication* app = CApplication::Current())
+        return app->FilterMessage(msg);
     CWindow* top = msg.window ? msg.window->GetTopLevel() : nullptr;
     return top && top->FilterMessage(msg);
 }
@@ -251,7 +279,7 @@ bool FilterThroughApplication(const Message& msg)
 namespace {
 QPointF g_lastPointer;
 uint64_t g_lastPointerWindow = 0;
-}  // namespace
+} // namespace
 
 void NotePointer(const QPointF& global, uint64_t windowSerial)
 {
@@ -268,7 +296,8 @@ bool LastPointer(QPointF& global, uint64_t& windowSerial)
 
 void NoteKeyState(int vk, bool down)
 {
-    if (vk > 0 && vk < 256) g_keyState[static_cast<size_t>(vk)] = down;
+    if (vk > 0 && vk < 256)
+        g_keyState[static_cast<size_t>(vk)] = down;
 }
 
 void NoteModifiers(Qt::KeyboardModifiers m)
@@ -285,80 +314,133 @@ struct KeyPair {
 
 // Qt keys without an obvious code; letters and digits are mapped by range.
 constexpr KeyPair kKeyTable[] = {
-    {Qt::Key_Backspace, KEY_BACK},       {Qt::Key_Tab, KEY_TAB},
-    {Qt::Key_Backtab, KEY_TAB},          {Qt::Key_Return, KEY_RETURN},
-    {Qt::Key_Enter, KEY_RETURN},         {Qt::Key_Shift, KEY_SHIFT},
-    {Qt::Key_Control, KEY_CONTROL},      {Qt::Key_Alt, KEY_MENU},
-    {Qt::Key_Escape, KEY_ESCAPE},        {Qt::Key_Space, KEY_SPACE},
-    {Qt::Key_PageUp, KEY_PAGE_UP},       {Qt::Key_PageDown, KEY_PAGE_DOWN},
-    {Qt::Key_End, KEY_END},              {Qt::Key_Home, KEY_HOME},
-    {Qt::Key_Left, KEY_LEFT},            {Qt::Key_Up, KEY_UP},
-    {Qt::Key_Right, KEY_RIGHT},          {Qt::Key_Down, KEY_DOWN},
-    {Qt::Key_Insert, KEY_INSERT},        {Qt::Key_Delete, KEY_DELETE},
-    {Qt::Key_F2, KEY_APP2},              {Qt::Key_F3, KEY_APP3},
-    {Qt::Key_F4, KEY_APP4},              {Qt::Key_Semicolon, KEY_OEM_SEMICOLON},
-    {Qt::Key_Colon, KEY_OEM_SEMICOLON},  {Qt::Key_Equal, KEY_OEM_PLUS},
-    {Qt::Key_Plus, KEY_OEM_PLUS},        {Qt::Key_Comma, KEY_OEM_COMMA},
-    {Qt::Key_Less, KEY_OEM_COMMA},       {Qt::Key_Minus, KEY_OEM_MINUS},
-    {Qt::Key_Underscore, KEY_OEM_MINUS}, {Qt::Key_Period, KEY_OEM_PERIOD},
-    {Qt::Key_Greater, KEY_OEM_PERIOD},   {Qt::Key_Slash, KEY_OEM_SLASH},
-    {Qt::Key_Question, KEY_OEM_SLASH},   {Qt::Key_QuoteLeft, KEY_OEM_BACKQUOTE},
-    {Qt::Key_AsciiTilde, KEY_OEM_BACKQUOTE}, {Qt::Key_BracketLeft, KEY_OEM_OPEN_BRACKET},
-    {Qt::Key_BraceLeft, KEY_OEM_OPEN_BRACKET}, {Qt::Key_Backslash, KEY_OEM_BACKSLASH},
-    {Qt::Key_Bar, KEY_OEM_BACKSLASH},    {Qt::Key_BracketRight, KEY_OEM_CLOSE_BRACKET},
-    {Qt::Key_BraceRight, KEY_OEM_CLOSE_BRACKET}, {Qt::Key_Apostrophe, KEY_OEM_QUOTE},
+    {Qt::Key_Backspace, KEY_BACK},
+    {Qt::Key_Tab, KEY_TAB},
+    {Qt::Key_Backtab, KEY_TAB},
+    {Qt::Key_Return, KEY_RETURN},
+    {Qt::Key_Enter, KEY_RETURN},
+    {Qt::Key_Shift, KEY_SHIFT},
+    {Qt::Key_Control, KEY_CONTROL},
+    {Qt::Key_Alt, KEY_MENU},
+    {Qt::Key_Escape, KEY_ESCAPE},
+    {Qt::Key_Space, KEY_SPACE},
+    {Qt::Key_PageUp, KEY_PAGE_UP},
+    {Qt::Key_PageDown, KEY_PAGE_DOWN},
+    {Qt::Key_End, KEY_END},
+    {Qt::Key_Home, KEY_HOME},
+    {Qt::Key_Left, KEY_LEFT},
+    {Qt::Key_Up, KEY_UP},
+    {Qt::Key_Right, KEY_RIGHT},
+    {Qt::Key_Down, KEY_DOWN},
+    {Qt::Key_Insert, KEY_INSERT},
+    {Qt::Key_Delete, KEY_DELETE},
+    {Qt::Key_F2, KEY_APP2},
+    {Qt::Key_F3, KEY_APP3},
+    {Qt::Key_F4, KEY_APP4},
+    {Qt::Key_Semicolon, KEY_OEM_SEMICOLON},
+    {Qt::Key_Colon, KEY_OEM_SEMICOLON},
+    {Qt::Key_Equal, KEY_OEM_PLUS},
+    {Qt::Key_Plus, KEY_OEM_PLUS},
+    {Qt::Key_Comma, KEY_OEM_COMMA},
+    {Qt::Key_Less, KEY_OEM_COMMA},
+    {Qt::Key_Minus, KEY_OEM_MINUS},
+    {Qt::Key_Underscore, KEY_OEM_MINUS},
+    {Qt::Key_Period, KEY_OEM_PERIOD},
+    {Qt::Key_Greater, KEY_OEM_PERIOD},
+    {Qt::Key_Slash, KEY_OEM_SLASH},
+    {Qt::Key_Question, KEY_OEM_SLASH},
+    {Qt::Key_QuoteLeft, KEY_OEM_BACKQUOTE},
+    {Qt::Key_AsciiTilde, KEY_OEM_BACKQUOTE},
+    {Qt::Key_BracketLeft, KEY_OEM_OPEN_BRACKET},
+    {Qt::Key_BraceLeft, KEY_OEM_OPEN_BRACKET},
+    {Qt::Key_Backslash, KEY_OEM_BACKSLASH},
+    {Qt::Key_Bar, KEY_OEM_BACKSLASH},
+    {Qt::Key_BracketRight, KEY_OEM_CLOSE_BRACKET},
+    {Qt::Key_BraceRight, KEY_OEM_CLOSE_BRACKET},
+    {Qt::Key_Apostrophe, KEY_OEM_QUOTE},
     {Qt::Key_QuoteDbl, KEY_OEM_QUOTE},
 };
 
 int VirtualKeyFromQt(int qtKey)
 {
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return 'A' + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return '0' + (qtKey - Qt::Key_0);
     for (const KeyPair& k : kKeyTable)
-        if (k.qt == qtKey) return k.vk;
-    if (qtKey == Qt::Key_F1) return KEY_F1;
-    if (qtKey >= Qt::Key_F5 && qtKey <= Qt::Key_F24) return KEY_F1 + 4 + (qtKey - Qt::Key_F5);
+        if (k.qt == qtKey)
+            return k.vk;
+    if (qtKey == Qt::Key_F1)
+        return KEY_F1;
+    if (qtKey >= Qt::Key_F5 && qtKey <= Qt::Key_F24)
+        return KEY_F1 + 4 + (qtKey - Qt::Key_F5);
     // Shifted digits of a US keyboard come as their symbols.
-    static constexpr int kShiftedDigits[] = {Qt::Key_ParenRight, Qt::Key_Exclam, Qt::Key_At, Qt::Key_NumberSign, Qt::Key_Dollar,
-                                             Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk, Qt::Key_ParenLeft};
+    static constexpr int kShiftedDigits[] = {
+        Qt::Key_ParenRight, Qt::Key_Exclam,      Qt::Key_At,        Qt::Key_NumberSign, Qt::Key_Dollar,
+        Qt::Key_Percent,    Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk,   Qt::Key_ParenLeft};
     for (int i = 0; i < 10; ++i)
-        if (kShiftedDigits[i] == qtKey) return '0' + i;
+        if (kShiftedDigits[i] == qtKey)
+            return '0' + i;
     return KEY_NONE;
 }
 
 int QtKeyFromVirtualKey(int vk)
 {
-    if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
-    if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
-    if (vk == KEY_F1) return Qt::Key_F1;
-    if (vk >= KEY_F1 + 4 && vk <= KEY_F1 + 23) return Qt::Key_F5 + (vk - KEY_F1 - 4);
+    if (vk >= 'A' && vk <= 'Z')
+        return Qt::Key_A + (vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return Qt::Key_0 + (vk - '0');
+    if (vk == KEY_F1)
+        return Qt::Key_F1;
+    if (vk >= KEY_F1 + 4 && vk <= KEY_F1 + 23)
+        return Qt::Key_F5 + (vk - KEY_F1 - 4);
     for (const KeyPair& k : kKeyTable)
-        if (k.vk == vk) return k.qt;   // the first pair of a code is its plain key
+        if (k.vk == vk)
+            return k.qt; // the first pair of a code is its plain key
     return Qt::Key_unknown;
 }
 
 char16_t CharacterForVirtualKey(int vk, bool shift)
 {
-    if (vk >= 'A' && vk <= 'Z') return static_cast<char16_t>(shift ? vk : vk - 'A' + 'a');
-    if (vk >= '0' && vk <= '9') return static_cast<char16_t>(shift ? u")!@#$%^&*("[vk - '0'] : vk);
+    if (vk >= 'A' && vk <= 'Z')
+        return static_cast<char16_t>(shift ? vk : vk - 'A' + 'a');
+    if (vk >= '0' && vk <= '9')
+        return static_cast<char16_t>(shift ? u")!@#$%^&*("[vk - '0'] : vk);
     switch (vk) {
-    case KEY_SPACE: return u' ';
-    case KEY_RETURN: return u'\r';
-    case KEY_TAB: return u'\t';
-    case KEY_BACK: return u'\b';
-    case KEY_ESCAPE: return 0x1B;
-    case KEY_OEM_SEMICOLON: return shift ? u':' : u';';
-    case KEY_OEM_PLUS: return shift ? u'+' : u'=';
-    case KEY_OEM_COMMA: return shift ? u'<' : u',';
-    case KEY_OEM_MINUS: return shift ? u'_' : u'-';
-    case KEY_OEM_PERIOD: return shift ? u'>' : u'.';
-    case KEY_OEM_SLASH: return shift ? u'?' : u'/';
-    case KEY_OEM_BACKQUOTE: return shift ? u'~' : u'`';
-    case KEY_OEM_OPEN_BRACKET: return shift ? u'{' : u'[';
-    case KEY_OEM_BACKSLASH: return shift ? u'|' : u'\\';
-    case KEY_OEM_CLOSE_BRACKET: return shift ? u'}' : u']';
-    case KEY_OEM_QUOTE: return shift ? u'"' : u'\'';
-    default: return 0;
+    case KEY_SPACE:
+        return u' ';
+    case KEY_RETURN:
+        return u'\r';
+    case KEY_TAB:
+        return u'\t';
+    case KEY_BACK:
+        return u'\b';
+    case KEY_ESCAPE:
+        return 0x1B;
+    case KEY_OEM_SEMICOLON:
+        return shift ? u':' : u';';
+    case KEY_OEM_PLUS:
+        return shift ? u'+' : u'=';
+    case KEY_OEM_COMMA:
+        return shift ? u'<' : u',';
+    case KEY_OEM_MINUS:
+        return shift ? u'_' : u'-';
+    case KEY_OEM_PERIOD:
+        return shift ? u'>' : u'.';
+    case KEY_OEM_SLASH:
+        return shift ? u'?' : u'/';
+    case KEY_OEM_BACKQUOTE:
+        return shift ? u'~' : u'`';
+    case KEY_OEM_OPEN_BRACKET:
+        return shift ? u'{' : u'[';
+    case KEY_OEM_BACKSLASH:
+        return shift ? u'|' : u'\\';
+    case KEY_OEM_CLOSE_BRACKET:
+        return shift ? u'}' : u']';
+    case KEY_OEM_QUOTE:
+        return shift ? u'"' : u'\'';
+    default:
+        return 0;
     }
 }
 
@@ -369,13 +451,14 @@ QFont ControlFont()
     return f;
 }
 
-void RepaintAllForScale();   // Window.cpp
+void RepaintAllForScale(); // Window.cpp
 
-}  // namespace platform
+} // namespace platform
 
 bool IsKeyDown(int virtualKey)
 {
-    if (virtualKey <= 0 || virtualKey >= 256) return false;
+    if (virtualKey <= 0 || virtualKey >= 256)
+        return false;
     return g_keyState[static_cast<size_t>(virtualKey)];
 }
 
@@ -383,12 +466,14 @@ bool IsKeyDown(int virtualKey)
 
 void PlatformStart(int& argc, char** argv)
 {
-    if (g_started) return;
+    if (g_started)
+        return;
     static int s_argc = 0;
     static char** s_argv = nullptr;
     s_argc = argc;
     s_argv = argv;
-    if (!QCoreApplication::instance()) new GApplication(s_argc, s_argv);
+    if (!QCoreApplication::instance())
+        new GApplication(s_argc, s_argv);
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(platform::ControlFont());
@@ -401,7 +486,8 @@ int RunMessageLoop() { return g_started ? QApplication::exec() : -1; }
 
 void QuitMessageLoop(int code)
 {
-    if (g_started) QCoreApplication::exit(code);
+    if (g_started)
+        QCoreApplication::exit(code);
 }
 
 // --- services that live with the event path ---------------------------------------
@@ -419,24 +505,23 @@ uint32_t GetCoarseTickCountMs()
     // clock as steady_clock's, so the two readings differ by its lag only.
     timespec now;
     if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0) {
-        const auto elapsed = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec) -
-                             g_clockStart.time_since_epoch();
+        const auto elapsed =
+            std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec) - g_clockStart.time_since_epoch();
         return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     }
 #endif
     return GetTickCountMs();
 }
 
-void SleepMs(uint32_t milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void SleepMs(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 bool PlatformPollInput()
 {
-    if (!g_started || g_polling) return false;
+    if (!g_started || g_polling)
+        return false;
     const uint32_t now = GetTickCountMs();
-    if (now - g_lastPoll < 20) return false;
+    if (now - g_lastPoll < 20)
+        return false;
     g_lastPoll = now;
     g_polling = true;
     g_sawKeyInPoll = false;
@@ -463,7 +548,8 @@ bool PlatformPollInput()
 void PlatformSetScale(int factor)
 {
     factor = std::clamp(factor, 1, 8);
-    if (factor == g_scale) return;
+    if (factor == g_scale)
+        return;
     g_scale = factor;
     if (g_started) {
         QApplication::setFont(platform::ControlFont());
@@ -475,21 +561,25 @@ int PlatformGetScale() { return g_scale; }
 
 int PlatformFitScale(int logicalWidth, int logicalHeight)
 {
-    if (!g_started || logicalWidth <= 0 || logicalHeight <= 0) return 1;
+    if (!g_started || logicalWidth <= 0 || logicalHeight <= 0)
+        return 1;
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return 1;
+    if (!screen)
+        return 1;
     const QRect avail = screen->availableGeometry();
     // Leave room for the desktop's own window frame.
     const int w = avail.width() - 16;
     const int h = avail.height() - 48;
     for (int s = 3; s > 1; --s)
-        if (logicalWidth * s <= w && logicalHeight * s <= h) return s;
+        if (logicalWidth * s <= w && logicalHeight * s <= h)
+            return s;
     return 1;
 }
 
 bool PlatformIsHeadless()
 {
-    if (!g_started) return true;
+    if (!g_started)
+        return true;
     const QString name = QGuiApplication::platformName();
     return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
 }
@@ -498,9 +588,11 @@ bool PlatformIsHeadless()
 
 bool CWindow::DefaultFilterMessage(const Message& msg)
 {
-    if (msg.type != MSG_KEY_DOWN) return false;
+    if (msg.type != MSG_KEY_DOWN)
+        return false;
     if (msg.key == KEY_RETURN) {
-        if (msg.window && msg.window->Impl()->kind == platform::KIND_EDIT && (msg.window->Impl()->style & 0x0020u)) return false;
+        if (msg.window && msg.window->Impl()->kind == platform::KIND_EDIT && (msg.window->Impl()->style & 0x0020u))
+            return false;
         platform::RouteCommand(this, CMD_OK, 0);
         return true;
     }
@@ -514,12 +606,14 @@ bool CWindow::DefaultFilterMessage(const Message& msg)
 void CWindow::DeliverKeyNow(const Message& msg)
 {
     WindowImpl& w = *m_impl;
-    if (!w.widget) return;
+    if (!w.widget)
+        return;
     if (platform::KindIsDrawn(w.kind)) {
         w.Dispatch(msg);
         return;
     }
-    if (msg.type != MSG_KEY_DOWN && msg.type != MSG_CHAR) return;
+    if (msg.type != MSG_KEY_DOWN && msg.type != MSG_CHAR)
+        return;
     int qtKey;
     QString text;
     if (msg.type == MSG_CHAR) {
@@ -528,11 +622,14 @@ void CWindow::DeliverKeyNow(const Message& msg)
     } else {
         qtKey = platform::QtKeyFromVirtualKey(msg.key);
         const char16_t c = platform::CharacterForVirtualKey(msg.key, IsKeyDown(KEY_SHIFT));
-        if (c) text = QString(QChar(c));
+        if (c)
+            text = QString(QChar(c));
     }
     Qt::KeyboardModifiers mods;
-    if (msg.flags & PEN_FLAG_SHIFT) mods |= Qt::ShiftModifier;
-    if (msg.flags & PEN_FLAG_CTRL) mods |= Qt::ControlModifier;
+    if (msg.flags & PEN_FLAG_SHIFT)
+        mods |= Qt::ShiftModifier;
+    if (msg.flags & PEN_FLAG_CTRL)
+        mods |= Qt::ControlModifier;
     QKeyEvent ev(QEvent::KeyPress, qtKey, mods, text);
     ++g_bypass;
     QCoreApplication::sendEvent(w.widget, &ev);
@@ -542,13 +639,18 @@ void CWindow::DeliverKeyNow(const Message& msg)
 void CWindow::PostKeyDown(int virtualKey)
 {
     WindowImpl& w = *m_impl;
-    if (!w.widget) return;
+    if (!w.widget)
+        return;
     const bool shift = IsKeyDown(KEY_SHIFT);
     const char16_t c = platform::CharacterForVirtualKey(virtualKey, shift);
     QString text;
-    if (c) text = QString(QChar(c));
+    if (c)
+        text = QString(QChar(c));
     Qt::KeyboardModifiers mods;
-    if (shift) mods |= Qt::ShiftModifier;
-    if (IsKeyDown(KEY_CONTROL)) mods |= Qt::ControlModifier;
-    QCoreApplication::postEvent(w.widget, new QKeyEvent(QEvent::KeyPress, platform::QtKeyFromVirtualKey(virtualKey), mods, text));
+    if (shift)
+        mods |= Qt::ShiftModifier;
+    if (IsKeyDown(KEY_CONTROL))
+        mods |= Qt::ControlModifier;
+    QCoreApplication::postEvent(w.widget,
+                                new QKeyEvent(QEvent::KeyPress, platform::QtKeyFromVirtualKey(virtualKey), mods, text));
 }

@@ -112,10 +112,7 @@ int GXCloseInput()
     return 1;
 }
 
-bool GXIsInputOpen()
-{
-    return TheDisplay().inputOpen;
-}
+bool GXIsInputOpen() { return TheDisplay().inputOpen; }
 
 GXDisplayProperties GXGetDisplayProperties()
 {
@@ -140,8 +137,8 @@ int GXSetViewport(unsigned x, unsigned y, unsigned width, unsigned height)
     const unsigned left = std::min(x, kLimit), top = std::min(y, kLimit);
     const unsigned right = std::min(left + std::min(width, kLimit), kLimit);
     const unsigned bottom = std::min(top + std::min(height, kLimit), kLimit);
-    TheDisplay().viewport = Rect{static_cast<int>(left), static_cast<int>(top),
-                                 static_cast<int>(right), static_cast<int>(bottom)};
+    TheDisplay().viewport =
+        Rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
     return 1;
 }
 
@@ -164,8 +161,8 @@ int GXEndDraw()
     if (w == nullptr || !w->Drawn())
         return 0;
     QImage& image = w->image;
-    Rect shown = d.viewport.Intersect(Rect{0, 0, d.width, d.height})
-                     .Intersect(Rect{0, 0, image.width(), image.height()});
+    Rect shown =
+        d.viewport.Intersect(Rect{0, 0, d.width, d.height}).Intersect(Rect{0, 0, image.width(), image.height()});
     if (shown.IsEmpty())
         return 1;
     for (int y = shown.top; y < shown.bottom; ++y) {

@@ -21,18 +21,18 @@ class CWindow;
 
 // Format flags of GXDisplayProperties::ffFormat.
 enum GXFormatFlags : uint32_t {
-    GX_FORMAT_DIRECT = 0x0020,      // pixels are colours, not palette indices
-    GX_FORMAT_DIRECT_565 = 0x0080,  // 5-6-5: red 11-15, green 5-10, blue 0-4
-    GX_FORMAT_DIRECT_888 = 0x0200,  // 0x00RRGGBB in 32 bits
+    GX_FORMAT_DIRECT = 0x0020,     // pixels are colours, not palette indices
+    GX_FORMAT_DIRECT_565 = 0x0080, // 5-6-5: red 11-15, green 5-10, blue 0-4
+    GX_FORMAT_DIRECT_888 = 0x0200, // 0x00RRGGBB in 32 bits
 };
 
 struct GXDisplayProperties {
-    uint32_t cxWidth = 0;   // pixels per row
-    uint32_t cyHeight = 0;  // rows
-    int32_t cbxPitch = 0;   // bytes from one pixel to the next in a row
-    int32_t cbyPitch = 0;   // bytes from one row to the next
-    int32_t cBPP = 0;       // bits per pixel
-    uint32_t ffFormat = 0;  // GXFormatFlags
+    uint32_t cxWidth = 0;  // pixels per row
+    uint32_t cyHeight = 0; // rows
+    int32_t cbxPitch = 0;  // bytes from one pixel to the next in a row
+    int32_t cbyPitch = 0;  // bytes from one row to the next
+    int32_t cBPP = 0;      // bits per pixel
+    uint32_t ffFormat = 0; // GXFormatFlags
 };
 
 // The pixel depth of the device's display: 16 (5-6-5, as the handheld's)

@@ -10,7 +10,7 @@ enum VirtualKey : int {
     KEY_RETURN = 0x0D,
     KEY_SHIFT = 0x10,
     KEY_CONTROL = 0x11,
-    KEY_MENU = 0x12,      // Alt
+    KEY_MENU = 0x12, // Alt
     KEY_ESCAPE = 0x1B,
     KEY_SPACE = 0x20,
     KEY_PAGE_UP = 0x21,
@@ -24,10 +24,10 @@ enum VirtualKey : int {
     KEY_INSERT = 0x2D,
     KEY_DELETE = 0x2E,
     // '0'..'9' and 'A'..'Z' are their ASCII codes.
-    KEY_F1 = 0x70,        // F1, F5..F12 follow at 0x70 + n - 1
-    KEY_APP2 = 0xC2,      // F2
-    KEY_APP3 = 0xC3,      // F3
-    KEY_APP4 = 0xC4,      // F4
+    KEY_F1 = 0x70,   // F1, F5..F12 follow at 0x70 + n - 1
+    KEY_APP2 = 0xC2, // F2
+    KEY_APP3 = 0xC3, // F3
+    KEY_APP4 = 0xC4, // F4
     KEY_OEM_SEMICOLON = 0xBA,
     KEY_OEM_PLUS = 0xBB,
     KEY_OEM_COMMA = 0xBC,
@@ -35,15 +35,15 @@ enum VirtualKey : int {
     KEY_OEM_PERIOD = 0xBE,
     KEY_OEM_SLASH = 0xBF,
     KEY_OEM_BACKQUOTE = 0xC0,
-    KEY_OEM_OPEN_BRACKET = 0xDB,   // [ and {
+    KEY_OEM_OPEN_BRACKET = 0xDB, // [ and {
     KEY_OEM_BACKSLASH = 0xDC,
-    KEY_OEM_CLOSE_BRACKET = 0xDD,  // ] and }
+    KEY_OEM_CLOSE_BRACKET = 0xDD, // ] and }
     KEY_OEM_QUOTE = 0xDE,
 };
 
 // Key flags carried by pen-down, pen-move and pen-up.
 enum PenFlags : unsigned {
-    PEN_FLAG_LEFT = 0x0001,    // the stylus (left mouse button) is down
+    PEN_FLAG_LEFT = 0x0001, // the stylus (left mouse button) is down
     PEN_FLAG_SHIFT = 0x0004,
     PEN_FLAG_CTRL = 0x0008,
 };

@@ -30,14 +30,16 @@ CMenu* CMenu::AppendPopup(int id, const WideText& text)
     item.popup = std::make_unique<CMenu>();
     CMenu* popup = item.popup.get();
     m_impl->items.push_back(std::move(item));
-    if (m_impl->bar && m_impl->onPopupAdded) m_impl->onPopupAdded(m_impl->bar, popup, text);
+    if (m_impl->bar && m_impl->onPopupAdded)
+        m_impl->onPopupAdded(m_impl->bar, popup, text);
     return popup;
 }
 
 int CMenu::CheckItem(int id, bool checked)
 {
     MenuItem* item = m_impl->Find(id);
-    if (!item) return -1;
+    if (!item)
+        return -1;
     const int old = item->checked ? 1 : 0;
     item->checked = checked;
     return old;
@@ -52,7 +54,8 @@ int CMenu::IsChecked(int id) const
 bool CMenu::EnableItem(int id, bool enabled)
 {
     MenuItem* item = m_impl->Find(id);
-    if (!item) return false;
+    if (!item)
+        return false;
     item->enabled = enabled;
     return true;
 }
@@ -75,7 +78,8 @@ int CMenu::GetItemCount() const { return static_cast<int>(m_impl->items.size());
 
 int CMenu::GetItemId(int index) const
 {
-    if (index < 0 || index >= GetItemCount()) return -1;
+    if (index < 0 || index >= GetItemCount())
+        return -1;
     const MenuItem& item = m_impl->items[static_cast<size_t>(index)];
     return item.separator ? 0 : item.id;
 }
@@ -87,6 +91,7 @@ bool CMenu::IsSeparator(int index) const
 
 CMenu* CMenu::GetPopup(int index) const
 {
-    if (index < 0 || index >= GetItemCount()) return nullptr;
+    if (index < 0 || index >= GetItemCount())
+        return nullptr;
     return m_impl->items[static_cast<size_t>(index)].popup.get();
 }

@@ -29,7 +29,7 @@ public:
     // By command identifier, searching every pop-up. CheckItem returns the
     // previous mark (0 or 1) or -1 when no item has that identifier.
     int CheckItem(int id, bool checked);
-    int IsChecked(int id) const;    // 0, 1, or -1 when not found
+    int IsChecked(int id) const; // 0, 1, or -1 when not found
     bool EnableItem(int id, bool enabled);
     bool IsItemEnabled(int id) const;
     bool HasItem(int id) const;
@@ -38,9 +38,9 @@ public:
     // Direct entries of this menu, in order (separators have id 0 and are
     // counted too).
     int GetItemCount() const;
-    int GetItemId(int index) const;      // 0 for a separator, -1 outside
+    int GetItemId(int index) const; // 0 for a separator, -1 outside
     bool IsSeparator(int index) const;
-    CMenu* GetPopup(int index) const;    // null when the entry is no pop-up
+    CMenu* GetPopup(int index) const; // null when the entry is no pop-up
 
     MenuImpl* Impl() const { return m_impl.get(); }
 

@@ -21,10 +21,10 @@ struct ToolButton {
     int id;
     bool enabled;
     QPointer<QToolButton> button;
-    QImage picture;   // at the logical size; shown enlarged by the scale
+    QImage picture; // at the logical size; shown enlarged by the scale
 };
 
-}  // namespace
+} // namespace
 
 struct MenuBarImpl {
     uint64_t ownerSerial = 0;
@@ -64,7 +64,8 @@ void Fill(QMenu* qm, CMenu& menu, uint64_t ownerSerial)
             const int id = item.id;
             QObject::connect(a, &QAction::triggered, a, [ownerSerial, id] {
                 // After the menu has closed, as a message of its own.
-                if (WindowImpl* w = WindowImpl::FromSerial(ownerSerial)) w->self->PostCommand(id, 0);
+                if (WindowImpl* w = WindowImpl::FromSerial(ownerSerial))
+                    w->self->PostCommand(id, 0);
             });
         }
     }
@@ -73,7 +74,8 @@ void Fill(QMenu* qm, CMenu& menu, uint64_t ownerSerial)
 void AddDropDown(CMenuBar* bar, CMenu* popup, const WideText& text)
 {
     MenuBarImpl* impl = bar->Impl();
-    if (!impl->widget) return;
+    if (!impl->widget)
+        return;
     auto* button = new QToolButton(impl->widget);
     button->setText(platform::ToQString(text));
     button->setPopupMode(QToolButton::InstantPopup);
@@ -106,7 +108,8 @@ QImage IconImageFrom(const CPixelImage& picture)
     for (int y = 0; y < img.height(); ++y) {
         auto* row = reinterpret_cast<uint32_t*>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x)
-            if ((row[x] & 0x00FFFFFFu) == 0x00FFFFFFu) row[x] = 0;   // white shows the bar through
+            if ((row[x] & 0x00FFFFFFu) == 0x00FFFFFFu)
+                row[x] = 0; // white shows the bar through
     }
     return img;
 }
@@ -115,8 +118,10 @@ QImage IconImageFrom(const CPixelImage& picture)
 // whole pixels like every drawn window.
 QIcon IconAtScale(const QImage& picture, int scale)
 {
-    if (picture.isNull()) return QIcon();
-    return QIcon(QPixmap::fromImage(picture.scaled(picture.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    if (picture.isNull())
+        return QIcon();
+    return QIcon(
+        QPixmap::fromImage(picture.scaled(picture.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
 void ApplyScale(MenuBarImpl* impl)
@@ -124,21 +129,25 @@ void ApplyScale(MenuBarImpl* impl)
     const int s = platform::Scale();
     QFont f = platform::ControlFont();
     for (auto& [menu, button] : impl->dropDowns)
-        if (button) button->setFont(f);
+        if (button)
+            button->setFont(f);
     for (ToolButton& t : impl->tools) {
-        if (!t.button) continue;
+        if (!t.button)
+            continue;
         t.button->setIconSize(QSize(kIconSide * s, kIconSide * s));
         t.button->setIcon(IconAtScale(t.picture, s));
     }
-    if (impl->layout) impl->layout->setSpacing(2 * s);
+    if (impl->layout)
+        impl->layout->setSpacing(2 * s);
 }
 
-}  // namespace
+} // namespace
 
 // Called by the frame when it lays out its children.
 void PlaceMenuBar(CMenuBar* bar, int x, int y, int w, int h)
 {
-    if (!bar || !bar->Impl()->widget) return;
+    if (!bar || !bar->Impl()->widget)
+        return;
     ApplyScale(bar->Impl());
     bar->Impl()->widget->setGeometry(x, y, w, h);
 }
@@ -154,13 +163,15 @@ CMenuBar::~CMenuBar()
             w->ApplyGeometry();
         }
     }
-    if (m_impl->widget) m_impl->widget->deleteLater();
+    if (m_impl->widget)
+        m_impl->widget->deleteLater();
 }
 
 bool CMenuBar::Create(CDialog& owner, int id)
 {
     WindowImpl* w = owner.Impl();
-    if (m_impl->widget || !w->frame || !w->topLevel || w->menuBar) return false;
+    if (m_impl->widget || !w->frame || !w->topLevel || w->menuBar)
+        return false;
     m_impl->ownerSerial = w->serial;
     m_impl->id = id;
     m_impl->widget = new QWidget(w->frame);
@@ -187,16 +198,20 @@ CMenu& CMenuBar::GetMenu() { return m_impl->menu; }
 
 bool CMenuBar::AddToolButton(int id, const CPixelImage& picture, const WideText& tip)
 {
-    if (!m_impl->widget) return false;
+    if (!m_impl->widget)
+        return false;
     auto* button = new QToolButton(m_impl->widget);
     button->setAutoRaise(true);
-    if (!tip.empty()) button->setToolTip(platform::ToQString(tip));
+    if (!tip.empty())
+        button->setToolTip(platform::ToQString(tip));
     const uint64_t serial = m_impl->ownerSerial;
     QObject::connect(button, &QToolButton::clicked, button, [serial, id] {
-        if (WindowImpl* w = WindowImpl::FromSerial(serial)) w->self->PostCommand(id, 0);
+        if (WindowImpl* w = WindowImpl::FromSerial(serial))
+            w->self->PostCommand(id, 0);
     });
     m_impl->layout->addWidget(button);
-    m_impl->tools.push_back(ToolButton{id, true, QPointer<QToolButton>(button), picture.IsEmpty() ? QImage() : IconImageFrom(picture)});
+    m_impl->tools.push_back(
+        ToolButton{id, true, QPointer<QToolButton>(button), picture.IsEmpty() ? QImage() : IconImageFrom(picture)});
     ApplyScale(m_impl.get());
     button->show();
     return true;
@@ -204,7 +219,8 @@ bool CMenuBar::AddToolButton(int id, const CPixelImage& picture, const WideText&
 
 void CMenuBar::AddToolSeparator()
 {
-    if (m_impl->layout) m_impl->layout->addSpacing(6 * platform::Scale());
+    if (m_impl->layout)
+        m_impl->layout->addSpacing(6 * platform::Scale());
 }
 
 int CMenuBar::GetToolButtonCount() const { return static_cast<int>(m_impl->tools.size()); }
@@ -212,12 +228,16 @@ int CMenuBar::GetToolButtonCount() const { return static_cast<int>(m_impl->tools
 bool CMenuBar::Trigger(int id)
 {
     CWindow* owner = m_impl->Owner();
-    if (!owner) return false;
+    if (!owner)
+        return false;
     bool found = false;
     for (const ToolButton& t : m_impl->tools)
-        if (t.id == id && t.enabled) found = true;
-    if (!found && m_impl->menu.HasItem(id) && m_impl->menu.IsItemEnabled(id)) found = true;
-    if (!found) return false;
+        if (t.id == id && t.enabled)
+            found = true;
+    if (!found && m_impl->menu.HasItem(id) && m_impl->menu.IsItemEnabled(id))
+        found = true;
+    if (!found)
+        return false;
     platform::RouteCommand(owner, id, 0);
     return true;
 }

@@ -35,7 +35,7 @@ public:
     // A tool button with a 16 x 16 picture (white is shown transparent).
     bool AddToolButton(int id, const CPixelImage& picture, const WideText& tip = {});
     void AddToolSeparator();
-    int GetToolButtonCount() const;   // buttons only
+    int GetToolButtonCount() const; // buttons only
 
     // Chooses a menu item or presses a tool button as the user would
     // (tests): true when an enabled item or button with that id exists.

@@ -18,20 +18,22 @@ struct MenuItem {
 
 struct MenuImpl {
     std::vector<MenuItem> items;
-    CMenuBar* bar = nullptr;   // set on the menu of a bar: its pop-ups become buttons
+    CMenuBar* bar = nullptr; // set on the menu of a bar: its pop-ups become buttons
     void (*onPopupAdded)(CMenuBar*, CMenu*, const WideText&) = nullptr;
 
     MenuItem* Find(int id)
     {
         for (MenuItem& item : items) {
-            if (item.separator) continue;
+            if (item.separator)
+                continue;
             if (item.popup) {
-                if (MenuItem* inner = item.popup->Impl()->Find(id)) return inner;
+                if (MenuItem* inner = item.popup->Impl()->Find(id))
+                    return inner;
                 continue;
             }
-            if (item.id == id) return &item;
+            if (item.id == id)
+                return &item;
         }
         return nullptr;
     }
 };
-

@@ -45,10 +45,7 @@ inline uint32_t ToImagePixel(COLORREF c)
     // Shifting out the top byte and reversing the rest swaps red and blue.
     return 0xFF000000u | __builtin_bswap32(c << 8);
 }
-inline COLORREF FromImagePixel(uint32_t p)
-{
-    return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
-}
+inline COLORREF FromImagePixel(uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16); }
 inline QColor ToQColor(COLORREF c) { return QColor(GetRed(c), GetGreen(c), GetBlue(c)); }
 
 QString ToQString(const WideText& text);
@@ -61,7 +58,7 @@ QFont ControlFont();
 // Off, every line of text goes through the painter instead of the kept
 // runs of its pixels: the tests compare the two.
 void SetTextRunsEnabled(bool enabled);
-long TextLinesFromRuns();   // lines drawn from kept runs so far
+long TextLinesFromRuns(); // lines drawn from kept runs so far
 
 // Key mapping between Qt and virtual keys.
 int VirtualKeyFromQt(int qtKey);
@@ -78,7 +75,7 @@ bool LastPointer(QPointF& global, uint64_t& windowSerial);
 bool Polling();
 int Scale();
 
-}  // namespace platform
+} // namespace platform
 
 // Image shared by a CPixelImage and its contexts.
 struct ImageImpl {
@@ -117,17 +114,17 @@ struct WindowImpl {
     CWindow* parent = nullptr;
     std::vector<CWindow*> children;
 
-    QPointer<QWidget> widget;      // the client widget (drawn) or the Qt control
-    QPointer<FrameWidget> frame;   // top-level windows only
-    QImage image;                  // drawn windows: logical client size
+    QPointer<QWidget> widget;    // the client widget (drawn) or the Qt control
+    QPointer<FrameWidget> frame; // top-level windows only
+    QImage image;                // drawn windows: logical client size
 
-    Rect place;                    // child: position in the parent's client; top-level: (0, 0, w, h)
+    Rect place; // child: position in the parent's client; top-level: (0, 0, w, h)
     bool shown = true;
     bool enabled = true;
     bool topLevel = false;
     bool resizable = false;
 
-    Rect invalid;                  // empty when nothing waits for paint
+    Rect invalid; // empty when nothing waits for paint
     bool eraseNeeded = false;
     int paintDepth = 0;
 
@@ -135,13 +132,13 @@ struct WindowImpl {
     bool backgroundIsDialog = false;
     WideText title;
 
-    std::map<int, int> timers;     // identifier -> Qt timer id
+    std::map<int, int> timers; // identifier -> Qt timer id
 
     // Set by the base handlers of controls: let Qt process the event.
     bool passToControl = false;
 
     CMenuBar* menuBar = nullptr;
-    int menuBarHeight = 0;          // logical pixels
+    int menuBarHeight = 0; // logical pixels
 
     // Modal run of a dialog.
     bool inModal = false;
@@ -151,20 +148,20 @@ struct WindowImpl {
     // Handlers that were due while input was being polled.
     bool sizePending = false;
 
-    static WindowImpl* FromWidget(QWidget* widget);   // the registered window of a widget or its ancestors in its window
+    static WindowImpl* FromWidget(QWidget* widget); // the registered window of a widget or its ancestors in its window
     static WindowImpl* FromSerial(uint64_t serial);
 
     void Register();
     void Unregister();
     bool Drawn() const { return platform::KindIsDrawn(kind) && !image.isNull(); }
-    void ApplyGeometry();           // logical place -> widget geometry at the scale
+    void ApplyGeometry(); // logical place -> widget geometry at the scale
     void ResizeImage(int width, int height);
-    void ApplyClientSize(int width, int height);  // a new logical client size: image, OnSize
+    void ApplyClientSize(int width, int height); // a new logical client size: image, OnSize
     void SchedulePaint();
     void PaintNow();
-    void ShowImage();               // the image changed: show it on the screen
+    void ShowImage(); // the image changed: show it on the screen
     bool VisibleNow() const;
-    void Dispatch(const Message& msg);   // calls the handler of a pen or key message
+    void Dispatch(const Message& msg); // calls the handler of a pen or key message
     bool ActiveAncestorsEnabled() const;
 
     static void PaintAllPending();
@@ -174,7 +171,7 @@ struct WindowImpl {
 // Device context state.
 struct DcImpl {
     QImage* image = nullptr;
-    WindowImpl* window = nullptr;   // set for window contexts: shown on release
+    WindowImpl* window = nullptr; // set for window contexts: shown on release
     uint64_t windowSerial = 0;
     Rect clip;
     CPen pen;
@@ -199,7 +196,15 @@ namespace platform {
 
 // Run queued work (posted commands, deferred ticks) after the current handler.
 void PostToRouter(uint64_t serial, int what, int a, int b);
-enum RouterWhat : int { ROUTE_COMMAND = 1, ROUTE_CLOSE, ROUTE_TICK, ROUTE_SIZE, ROUTE_FOCUS_IN, ROUTE_FOCUS_OUT, ROUTE_PAINT };
+enum RouterWhat : int {
+    ROUTE_COMMAND = 1,
+    ROUTE_CLOSE,
+    ROUTE_TICK,
+    ROUTE_SIZE,
+    ROUTE_FOCUS_IN,
+    ROUTE_FOCUS_OUT,
+    ROUTE_PAINT
+};
 
 // Timers on the shared host object.
 int StartQtTimer(WindowImpl* window, int id, unsigned intervalMs);
@@ -219,4 +224,4 @@ QWidget* DialogParentWidget(CWindow* owner);
 void DeferEvent(QObject* receiver, QEvent* clone);
 void PaintAfterPoll();
 
-}  // namespace platform
+} // namespace platform

@@ -28,7 +28,7 @@ void SetMessageBoxAnswerForTests(int answer);
 struct MessageBoxRecord {
     WideText Text;
     WideText Caption;
-    int Count = 0;   // questions asked since the program started
+    int Count = 0; // questions asked since the program started
 };
 const MessageBoxRecord& LastMessageBoxForTests();
 
@@ -37,11 +37,11 @@ const MessageBoxRecord& LastMessageBoxForTests();
 // that has none. On OK, path receives the chosen full path (UTF-8) and the
 // result is true.
 struct FileDialogOptions {
-    std::string Filter;            // e.g. "Grapher Files (*.crb)|*.crb|All Files (*.*)|*.*|"
-    std::string InitialFolder;     // UTF-8; empty: the current folder
-    std::string InitialName;       // file name proposed
-    std::string Title;             // caption of the dialog
-    std::string DefaultExtension;  // e.g. "crb"
+    std::string Filter;           // e.g. "Grapher Files (*.crb)|*.crb|All Files (*.*)|*.*|"
+    std::string InitialFolder;    // UTF-8; empty: the current folder
+    std::string InitialName;      // file name proposed
+    std::string Title;            // caption of the dialog
+    std::string DefaultExtension; // e.g. "crb"
 };
 bool OpenFileDialog(CWindow* owner, const FileDialogOptions& options, std::string& path);
 bool SaveFileDialog(CWindow* owner, const FileDialogOptions& options, std::string& path);

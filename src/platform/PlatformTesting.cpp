@@ -15,31 +15,39 @@ namespace {
 Qt::KeyboardModifiers Modifiers(unsigned flags)
 {
     Qt::KeyboardModifiers m;
-    if ((flags & PEN_FLAG_SHIFT) || IsKeyDown(KEY_SHIFT)) m |= Qt::ShiftModifier;
-    if ((flags & PEN_FLAG_CTRL) || IsKeyDown(KEY_CONTROL)) m |= Qt::ControlModifier;
+    if ((flags & PEN_FLAG_SHIFT) || IsKeyDown(KEY_SHIFT))
+        m |= Qt::ShiftModifier;
+    if ((flags & PEN_FLAG_CTRL) || IsKeyDown(KEY_CONTROL))
+        m |= Qt::ControlModifier;
     return m;
 }
 
 void SendKey(CWindow& target, int vk, bool down, bool repeat, unsigned modifiers, char16_t character)
 {
     QWidget* w = target.Impl()->widget;
-    if (!w) return;
+    if (!w)
+        return;
     Qt::KeyboardModifiers m = Modifiers(modifiers);
-    if (vk == KEY_SHIFT) m = down ? (m | Qt::ShiftModifier) : (m & ~Qt::KeyboardModifiers(Qt::ShiftModifier));
-    if (vk == KEY_CONTROL) m = down ? (m | Qt::ControlModifier) : (m & ~Qt::KeyboardModifiers(Qt::ControlModifier));
+    if (vk == KEY_SHIFT)
+        m = down ? (m | Qt::ShiftModifier) : (m & ~Qt::KeyboardModifiers(Qt::ShiftModifier));
+    if (vk == KEY_CONTROL)
+        m = down ? (m | Qt::ControlModifier) : (m & ~Qt::KeyboardModifiers(Qt::ControlModifier));
     QString text;
     if (down) {
         const char16_t c = character ? character : platform::CharacterForVirtualKey(vk, (m & Qt::ShiftModifier) != 0);
-        if (c) text = QString(QChar(c));
+        if (c)
+            text = QString(QChar(c));
     }
     QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, platform::QtKeyFromVirtualKey(vk), m, text, repeat);
     QCoreApplication::sendEvent(w, &ev);
 }
 
-void SendPen(CWindow& target, QEvent::Type type, Point p, unsigned flags, Qt::MouseButton button, Qt::MouseButtons buttons)
+void SendPen(CWindow& target, QEvent::Type type, Point p, unsigned flags, Qt::MouseButton button,
+             Qt::MouseButtons buttons)
 {
     QWidget* w = target.Impl()->widget;
-    if (!w) return;
+    if (!w)
+        return;
     const int s = platform::Scale();
     const QPointF local(p.x * s + s / 2.0, p.y * s + s / 2.0);
     const QPointF global = w->mapToGlobal(local);
@@ -50,7 +58,7 @@ void SendPen(CWindow& target, QEvent::Type type, Point p, unsigned flags, Qt::Mo
 // Between TestPenDown and TestPenUp the pen is held: moves carry the button.
 bool g_penHeld = false;
 
-}  // namespace
+} // namespace
 
 void TestKeyDown(CWindow& target, int virtualKey, bool repeat, unsigned modifiers, char16_t character)
 {
@@ -91,7 +99,8 @@ void TestPenDown(CWindow& target, Point p, unsigned flags)
 
 void TestPenMove(CWindow& target, Point p, unsigned flags)
 {
-    SendPen(target, QEvent::MouseMove, p, flags, Qt::NoButton, ((flags & PEN_FLAG_LEFT) || g_penHeld) ? Qt::LeftButton : Qt::NoButton);
+    SendPen(target, QEvent::MouseMove, p, flags, Qt::NoButton,
+            ((flags & PEN_FLAG_LEFT) || g_penHeld) ? Qt::LeftButton : Qt::NoButton);
 }
 
 void TestPenUp(CWindow& target, Point p, unsigned flags)
@@ -115,7 +124,8 @@ void TestClick(CWindow& control)
 void TestChooseComboEntry(CWindow& combo, int index)
 {
     auto* box = qobject_cast<QComboBox*>(combo.Impl()->widget.data());
-    if (!box || index < 0 || index >= box->count()) return;
+    if (!box || index < 0 || index >= box->count())
+        return;
     box->setCurrentIndex(index);
     Q_EMIT box->activated(index);
 }
@@ -123,7 +133,8 @@ void TestChooseComboEntry(CWindow& combo, int index)
 void TestResizeClient(CWindow& topLevel, int width, int height)
 {
     WindowImpl* w = topLevel.Impl();
-    if (!w->frame) return;
+    if (!w->frame)
+        return;
     const int s = platform::Scale();
     w->frame->resize(width * s, (height + w->menuBarHeight) * s);
     w->frame->PlaceChildren();

@@ -48,10 +48,22 @@ struct Rect {
     int Height() const { return bottom - top; }
     bool IsEmpty() const { return right <= left || bottom <= top; }
     bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-    void Offset(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
-    void Inflate(int dx, int dy) { left -= dx; right += dx; top -= dy; bottom += dy; }
+    void Offset(int dx, int dy)
+    {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
+    void Inflate(int dx, int dy)
+    {
+        left -= dx;
+        right += dx;
+        top -= dy;
+        bottom += dy;
+    }
     Rect Intersect(const Rect& o) const;
-    Rect Union(const Rect& o) const;       // an empty rectangle does not count
+    Rect Union(const Rect& o) const; // an empty rectangle does not count
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -11,20 +11,22 @@
 
 namespace {
 
-QString g_folder;   // empty: the desktop's configuration folder
+QString g_folder; // empty: the desktop's configuration folder
 
 // folder/Grafivo/Grafivo.conf, organisation and application "Grafivo".
 QString StorePath()
 {
     QString folder = g_folder;
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return folder + QStringLiteral("/Grafivo/Grafivo.conf");
 }
 
 std::unique_ptr<QSettings>& Store()
 {
     static std::unique_ptr<QSettings> store;
-    if (!store) store = std::make_unique<QSettings>(StorePath(), QSettings::IniFormat);
+    if (!store)
+        store = std::make_unique<QSettings>(StorePath(), QSettings::IniFormat);
     return store;
 }
 
@@ -37,7 +39,7 @@ QString Part(const WideText& text)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 namespace CSettingsStore {
 
@@ -47,9 +49,12 @@ WideText ReadText(const WideText& section, const WideText& key, const WideText& 
     s.beginGroup(Part(section));
     const QVariant v = s.value(Part(key));
     s.endGroup();
-    if (!v.isValid()) return defaultValue;
-    if (v.typeId() == QMetaType::QStringList) return platform::FromQString(v.toStringList().join(QLatin1Char(',')));
-    if (!v.canConvert<QString>()) return defaultValue;
+    if (!v.isValid())
+        return defaultValue;
+    if (v.typeId() == QMetaType::QStringList)
+        return platform::FromQString(v.toStringList().join(QLatin1Char(',')));
+    if (!v.canConvert<QString>())
+        return defaultValue;
     return platform::FromQString(v.toString());
 }
 
@@ -80,9 +85,6 @@ void SetFolder(const std::string& folderUtf8)
     g_folder = QString::fromStdString(folderUtf8);
 }
 
-std::string FilePath()
-{
-    return Store()->fileName().toStdString();
-}
+std::string FilePath() { return Store()->fileName().toStdString(); }
 
-}  // namespace CSettingsStore
+} // namespace CSettingsStore

@@ -22,4 +22,4 @@ void SetFolder(const std::string& folderUtf8);
 // Full path of the file in use.
 std::string FilePath();
 
-}  // namespace CSettingsStore
+} // namespace CSettingsStore

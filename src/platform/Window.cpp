@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr int kTopBarHeight = 26;   // screen rows above a top-level client area
+constexpr int kTopBarHeight = 26; // screen rows above a top-level client area
 constexpr int kMaxImageSide = 8192;
 
-std::vector<WindowImpl*> g_windows;   // creation order: parents before children
+std::vector<WindowImpl*> g_windows; // creation order: parents before children
 std::unordered_map<uint64_t, WindowImpl*> g_bySerial;
 QHash<QWidget*, WindowImpl*> g_byWidget;
 uint64_t g_nextSerial = 1;
@@ -63,8 +63,8 @@ public:
         int id;
     };
     std::unordered_map<int, Entry> byQtId;
-    std::set<std::pair<uint64_t, int>> pendingTicks;   // ticks due while polling
-    std::set<std::pair<uint64_t, int>> queuedTicks;    // posted and not yet delivered
+    std::set<std::pair<uint64_t, int>> pendingTicks; // ticks due while polling
+    std::set<std::pair<uint64_t, int>> queuedTicks;  // posted and not yet delivered
     void timerEvent(QTimerEvent* event) override;
 };
 
@@ -77,18 +77,21 @@ TimerHost& TheTimerHost()
 void TimerHost::timerEvent(QTimerEvent* event)
 {
     auto it = byQtId.find(event->timerId());
-    if (it == byQtId.end()) return;
+    if (it == byQtId.end())
+        return;
     const Entry e = it->second;
     if (platform::Polling()) {
         pendingTicks.insert({e.serial, e.id});
         return;
     }
-    if (WindowImpl* w = WindowImpl::FromSerial(e.serial)) w->self->OnTimer(e.id);
+    if (WindowImpl* w = WindowImpl::FromSerial(e.serial))
+        w->self->OnTimer(e.id);
 }
 
 void Router::customEvent(QEvent* event)
 {
-    if (event->type() != RoutedEvent::Kind()) return;
+    if (event->type() != RoutedEvent::Kind())
+        return;
     auto* r = static_cast<RoutedEvent*>(event);
     if (platform::Polling()) {
         // Nothing queued runs while input is polled; it comes back afterwards.
@@ -105,28 +108,41 @@ void Router::customEvent(QEvent* event)
         WindowImpl::PaintAllPending();
         return;
     }
-    if (r->what == platform::ROUTE_TICK) TheTimerHost().queuedTicks.erase({r->serial, r->a});
+    if (r->what == platform::ROUTE_TICK)
+        TheTimerHost().queuedTicks.erase({r->serial, r->a});
     WindowImpl* w = WindowImpl::FromSerial(r->serial);
-    if (!w) return;
+    if (!w)
+        return;
     switch (r->what) {
-    case platform::ROUTE_COMMAND: platform::RouteCommand(w->self, r->a, r->b); break;
-    case platform::ROUTE_CLOSE: w->self->OnClose(); break;
+    case platform::ROUTE_COMMAND:
+        platform::RouteCommand(w->self, r->a, r->b);
+        break;
+    case platform::ROUTE_CLOSE:
+        w->self->OnClose();
+        break;
     case platform::ROUTE_TICK:
-        if (w->timers.count(r->a)) w->self->OnTimer(r->a);
+        if (w->timers.count(r->a))
+            w->self->OnTimer(r->a);
         break;
     case platform::ROUTE_SIZE:
         if (w->sizePending) {
             w->sizePending = false;
-            if (w->frame) w->frame->PlaceChildren();
+            if (w->frame)
+                w->frame->PlaceChildren();
         }
         break;
-    case platform::ROUTE_FOCUS_IN: w->self->OnSetFocus(); break;
-    case platform::ROUTE_FOCUS_OUT: w->self->OnKillFocus(); break;
-    default: break;
+    case platform::ROUTE_FOCUS_IN:
+        w->self->OnSetFocus();
+        break;
+    case platform::ROUTE_FOCUS_OUT:
+        w->self->OnKillFocus();
+        break;
+    default:
+        break;
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace platform {
 
@@ -140,7 +156,8 @@ int StartQtTimer(WindowImpl* window, int id, unsigned intervalMs)
 {
     TimerHost& host = TheTimerHost();
     const int qtId = host.startTimer(static_cast<int>(std::min<unsigned>(intervalMs, 0x7FFFFFFF)), Qt::PreciseTimer);
-    if (qtId != 0) host.byQtId[qtId] = TimerHost::Entry{window->serial, id};
+    if (qtId != 0)
+        host.byQtId[qtId] = TimerHost::Entry{window->serial, id};
     return qtId;
 }
 
@@ -159,7 +176,8 @@ void FlushPendingTicks()
     // long run polls many times, and one posted tick per poll would queue
     // runs without end.
     for (const auto& tick : host.pendingTicks)
-        if (host.queuedTicks.insert(tick).second) PostToRouter(tick.first, ROUTE_TICK, tick.second, 0);
+        if (host.queuedTicks.insert(tick).second)
+            PostToRouter(tick.first, ROUTE_TICK, tick.second, 0);
     host.pendingTicks.clear();
 }
 
@@ -167,13 +185,16 @@ void RouteCommand(CWindow* window, int id, int code)
 {
     for (CWindow* w = window; w; w = w->GetParent()) {
         const uint64_t serial = w->Impl()->serial;
-        if (w->OnCommand(id, code)) return;
-        if (!WindowImpl::FromSerial(serial)) return;   // the handler destroyed the window
+        if (w->OnCommand(id, code))
+            return;
+        if (!WindowImpl::FromSerial(serial))
+            return; // the handler destroyed the window
     }
-    if (CApplication* app = CApplication::Current()) app->OnCommand(id, code);
+    if (CApplication* app = CApplication::Current())
+        app->OnCommand(id, code);
 }
 
-}  // namespace platform
+} // namespace platform
 
 // Places the bar's widget inside its frame (MenuBar.cpp).
 void PlaceMenuBar(CMenuBar* bar, int x, int y, int w, int h);
@@ -190,33 +211,35 @@ DrawnWidget::DrawnWidget(WindowImpl* o, QWidget* parent) : QWidget(parent), owne
 
 void DrawnWidget::paintEvent(QPaintEvent*)
 {
-    if (!owner || owner->image.isNull()) return;
+    if (!owner || owner->image.isNull())
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const int s = platform::Scale();
     p.drawImage(QRect(0, 0, owner->image.width() * s, owner->image.height() * s), owner->image);
 }
 
-FrameWidget::FrameWidget(WindowImpl* o) : QWidget(nullptr), owner(o)
-{
-    setAttribute(Qt::WA_DeleteOnClose, false);
-}
+FrameWidget::FrameWidget(WindowImpl* o) : QWidget(nullptr), owner(o) { setAttribute(Qt::WA_DeleteOnClose, false); }
 
 void FrameWidget::PlaceChildren()
 {
-    if (!owner) return;
+    if (!owner)
+        return;
     const int s = platform::Scale();
     const int bar = owner->menuBarHeight;
     const int w = std::max(0, width() / s);
     const int h = std::max(0, height() / s - bar);
-    if (owner->widget) owner->widget->setGeometry(0, 0, w * s, h * s);
-    if (owner->menuBar) PlaceMenuBar(owner->menuBar, 0, h * s, width(), bar * s);
+    if (owner->widget)
+        owner->widget->setGeometry(0, 0, w * s, h * s);
+    if (owner->menuBar)
+        PlaceMenuBar(owner->menuBar, 0, h * s, width(), bar * s);
     owner->ApplyClientSize(w, h);
 }
 
 void FrameWidget::resizeEvent(QResizeEvent*)
 {
-    if (!owner) return;
+    if (!owner)
+        return;
     if (platform::Polling()) {
         // The new size is laid out after the work in progress, not during it.
         if (!owner->sizePending) {
@@ -231,7 +254,8 @@ void FrameWidget::resizeEvent(QResizeEvent*)
 void FrameWidget::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    if (owner) owner->self->PostClose();
+    if (owner)
+        owner->self->PostClose();
 }
 
 // --- WindowImpl ----------------------------------------------------------------
@@ -240,10 +264,12 @@ WindowImpl* WindowImpl::FromWidget(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
         auto it = g_byWidget.find(w);
-        if (it != g_byWidget.end()) return it.value();
+        if (it != g_byWidget.end())
+            return it.value();
         // A window of Qt's own over one of ours (a file dialog, a question
         // box) belongs to none of ours: its input is its own.
-        if (w->isWindow()) break;
+        if (w->isWindow())
+            break;
     }
     return nullptr;
 }
@@ -259,8 +285,10 @@ void WindowImpl::Register()
     serial = g_nextSerial++;
     g_windows.push_back(this);
     g_bySerial[serial] = this;
-    if (widget) g_byWidget.insert(widget.data(), this);
-    if (frame) g_byWidget.insert(frame.data(), this);
+    if (widget)
+        g_byWidget.insert(widget.data(), this);
+    if (frame)
+        g_byWidget.insert(frame.data(), this);
 }
 
 void WindowImpl::Unregister()
@@ -292,7 +320,8 @@ void WindowImpl::ApplyGeometry()
         }
     } else if (widget) {
         widget->setGeometry(place.left * s, place.top * s, place.Width() * s, place.Height() * s);
-        if (!platform::KindIsDrawn(kind)) widget->setFont(platform::ControlFont());
+        if (!platform::KindIsDrawn(kind))
+            widget->setFont(platform::ControlFont());
         // The style sizes a check box's square in screen pixels, not by the
         // font: it is given the scale here like the text beside it.
         if (kind == platform::KIND_CHECK)
@@ -302,10 +331,12 @@ void WindowImpl::ApplyGeometry()
 
 void WindowImpl::ResizeImage(int width, int height)
 {
-    if (!platform::KindIsDrawn(kind)) return;
+    if (!platform::KindIsDrawn(kind))
+        return;
     width = std::clamp(width, 0, kMaxImageSide);
     height = std::clamp(height, 0, kMaxImageSide);
-    if (width == image.width() && height == image.height()) return;
+    if (width == image.width() && height == image.height())
+        return;
     if (width == 0 || height == 0) {
         image = QImage();
         return;
@@ -321,7 +352,8 @@ void WindowImpl::ResizeImage(int width, int height)
 
 void WindowImpl::ApplyClientSize(int width, int height)
 {
-    if (width == place.Width() && height == place.Height() && (image.isNull() == (width == 0 || height == 0))) return;
+    if (width == place.Width() && height == place.Height() && (image.isNull() == (width == 0 || height == 0)))
+        return;
     place.right = place.left + width;
     place.bottom = place.top + height;
     ResizeImage(width, height);
@@ -332,34 +364,40 @@ void WindowImpl::ApplyClientSize(int width, int height)
 bool WindowImpl::VisibleNow() const
 {
     for (const WindowImpl* w = this; w; w = w->parent ? w->parent->Impl() : nullptr)
-        if (!w->shown) return false;
+        if (!w->shown)
+            return false;
     return true;
 }
 
 bool WindowImpl::ActiveAncestorsEnabled() const
 {
     for (const WindowImpl* w = this; w; w = w->parent ? w->parent->Impl() : nullptr) {
-        if (!w->enabled) return false;
-        if (w->topLevel) break;
+        if (!w->enabled)
+            return false;
+        if (w->topLevel)
+            break;
     }
     return true;
 }
 
 void WindowImpl::SchedulePaint()
 {
-    if (g_paintPosted) return;
+    if (g_paintPosted)
+        return;
     g_paintPosted = true;
     platform::PostToRouter(0, platform::ROUTE_PAINT, 0, 0);
 }
 
 void WindowImpl::PaintNow()
 {
-    if (!Drawn() || invalid.IsEmpty()) return;
+    if (!Drawn() || invalid.IsEmpty())
+        return;
     const Rect r = invalid.Intersect(Rect{0, 0, image.width(), image.height()});
     const bool erase = eraseNeeded;
     invalid = Rect{};
     eraseNeeded = false;
-    if (r.IsEmpty()) return;
+    if (r.IsEmpty())
+        return;
     const uint64_t mySerial = serial;
     ++paintDepth;
     {
@@ -368,48 +406,69 @@ void WindowImpl::PaintNow()
         dc.m_impl->window = this;
         dc.m_impl->windowSerial = serial;
         dc.m_impl->clip = r;
-        if (erase) self->OnEraseBackground(dc);
-        if (FromSerial(mySerial)) self->OnPaint(dc);
+        if (erase)
+            self->OnEraseBackground(dc);
+        if (FromSerial(mySerial))
+            self->OnPaint(dc);
     }
-    if (!FromSerial(mySerial)) return;   // destroyed by its own paint
+    if (!FromSerial(mySerial))
+        return; // destroyed by its own paint
     --paintDepth;
     ShowImage();
 }
 
 void WindowImpl::ShowImage()
 {
-    if (widget && platform::KindIsDrawn(kind)) widget->update();
+    if (widget && platform::KindIsDrawn(kind))
+        widget->update();
 }
 
 void WindowImpl::PaintAllPending()
 {
-    if (platform::Polling()) return;   // the poll schedules the paints again afterwards
+    if (platform::Polling())
+        return; // the poll schedules the paints again afterwards
     std::vector<uint64_t> serials;
     serials.reserve(g_windows.size());
-    for (WindowImpl* w : g_windows) serials.push_back(w->serial);
+    for (WindowImpl* w : g_windows)
+        serials.push_back(w->serial);
     for (uint64_t s : serials) {
         WindowImpl* w = FromSerial(s);
-        if (w && !w->invalid.IsEmpty() && w->VisibleNow()) w->PaintNow();
+        if (w && !w->invalid.IsEmpty() && w->VisibleNow())
+            w->PaintNow();
     }
 }
 
 void WindowImpl::ForAll(void (*fn)(WindowImpl*))
 {
     std::vector<uint64_t> serials;
-    for (WindowImpl* w : g_windows) serials.push_back(w->serial);
+    for (WindowImpl* w : g_windows)
+        serials.push_back(w->serial);
     for (uint64_t s : serials)
-        if (WindowImpl* w = FromSerial(s)) fn(w);
+        if (WindowImpl* w = FromSerial(s))
+            fn(w);
 }
 
 void WindowImpl::Dispatch(const Message& msg)
 {
     switch (msg.type) {
-    case MSG_KEY_DOWN: self->OnKeyDown(msg.key, msg.repeat, msg.flags); break;
-    case MSG_KEY_UP: self->OnKeyUp(msg.key, msg.flags); break;
-    case MSG_CHAR: self->OnChar(static_cast<char16_t>(msg.key)); break;
-    case MSG_PEN_DOWN: self->OnPenDown(msg.point, msg.flags); break;
-    case MSG_PEN_MOVE: self->OnPenMove(msg.point, msg.flags); break;
-    case MSG_PEN_UP: self->OnPenUp(msg.point, msg.flags); break;
+    case MSG_KEY_DOWN:
+        self->OnKeyDown(msg.key, msg.repeat, msg.flags);
+        break;
+    case MSG_KEY_UP:
+        self->OnKeyUp(msg.key, msg.flags);
+        break;
+    case MSG_CHAR:
+        self->OnChar(static_cast<char16_t>(msg.key));
+        break;
+    case MSG_PEN_DOWN:
+        self->OnPenDown(msg.point, msg.flags);
+        break;
+    case MSG_PEN_MOVE:
+        self->OnPenMove(msg.point, msg.flags);
+        break;
+    case MSG_PEN_UP:
+        self->OnPenUp(msg.point, msg.flags);
+        break;
     }
 }
 
@@ -417,25 +476,24 @@ namespace platform {
 // Made by Controls.cpp for the control kinds.
 QWidget* MakeControlWidget(WindowImpl* impl, int kind, QWidget* parent);
 void RepaintAllForScale();
-}  // namespace platform
+} // namespace platform
 
 void platform::RepaintAllForScale()
 {
     WindowImpl::ForAll([](WindowImpl* w) {
-        if (!w->topLevel) w->ApplyGeometry();
+        if (!w->topLevel)
+            w->ApplyGeometry();
     });
     WindowImpl::ForAll([](WindowImpl* w) {
-        if (w->topLevel) w->ApplyGeometry();
+        if (w->topLevel)
+            w->ApplyGeometry();
         w->ShowImage();
     });
 }
 
 // --- CWindow -------------------------------------------------------------------
 
-CWindow::CWindow() : m_impl(std::make_unique<WindowImpl>())
-{
-    m_impl->self = this;
-}
+CWindow::CWindow() : m_impl(std::make_unique<WindowImpl>()) { m_impl->self = this; }
 
 CWindow::~CWindow()
 {
@@ -444,8 +502,10 @@ CWindow::~CWindow()
         auto& siblings = m_impl->parent->m_impl->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
-    for (CWindow* child : m_impl->children) child->m_impl->parent = nullptr;
-    if (g_capture == this) g_capture = nullptr;
+    for (CWindow* child : m_impl->children)
+        child->m_impl->parent = nullptr;
+    if (g_capture == this)
+        g_capture = nullptr;
 }
 
 bool CWindow::Create(CWindow* parent, const Rect& rect, int id, unsigned style)
@@ -456,10 +516,14 @@ bool CWindow::Create(CWindow* parent, const Rect& rect, int id, unsigned style)
 bool CWindow::CreateOn(CWindow* parent, const Rect& rect, int id, unsigned style, int kind)
 {
     WindowImpl& w = *m_impl;
-    if (w.widget || !PlatformStarted()) return false;
-    if (parent && !parent->IsCreated()) return false;
-    if (!parent && !platform::KindIsDrawn(kind)) return false;
-    if (parent == this) return false;
+    if (w.widget || !PlatformStarted())
+        return false;
+    if (parent && !parent->IsCreated())
+        return false;
+    if (!parent && !platform::KindIsDrawn(kind))
+        return false;
+    if (parent == this)
+        return false;
 
     w.kind = kind;
     w.id = id;
@@ -491,7 +555,8 @@ bool CWindow::CreateOn(CWindow* parent, const Rect& rect, int id, unsigned style
             w.widget = platform::MakeControlWidget(&w, kind, parentWidget);
         parent->m_impl->children.push_back(this);
     }
-    if (!w.widget) return false;
+    if (!w.widget)
+        return false;
     w.Register();
     w.ResizeImage(width, height);
     w.ApplyGeometry();
@@ -514,20 +579,27 @@ bool CWindow::CreateOn(CWindow* parent, const Rect& rect, int id, unsigned style
 void CWindow::Destroy()
 {
     WindowImpl& w = *m_impl;
-    if (!w.widget && !w.frame) return;
-    for (CWindow* child : std::vector<CWindow*>(w.children)) child->Destroy();
-    for (const auto& [id, qtId] : w.timers) platform::StopQtTimer(qtId);
+    if (!w.widget && !w.frame)
+        return;
+    for (CWindow* child : std::vector<CWindow*>(w.children))
+        child->Destroy();
+    for (const auto& [id, qtId] : w.timers)
+        platform::StopQtTimer(qtId);
     w.timers.clear();
-    if (g_capture == this) g_capture = nullptr;
+    if (g_capture == this)
+        g_capture = nullptr;
     w.Unregister();
     QWidget* top = w.frame ? static_cast<QWidget*>(w.frame.data()) : w.widget.data();
-    if (w.widget) static_cast<void>(w.widget->disconnect());
+    if (w.widget)
+        static_cast<void>(w.widget->disconnect());
     if (top) {
         top->hide();
         top->deleteLater();
     }
-    if (auto* d = dynamic_cast<DrawnWidget*>(w.widget.data())) d->owner = nullptr;
-    if (w.frame) w.frame->owner = nullptr;
+    if (auto* d = dynamic_cast<DrawnWidget*>(w.widget.data()))
+        d->owner = nullptr;
+    if (w.frame)
+        w.frame->owner = nullptr;
     w.widget = nullptr;
     w.frame = nullptr;
     w.image = QImage();
@@ -543,31 +615,32 @@ CWindow* CWindow::GetParent() const { return m_impl->parent; }
 CWindow* CWindow::GetTopLevel()
 {
     CWindow* w = this;
-    while (w->m_impl->parent) w = w->m_impl->parent;
+    while (w->m_impl->parent)
+        w = w->m_impl->parent;
     return w;
 }
 
 CWindow* CWindow::GetChild(int id) const
 {
     for (CWindow* c : m_impl->children)
-        if (c->m_impl->id == id) return c;
+        if (c->m_impl->id == id)
+            return c;
     return nullptr;
 }
 
-void CWindow::Invalidate(bool erase)
-{
-    InvalidateRect(GetClientRect(), erase);
-}
+void CWindow::Invalidate(bool erase) { InvalidateRect(GetClientRect(), erase); }
 
 void CWindow::InvalidateRect(const Rect& rect, bool erase)
 {
     WindowImpl& w = *m_impl;
     if (!w.Drawn()) {
-        if (w.widget) w.widget->update();   // a control draws itself
+        if (w.widget)
+            w.widget->update(); // a control draws itself
         return;
     }
     const Rect r = rect.Intersect(GetClientRect());
-    if (r.IsEmpty()) return;
+    if (r.IsEmpty())
+        return;
     w.invalid = w.invalid.Union(r);
     w.eraseNeeded = w.eraseNeeded || erase;
     w.SchedulePaint();
@@ -575,7 +648,8 @@ void CWindow::InvalidateRect(const Rect& rect, bool erase)
 
 void CWindow::UpdateNow()
 {
-    if (m_impl->VisibleNow()) m_impl->PaintNow();
+    if (m_impl->VisibleNow())
+        m_impl->PaintNow();
 }
 
 bool CWindow::IsInvalid() const { return !m_impl->invalid.IsEmpty(); }
@@ -583,11 +657,13 @@ bool CWindow::IsInvalid() const { return !m_impl->invalid.IsEmpty(); }
 void CWindow::ScrollPixels(int dx, int dy, const Rect* scroll, const Rect* clip)
 {
     WindowImpl& w = *m_impl;
-    if (!w.Drawn() || (dx == 0 && dy == 0)) return;
+    if (!w.Drawn() || (dx == 0 && dy == 0))
+        return;
     const Rect client = GetClientRect();
     const Rect src = scroll ? scroll->Intersect(client) : client;
     const Rect dest = (clip ? clip->Intersect(client) : client).Intersect(src);
-    if (dest.IsEmpty()) return;
+    if (dest.IsEmpty())
+        return;
     const QImage before = w.image.copy();
     Rect uncovered;
     for (int y = dest.top; y < dest.bottom; ++y) {
@@ -602,36 +678,44 @@ void CWindow::ScrollPixels(int dx, int dy, const Rect* scroll, const Rect* clip)
         }
     }
     w.ShowImage();
-    if (!uncovered.IsEmpty()) InvalidateRect(uncovered, false);
+    if (!uncovered.IsEmpty())
+        InvalidateRect(uncovered, false);
 }
 
 void CWindow::SetCapture()
 {
     g_capture = this;
-    if (m_impl->widget && !PlatformIsHeadless()) m_impl->widget->grabMouse();
+    if (m_impl->widget && !PlatformIsHeadless())
+        m_impl->widget->grabMouse();
 }
 
 void CWindow::ReleaseCapture()
 {
-    if (g_capture != this) return;
+    if (g_capture != this)
+        return;
     g_capture = nullptr;
-    if (m_impl->widget && !PlatformIsHeadless()) m_impl->widget->releaseMouse();
+    if (m_impl->widget && !PlatformIsHeadless())
+        m_impl->widget->releaseMouse();
 }
 
 CWindow* CWindow::GetCapture() { return g_capture; }
 
 void CWindow::SetFocus()
 {
-    if (!m_impl->widget) return;
-    if (m_impl->widget->focusPolicy() == Qt::NoFocus) m_impl->widget->setFocusPolicy(Qt::ClickFocus);
+    if (!m_impl->widget)
+        return;
+    if (m_impl->widget->focusPolicy() == Qt::NoFocus)
+        m_impl->widget->setFocusPolicy(Qt::ClickFocus);
     QWidget* top = m_impl->widget->window();
-    if (top && !top->isActiveWindow()) top->activateWindow();
+    if (top && !top->isActiveWindow())
+        top->activateWindow();
     m_impl->widget->setFocus(Qt::OtherFocusReason);
 }
 
 bool CWindow::HasFocus() const
 {
-    if (!m_impl->widget) return false;
+    if (!m_impl->widget)
+        return false;
     QWidget* f = QApplication::focusWidget();
     return f && WindowImpl::FromWidget(f) == m_impl.get();
 }
@@ -645,7 +729,8 @@ CWindow* CWindow::GetFocus()
 void CWindow::SetWindowText(const WideText& text)
 {
     m_impl->title = text;
-    if (m_impl->frame) m_impl->frame->setWindowTitle(platform::ToQString(text));
+    if (m_impl->frame)
+        m_impl->frame->setWindowTitle(platform::ToQString(text));
 }
 
 WideText CWindow::GetWindowText() const { return m_impl->title; }
@@ -658,8 +743,10 @@ void CWindow::Show(bool show)
         w.frame->setVisible(show);
     else if (w.widget)
         w.widget->setVisible(show);
-    if (show && w.widget) w.SchedulePaint();
-    if (!show && g_capture == this) ReleaseCapture();
+    if (show && w.widget)
+        w.SchedulePaint();
+    if (!show && g_capture == this)
+        ReleaseCapture();
 }
 
 bool CWindow::IsShown() const { return m_impl->widget && m_impl->shown; }
@@ -668,10 +755,13 @@ bool CWindow::IsVisible() const { return m_impl->widget && m_impl->VisibleNow();
 void CWindow::Enable(bool enable)
 {
     WindowImpl& w = *m_impl;
-    if (w.enabled == enable) return;
+    if (w.enabled == enable)
+        return;
     w.enabled = enable;
-    if (w.widget) w.widget->setEnabled(enable);
-    if (w.kind == platform::KIND_STATIC) Invalidate(true);
+    if (w.widget)
+        w.widget->setEnabled(enable);
+    if (w.kind == platform::KIND_STATIC)
+        Invalidate(true);
 }
 
 bool CWindow::IsEnabled() const { return m_impl->enabled; }
@@ -687,7 +777,8 @@ void CWindow::BringToTop()
 void CWindow::Move(int x, int y, int width, int height, bool repaint)
 {
     WindowImpl& w = *m_impl;
-    if (!w.widget) return;
+    if (!w.widget)
+        return;
     width = std::clamp(width, 0, kMaxImageSide);
     height = std::clamp(height, 0, kMaxImageSide);
     if (w.topLevel) {
@@ -708,9 +799,10 @@ void CWindow::Move(int x, int y, int width, int height, bool repaint)
         w.place.bottom = y + height;
         w.ResizeImage(width, height);
         w.ApplyGeometry();
-        if (repaint) Invalidate(true);
+        if (repaint)
+            Invalidate(true);
         else if (w.Drawn()) {
-            w.invalid = GetClientRect();   // fresh pixels must be drawn once
+            w.invalid = GetClientRect(); // fresh pixels must be drawn once
             w.eraseNeeded = true;
             w.SchedulePaint();
         }
@@ -718,15 +810,13 @@ void CWindow::Move(int x, int y, int width, int height, bool repaint)
     }
 }
 
-Rect CWindow::GetClientRect() const
-{
-    return Rect{0, 0, m_impl->place.Width(), m_impl->place.Height()};
-}
+Rect CWindow::GetClientRect() const { return Rect{0, 0, m_impl->place.Width(), m_impl->place.Height()}; }
 
 Point CWindow::ClientToScreen(Point p) const
 {
     const WindowImpl& w = *m_impl;
-    if (w.topLevel || !w.parent) return Point{p.x, p.y + kTopBarHeight};
+    if (w.topLevel || !w.parent)
+        return Point{p.x, p.y + kTopBarHeight};
     return w.parent->ClientToScreen(Point{p.x + w.place.left, p.y + w.place.top});
 }
 
@@ -748,19 +838,18 @@ Rect CWindow::ScreenToClient(const Rect& r) const
     return Rect{a.x, a.y, a.x + r.Width(), a.y + r.Height()};
 }
 
-Rect CWindow::GetWindowRect() const
-{
-    return ClientToScreen(GetClientRect());
-}
+Rect CWindow::GetWindowRect() const { return ClientToScreen(GetClientRect()); }
 
 bool CWindow::SetTimer(int id, unsigned intervalMs)
 {
     WindowImpl& w = *m_impl;
-    if (!w.widget) return false;
+    if (!w.widget)
+        return false;
     KillTimer(id);
     // As on the handheld, no timer ticks faster than every 10 ms.
     const int qtId = platform::StartQtTimer(&w, id, std::max(intervalMs, 10u));
-    if (qtId == 0) return false;
+    if (qtId == 0)
+        return false;
     w.timers[id] = qtId;
     return true;
 }
@@ -768,7 +857,8 @@ bool CWindow::SetTimer(int id, unsigned intervalMs)
 void CWindow::KillTimer(int id)
 {
     auto it = m_impl->timers.find(id);
-    if (it == m_impl->timers.end()) return;
+    if (it == m_impl->timers.end())
+        return;
     platform::StopQtTimer(it->second);
     m_impl->timers.erase(it);
 }
@@ -777,12 +867,14 @@ bool CWindow::HasTimer(int id) const { return m_impl->timers.count(id) != 0; }
 
 void CWindow::PostCommand(int id, int code)
 {
-    if (m_impl->widget) platform::PostToRouter(m_impl->serial, platform::ROUTE_COMMAND, id, code);
+    if (m_impl->widget)
+        platform::PostToRouter(m_impl->serial, platform::ROUTE_COMMAND, id, code);
 }
 
 void CWindow::PostClose()
 {
-    if (m_impl->widget) platform::PostToRouter(m_impl->serial, platform::ROUTE_CLOSE, 0, 0);
+    if (m_impl->widget)
+        platform::PostToRouter(m_impl->serial, platform::ROUTE_CLOSE, 0, 0);
 }
 
 void CWindow::SendClose() { OnClose(); }
@@ -797,23 +889,32 @@ COLORREF CWindow::GetBackgroundColor() const { return m_impl->background; }
 
 void CWindow::SetCursorShape(CursorShape shape)
 {
-    if (!m_impl->widget) return;
+    if (!m_impl->widget)
+        return;
     switch (shape) {
-    case CURSOR_CROSS: m_impl->widget->setCursor(Qt::CrossCursor); break;
-    case CURSOR_WAIT: m_impl->widget->setCursor(Qt::WaitCursor); break;
-    default: m_impl->widget->unsetCursor(); break;
+    case CURSOR_CROSS:
+        m_impl->widget->setCursor(Qt::CrossCursor);
+        break;
+    case CURSOR_WAIT:
+        m_impl->widget->setCursor(Qt::WaitCursor);
+        break;
+    default:
+        m_impl->widget->unsetCursor();
+        break;
     }
 }
 
 void CWindow::SetIcon(const CPixelImage& icon)
 {
-    if (m_impl->frame && !icon.IsEmpty()) m_impl->frame->setWindowIcon(QIcon(QPixmap::fromImage(icon.Impl()->image)));
+    if (m_impl->frame && !icon.IsEmpty())
+        m_impl->frame->setWindowIcon(QIcon(QPixmap::fromImage(icon.Impl()->image)));
 }
 
 COLORREF CWindow::GetImagePixel(int x, int y) const
 {
     const QImage& img = m_impl->image;
-    if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height()) return COLOR_INVALID;
+    if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height())
+        return COLOR_INVALID;
     return platform::FromImagePixel(reinterpret_cast<const uint32_t*>(img.constScanLine(y))[x]);
 }
 
@@ -821,32 +922,40 @@ namespace {
 // The window with its children (controls drawn by Qt included), at logical size.
 QImage ComposeImage(const WindowImpl& w)
 {
-    if (w.children.empty() && w.Drawn()) return w.image;
-    if (!w.widget) return QImage();
+    if (w.children.empty() && w.Drawn())
+        return w.image;
+    if (!w.widget)
+        return QImage();
     WindowImpl::PaintAllPending();
     QImage grabbed = w.widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int width = w.place.Width();
     const int height = w.place.Height();
-    if (width <= 0 || height <= 0) return QImage();
-    if (grabbed.size() != QSize(width, height)) grabbed = grabbed.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (width <= 0 || height <= 0)
+        return QImage();
+    if (grabbed.size() != QSize(width, height))
+        grabbed = grabbed.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     return grabbed;
 }
-}  // namespace
+} // namespace
 
 bool CWindow::SaveImage(const std::string& pngPathUtf8) const
 {
     const QImage img = ComposeImage(*m_impl);
-    if (img.isNull()) return false;
+    if (img.isNull())
+        return false;
     return img.save(QString::fromStdString(pngPathUtf8), "PNG");
 }
 
 bool CWindow::CopyImage(uint32_t* pixels, int width, int height) const
 {
     const QImage img = ComposeImage(*m_impl);
-    if (img.isNull() || !pixels || width != img.width() || height != img.height()) return false;
+    if (img.isNull() || !pixels || width != img.width() || height != img.height())
+        return false;
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-        for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = platform::FromImagePixel(row[x]);
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                platform::FromImagePixel(row[x]);
     }
     return true;
 }

@@ -33,33 +33,33 @@ constexpr int CMD_CANCEL = 2;
 // Notification codes handed with OnCommand(id, code) by controls to their
 // parent. Menu and tool-bar commands arrive with code 0.
 enum NotifyCode : int {
-    NOTIFY_COMMAND = 0,     // menu item, tool button, or button click
-    NOTIFY_CLICKED = 0,     // check box toggled, static with STYLE_NOTIFY tapped
-    NOTIFY_CHANGE = 0x300,  // the text of an edit field changed (typed or set)
-    NOTIFY_SELCHANGE = 1,   // the user chose another entry of a combobox
+    NOTIFY_COMMAND = 0,    // menu item, tool button, or button click
+    NOTIFY_CLICKED = 0,    // check box toggled, static with STYLE_NOTIFY tapped
+    NOTIFY_CHANGE = 0x300, // the text of an edit field changed (typed or set)
+    NOTIFY_SELCHANGE = 1,  // the user chose another entry of a combobox
 };
 
 // Style flags of Create. Controls add their own (see their headers).
 enum WindowStyle : unsigned {
     STYLE_DEFAULT = 0,
-    STYLE_HIDDEN = 0x0001,    // created hidden (windows are visible by default)
-    STYLE_DISABLED = 0x0002,  // created disabled
-    STYLE_NOTIFY = 0x0004,    // statics: a tap sends OnCommand(id, NOTIFY_CLICKED) to the parent
+    STYLE_HIDDEN = 0x0001,   // created hidden (windows are visible by default)
+    STYLE_DISABLED = 0x0002, // created disabled
+    STYLE_NOTIFY = 0x0004,   // statics: a tap sends OnCommand(id, NOTIFY_CLICKED) to the parent
 };
 
 // A message as the pre-translation filters see it, before it is dispatched.
 enum MessageType : int {
-    MSG_KEY_DOWN,   // key = virtual key, repeat = auto-repeat of a held key
-    MSG_KEY_UP,     // key = virtual key (once per release)
-    MSG_CHAR,       // key = the UTF-16 character a key press types ("}" ...)
-    MSG_PEN_DOWN,   // point in the window's client coordinates, flags = PenFlags
+    MSG_KEY_DOWN, // key = virtual key, repeat = auto-repeat of a held key
+    MSG_KEY_UP,   // key = virtual key (once per release)
+    MSG_CHAR,     // key = the UTF-16 character a key press types ("}" ...)
+    MSG_PEN_DOWN, // point in the window's client coordinates, flags = PenFlags
     MSG_PEN_MOVE,
     MSG_PEN_UP,
 };
 
 struct Message {
     MessageType type = MSG_KEY_DOWN;
-    CWindow* window = nullptr;  // the window (control) the message is for
+    CWindow* window = nullptr; // the window (control) the message is for
     int key = 0;
     bool repeat = false;
     Point point;
@@ -72,7 +72,7 @@ enum CursorShape : int { CURSOR_ARROW, CURSOR_CROSS, CURSOR_WAIT };
 class CWindow {
 public:
     CWindow();
-    virtual ~CWindow();   // destroys the window and its children's windows
+    virtual ~CWindow(); // destroys the window and its children's windows
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;
 
@@ -87,8 +87,8 @@ public:
 
     int GetId() const;
     CWindow* GetParent() const;
-    CWindow* GetTopLevel();           // the top-level window this one lies in
-    CWindow* GetChild(int id) const;  // first direct child with that identifier
+    CWindow* GetTopLevel();          // the top-level window this one lies in
+    CWindow* GetChild(int id) const; // first direct child with that identifier
 
     // Repaint. Invalidate marks the whole client area (or a part) for the next
     // paint; with erase, OnEraseBackground runs before OnPaint. Paints run
@@ -121,8 +121,8 @@ public:
 
     void Show(bool show = true);
     void Hide() { Show(false); }
-    bool IsShown() const;      // own flag only
-    bool IsVisible() const;    // shown and every parent shown
+    bool IsShown() const;   // own flag only
+    bool IsVisible() const; // shown and every parent shown
     void Enable(bool enable = true);
     bool IsEnabled() const;
     // Raises the window above its siblings.
@@ -132,9 +132,12 @@ public:
     // top-level window keeps its place on the desktop and takes the client
     // size (width, height). OnSize follows when the size changed.
     void Move(int x, int y, int width, int height, bool repaint = true);
-    void Move(const Rect& rect, bool repaint = true) { Move(rect.left, rect.top, rect.Width(), rect.Height(), repaint); }
-    Rect GetClientRect() const;   // (0, 0, width, height)
-    Rect GetWindowRect() const;   // in screen coordinates (see the top of this file)
+    void Move(const Rect& rect, bool repaint = true)
+    {
+        Move(rect.left, rect.top, rect.Width(), rect.Height(), repaint);
+    }
+    Rect GetClientRect() const; // (0, 0, width, height)
+    Rect GetWindowRect() const; // in screen coordinates (see the top of this file)
     Point ClientToScreen(Point p) const;
     Point ScreenToClient(Point p) const;
     Rect ClientToScreen(const Rect& r) const;
@@ -169,7 +172,7 @@ public:
     void SetIcon(const CPixelImage& icon);
 
     // The backing image, for tests and for the headless renderer.
-    COLORREF GetImagePixel(int x, int y) const;   // COLOR_INVALID outside
+    COLORREF GetImagePixel(int x, int y) const; // COLOR_INVALID outside
     bool SaveImage(const std::string& pngPathUtf8) const;
     // A copy of the client area as 0x00BBGGRR values, row after row.
     bool CopyImage(uint32_t* pixels, int width, int height) const;
@@ -178,19 +181,19 @@ public:
     // plain windows they do nothing (erase fills the background colour); for
     // controls they let the control do its usual work with the message.
     virtual void OnPaint(CDeviceContext& dc);
-    virtual bool OnEraseBackground(CDeviceContext& dc);  // true: background erased
+    virtual bool OnEraseBackground(CDeviceContext& dc); // true: background erased
     virtual void OnSize(int width, int height);
     virtual void OnTimer(int id);
-    virtual bool OnCommand(int id, int code);  // true: handled; false: goes to the parent, then the application
+    virtual bool OnCommand(int id, int code); // true: handled; false: goes to the parent, then the application
     virtual void OnKeyDown(int virtualKey, bool repeat, unsigned flags);
     virtual void OnKeyUp(int virtualKey, unsigned flags);
     virtual void OnChar(char16_t character);
     virtual void OnPenDown(Point p, unsigned flags);
-    virtual void OnPenMove(Point p, unsigned flags);  // also without the pen down (no PEN_FLAG_LEFT)
+    virtual void OnPenMove(Point p, unsigned flags); // also without the pen down (no PEN_FLAG_LEFT)
     virtual void OnPenUp(Point p, unsigned flags);
     virtual void OnSetFocus();
     virtual void OnKillFocus();
-    virtual void OnClose();   // default: Destroy() for windows; dialogs end their modal run
+    virtual void OnClose(); // default: Destroy() for windows; dialogs end their modal run
     // Pre-translation of a top-level window: sees every message for itself or
     // any window inside it before dispatch; true swallows the message.
     virtual bool FilterMessage(const Message& msg);
@@ -226,7 +229,7 @@ template <class T>
 struct CommandEntry {
     int id;
     void (T::*handler)();
-    int code = 0;   // notification code the entry answers
+    int code = 0; // notification code the entry answers
 };
 
 template <class T, std::size_t N>

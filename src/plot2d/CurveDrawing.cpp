@@ -205,8 +205,8 @@ void SetOutputColour(CCurve& curve, IPlotCanvas* canvas, ICurve3DSink* sink, Cur
     if (canvas != nullptr) {
         canvas->SelectSolidPen(c);
     } else if (sink != nullptr) {
-        sink->SetMaterialColor(CurveRed(c) * ColourUnit, CurveGreen(c) * ColourUnit,
-                               CurveBlue(c) * ColourUnit, static_cast<float>(curve.ColourRGBA.Alpha));
+        sink->SetMaterialColor(CurveRed(c) * ColourUnit, CurveGreen(c) * ColourUnit, CurveBlue(c) * ColourUnit,
+                               static_cast<float>(curve.ColourRGBA.Alpha));
     }
 }
 
@@ -316,7 +316,7 @@ void PolylineSegments(const CPlotMapping& map, IPlotCanvas& canvas, const CurveP
 {
     const double xMin = map.xMin, sx = map.sx;
     const double yMin = map.yMin, yMax = map.yMax, sy = map.sy;
-    bool placed = false;   // the current position is a real sample
+    bool placed = false; // the current position is a real sample
     for (const CurvePoint* p = samples; p != samples + count; ++p) {
         const double x = p->x;
         const double y = p->y;
@@ -340,7 +340,7 @@ void PolylineSegments(const CPlotMapping& map, IPlotCanvas& canvas, const CurveP
     }
 }
 
-}  // namespace
+} // namespace
 
 CurveColour ScaleColour(CurveColour c, double f)
 {
@@ -351,15 +351,9 @@ CurveColour ScaleColour(CurveColour c, double f)
                     static_cast<int>(CurveBlue(c) * f));
 }
 
-void DrawCurve(CCurve& curve, IPlotCanvas& canvas)
-{
-    DrawCurveTo(curve, &canvas, nullptr);
-}
+void DrawCurve(CCurve& curve, IPlotCanvas& canvas) { DrawCurveTo(curve, &canvas, nullptr); }
 
-void DrawCurve(CCurve& curve, ICurve3DSink& sink)
-{
-    DrawCurveTo(curve, nullptr, &sink);
-}
+void DrawCurve(CCurve& curve, ICurve3DSink& sink) { DrawCurveTo(curve, nullptr, &sink); }
 
 int SampleCurve(CCurve& curve, const CurveRect& rect, IPlotCanvas* canvas, ICurve3DSink* sink)
 {

@@ -1,9 +1,6 @@
 #include "plot2d/DCPlotCanvas.h"
 
-CurveRect CDCPlotCanvas::ClientRect() const
-{
-    return {client_.left, client_.top, client_.right, client_.bottom};
-}
+CurveRect CDCPlotCanvas::ClientRect() const { return {client_.left, client_.top, client_.right, client_.bottom}; }
 
 void CDCPlotCanvas::FlushThenLineTo(int x, int y)
 {

@@ -6,7 +6,7 @@ namespace {
 // No sensible grid has more lines than this; the cap only matters when the
 // positions stop advancing (a step below the resolution of the doubles).
 constexpr int MaxLinesPerAxis = 1000;
-}
+} // namespace
 
 double GridStepFromField(double step)
 {

@@ -15,13 +15,13 @@ inline constexpr double LabelZeroTolerance = 1e-7;
 struct GridStep {
     // Powers of two kept as doubles: an extreme span/step ratio needs more
     // doublings than an int holds.
-    double divisor = 1.0;     // GridStepDivisor
-    double multiplier = 1.0;  // GridStepMultiplier
+    double divisor = 1.0;    // GridStepDivisor
+    double multiplier = 1.0; // GridStepMultiplier
 };
 
 struct GridLine {
-    double value;  // position in plane units
-    bool major;    // on a whole multiple of the step
+    double value; // position in plane units
+    bool major;   // on a whole multiple of the step
 };
 
 // The step field as the grid uses it: |step|, with 0 (and any value that is

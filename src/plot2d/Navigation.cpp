@@ -90,7 +90,4 @@ PlaneRect SelectionBounds(const CPlotMapping& m, PlotPoint start, PlotPoint end)
     return {std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by)};
 }
 
-bool IsTap(PlotPoint start, PlotPoint end)
-{
-    return std::abs(end.x - start.x) < 4 && std::abs(end.y - start.y) < 4;
-}
+bool IsTap(PlotPoint start, PlotPoint end) { return std::abs(end.x - start.x) < 4 && std::abs(end.y - start.y) < 4; }

@@ -45,7 +45,7 @@ bool AxisPosition(double min, double scale, int* pos)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 CPlot2DWnd::CPlot2DWnd(IPlot2DHost* host) : host_(host) {}
 
@@ -244,7 +244,7 @@ void SetBoundsPair(IPlot2DHost* host, EPlotBound lowField, EPlotBound highField,
     host->SetBoundField(highField, digits, high);
 }
 
-}  // namespace
+} // namespace
 
 void CPlot2DWnd::SetXBounds(double low, double high)
 {
@@ -362,8 +362,8 @@ void CPlot2DWnd::OnPenMove(Point p, unsigned flags)
         selectionPending = true;
         CDeviceContext dc(*this);
         if (dc.IsValid()) {
-            PlotPoint c = SelectionCorner({startPoint.x, startPoint.y}, {p.x, p.y}, m.width, m.height,
-                                          host_->OrthonormalView());
+            PlotPoint c =
+                SelectionCorner({startPoint.x, startPoint.y}, {p.x, p.y}, m.width, m.height, host_->OrthonormalView());
             Rect band{std::min(startPoint.x, c.x), std::min(startPoint.y, c.y), std::max(startPoint.x, c.x),
                       std::max(startPoint.y, c.y)};
             dc.DrawDragRect(band, {1, 1}, bandShown ? &selectionRect : nullptr, {1, 1});

@@ -3,7 +3,12 @@
 #include <cmath>
 
 CPlotMapping::CPlotMapping(double x0, double x1, double y0, double y1, int w, int h)
-    : xMin(x0), xMax(x1), yMin(y0), yMax(y1), width(w), height(h)
+    : xMin(x0),
+      xMax(x1),
+      yMin(y0),
+      yMax(y1),
+      width(w),
+      height(h)
 {
     sx = width / (xMax - xMin);
     sy = height / (yMax - yMin);
@@ -21,22 +26,10 @@ CPlotMapping CPlotMapping::WithScales(double x0, double x1, double y0, double y1
     return m;
 }
 
-double CPlotMapping::XOfColumn(int c) const
-{
-    return c * (1.0 / sx) + xMin;
-}
+double CPlotMapping::XOfColumn(int c) const { return c * (1.0 / sx) + xMin; }
 
-double CPlotMapping::YOfRow(int r) const
-{
-    return (height - r) * (1.0 / sy) + yMin;
-}
+double CPlotMapping::YOfRow(int r) const { return (height - r) * (1.0 / sy) + yMin; }
 
-bool CPlotMapping::XScaleUsable() const
-{
-    return std::isfinite(sx) && sx != 0.0;
-}
+bool CPlotMapping::XScaleUsable() const { return std::isfinite(sx) && sx != 0.0; }
 
-bool CPlotMapping::YScaleUsable() const
-{
-    return std::isfinite(sy) && sy != 0.0;
-}
+bool CPlotMapping::YScaleUsable() const { return std::isfinite(sy) && sy != 0.0; }

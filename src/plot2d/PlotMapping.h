@@ -28,9 +28,9 @@ inline int PixelFromDouble(double v)
 
 struct CPlotMapping {
     double xMin = 0.0, xMax = 0.0, yMin = 0.0, yMax = 0.0;
-    int width = 0, height = 0;  // client width and height; bottom = height
-    double sx = 0.0;            // pixels per unit along x
-    double sy = 0.0;            // pixels per unit along y
+    int width = 0, height = 0; // client width and height; bottom = height
+    double sx = 0.0;           // pixels per unit along x
+    double sy = 0.0;           // pixels per unit along y
 
     CPlotMapping() = default;
     CPlotMapping(double xMin, double xMax, double yMin, double yMax, int width, int height);

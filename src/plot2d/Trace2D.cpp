@@ -14,10 +14,7 @@
 
 namespace {
 
-bool HasCode(const CCurve* c)
-{
-    return c != nullptr && c->HasCode();
-}
+bool HasCode(const CCurve* c) { return c != nullptr && c->HasCode(); }
 
 // An integral curve accumulates its sums sample by sample from the left
 // edge, so it can only be evaluated by sweeping up to the column.
@@ -42,7 +39,7 @@ bool ScriptMentionsIntegral(const std::u16string& source)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void CPlot2DWnd::SetTitleNumber(const char* format, double value)
 {
@@ -54,7 +51,7 @@ void CPlot2DWnd::SetTitleNumber(const char* format, double value)
 void CPlot2DWnd::TraceKeyDown(unsigned flag)
 {
     if (traceFlags & flag)
-        return;   // key repeat
+        return; // key repeat
     traceFlags |= flag;
     if (host_ == nullptr)
         return;
@@ -70,8 +67,8 @@ void CPlot2DWnd::TraceKeyDown(unsigned flag)
         CDeviceContext dc(*this);
         AbortDrawing = false;
         CCurve* companion = current == nullptr ? nullptr
-                            : derivative      ? current->DerivativeCurve
-                                              : current->IntegralCurve;
+                            : derivative       ? current->DerivativeCurve
+                                               : current->IntegralCurve;
         if (dc.IsValid() && HasCode(companion)) {
             CDCPlotCanvas canvas(dc, GetClientRect());
             DrawCurve(*companion, canvas);

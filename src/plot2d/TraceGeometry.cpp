@@ -28,10 +28,7 @@ TraceMarker TraceMarkerAt(int c, int row, double k)
     return m;
 }
 
-double PixelSlope(double s, double sx, double sy)
-{
-    return s * (-1.0 / sx) * sy;
-}
+double PixelSlope(double s, double sx, double sy) { return s * (-1.0 / sx) * sy; }
 
 std::vector<PlotPoint> AreaPolygonPoints(const std::vector<PlotPoint>& curvePoints, int width, int axisRow)
 {
@@ -51,12 +48,6 @@ std::vector<PlotPoint> AreaPolygonPoints(const std::vector<PlotPoint>& curvePoin
     return pts;
 }
 
-int AreaPolygonColumn(int column, int width)
-{
-    return std::clamp(column, 0, std::max(width, 0));
-}
+int AreaPolygonColumn(int column, int width) { return std::clamp(column, 0, std::max(width, 0)); }
 
-int AreaPolygonCount(int column, int width)
-{
-    return AreaPolygonColumn(column, width) + 2;
-}
+int AreaPolygonCount(int column, int width) { return AreaPolygonColumn(column, width) + 2; }

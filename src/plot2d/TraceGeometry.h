@@ -11,9 +11,9 @@ struct TraceMarker {
     int left = 0, top = 0, right = 0, bottom = 0;
     // False when the slope is not a finite number: only the dot is drawn.
     bool hasTangent = false;
-    PlotPoint a, b;             // tangent ends, 100 pixels apart
-    PlotPoint aBarb1, aBarb2;   // arrow head at a
-    PlotPoint bBarb1, bBarb2;   // arrow head at b
+    PlotPoint a, b;           // tangent ends, 100 pixels apart
+    PlotPoint aBarb1, aBarb2; // arrow head at a
+    PlotPoint bBarb1, bBarb2; // arrow head at b
 };
 
 // Marker at column c on row `row`, with the slope k in pixels (rows growing

@@ -1,9 +1,6 @@
 #include "plot2d/ZoomHistory.h"
 
-ZoomHistory::~ZoomHistory()
-{
-    Clear();
-}
+ZoomHistory::~ZoomHistory() { Clear(); }
 
 void ZoomHistory::InsertHead(const BoundsRect& r)
 {
@@ -22,10 +19,7 @@ void ZoomHistory::RemoveHead()
     --count_;
 }
 
-const BoundsRect* ZoomHistory::Head() const
-{
-    return head_ ? &head_->rect : nullptr;
-}
+const BoundsRect* ZoomHistory::Head() const { return head_ ? &head_->rect : nullptr; }
 
 void ZoomHistory::Clear()
 {

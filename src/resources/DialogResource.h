@@ -8,20 +8,20 @@
 namespace res {
 
 enum class ControlKind {
-    Edit,           // one-line edit field
-    ScriptEdit,     // multi-line edit that wants Return, with auto scroll
-    SortedCombo,    // drop-down combobox with an editable text, sorted list
-    CheckBox,       // auto check box
-    Static,         // text label
-    Window,         // a plain child window (a view or the swatch) attached to a static
+    Edit,        // one-line edit field
+    ScriptEdit,  // multi-line edit that wants Return, with auto scroll
+    SortedCombo, // drop-down combobox with an editable text, sorted list
+    CheckBox,    // auto check box
+    Static,      // text label
+    Window,      // a plain child window (a view or the swatch) attached to a static
 };
 
 struct ControlDef {
     int id;
     ControlKind kind;
     const char* text;
-    bool hidden;    // initially hidden
-    bool disabled;  // initially disabled
+    bool hidden;   // initially hidden
+    bool disabled; // initially disabled
 };
 
 // Dialog 132: 138 x 157 dialog units in the template, full screen at run time.
@@ -30,4 +30,4 @@ std::span<const ControlDef> MainDialogControls();
 // The control of dialog 132 with this identifier, or nullptr.
 const ControlDef* FindMainDialogControl(int id);
 
-}  // namespace res
+} // namespace res

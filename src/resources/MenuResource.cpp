@@ -53,15 +53,17 @@ constexpr ToolButtonDef kToolButtons[] = {
     {ID_APP_ABOUT, 1, "A propos"},
 };
 
-}  // namespace
+} // namespace
 
 std::span<const MenuPopupDef> MainMenu() { return kPopups; }
 
-const MenuItemDef* FindMenuItem(int id, int* popupIndex) {
+const MenuItemDef* FindMenuItem(int id, int* popupIndex)
+{
     for (std::size_t p = 0; p < std::size(kPopups); ++p) {
         for (const MenuItemDef& item : kPopups[p].items) {
             if (item.id == id) {
-                if (popupIndex) *popupIndex = static_cast<int>(p);
+                if (popupIndex)
+                    *popupIndex = static_cast<int>(p);
                 return &item;
             }
         }
@@ -71,4 +73,4 @@ const MenuItemDef* FindMenuItem(int id, int* popupIndex) {
 
 std::span<const ToolButtonDef> MainToolbar() { return kToolButtons; }
 
-}  // namespace res
+} // namespace res

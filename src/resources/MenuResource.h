@@ -9,15 +9,15 @@
 namespace res {
 
 struct MenuItemDef {
-    int id;              // command identifier
+    int id; // command identifier
     const char* text;
     bool checked;        // initial check mark
     bool separatorAfter; // a separator follows this item
 };
 
 struct MenuPopupDef {
-    int buttonId;        // command identifier of the drop-down button itself
-    int stringId;        // string that labels the button
+    int buttonId; // command identifier of the drop-down button itself
+    int stringId; // string that labels the button
     std::span<const MenuItemDef> items;
 };
 
@@ -37,4 +37,4 @@ struct ToolButtonDef {
 // Toolbar 128: run or stop the scripts, a separator, About.
 std::span<const ToolButtonDef> MainToolbar();
 
-}  // namespace res
+} // namespace res

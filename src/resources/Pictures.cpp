@@ -9,12 +9,14 @@
 namespace res {
 namespace {
 
-constexpr std::uint32_t Rgb(int r, int g, int b) {
+constexpr std::uint32_t Rgb(int r, int g, int b)
+{
     return static_cast<std::uint32_t>(r & 255) | (static_cast<std::uint32_t>(g & 255) << 8) |
            (static_cast<std::uint32_t>(b & 255) << 16);
 }
 
-Picture Blank(int w, int h, std::uint32_t colour) {
+Picture Blank(int w, int h, std::uint32_t colour)
+{
     Picture p;
     p.width = w;
     p.height = h;
@@ -22,12 +24,14 @@ Picture Blank(int w, int h, std::uint32_t colour) {
     return p;
 }
 
-void Put(Picture& p, int x, int y, std::uint32_t c) {
+void Put(Picture& p, int x, int y, std::uint32_t c)
+{
     if (x >= 0 && y >= 0 && x < p.width && y < p.height)
         p.pixels[static_cast<std::size_t>(y) * p.width + x] = c;
 }
 
-void Frame(Picture& p, std::uint32_t c) {
+void Frame(Picture& p, std::uint32_t c)
+{
     for (int x = 0; x < p.width; ++x) {
         Put(p, x, 0, c);
         Put(p, x, p.height - 1, c);
@@ -39,17 +43,20 @@ void Frame(Picture& p, std::uint32_t c) {
 }
 
 // Two 16 x 16 images side by side: the run triangle and the About question mark.
-Picture Toolbar() {
+Picture Toolbar()
+{
     Picture p = Blank(32, 16, kToolbarBackground);
     const std::uint32_t blue = Rgb(0, 0, 255), darkBlue = Rgb(0, 0, 128);
     // Triangle pointing right: its base on column 4, its tip on column 12.
     for (int x = 4; x <= 12; ++x) {
         const int half = (12 - x) * 6 / 8;
-        for (int y = 7 - half; y <= 8 + half; ++y) Put(p, x, y, blue);
+        for (int y = 7 - half; y <= 8 + half; ++y)
+            Put(p, x, y, blue);
         Put(p, x, 7 - half, darkBlue);
         Put(p, x, 8 + half, darkBlue);
     }
-    for (int y = 1; y <= 14; ++y) Put(p, 4, y, darkBlue);
+    for (int y = 1; y <= 14; ++y)
+        Put(p, 4, y, darkBlue);
 
     // Question mark, drawn from a 7 x 11 mask.
     static const char* const kMark[] = {
@@ -60,50 +67,80 @@ Picture Toolbar() {
     for (int row = 0; row < 11; ++row)
         for (int col = 0; col < 7; ++col)
             if (kMark[row][col] == '#') {
-                Put(p, 16 + 4 + col + 1, 2 + row + 1, shade);  // shadow first
+                Put(p, 16 + 4 + col + 1, 2 + row + 1, shade); // shadow first
                 Put(p, 16 + 4 + col, 2 + row, yellow);
             }
     return p;
 }
 
 // Grey ramp: white at the top inner row, (5, 5, 5) at the bottom one.
-Picture GreyRamp() {
+Picture GreyRamp()
+{
     Picture p = Blank(11, 36, 0);
     const int rows = p.height - 2;
     for (int y = 1; y <= rows; ++y) {
         int g = 255 - (y - 1) * 250 / (rows - 1);
-        for (int x = 1; x < p.width - 1; ++x) Put(p, x, y, Rgb(g, g, g));
+        for (int x = 1; x < p.width - 1; ++x)
+            Put(p, x, y, Rgb(g, g, g));
     }
     Frame(p, 0);
     return p;
 }
 
 // Fully saturated colour of hue h in [0, 6): red, yellow, green, cyan, blue, magenta.
-void Hue(double h, double& r, double& g, double& b) {
+void Hue(double h, double& r, double& g, double& b)
+{
     int sector = static_cast<int>(h) % 6;
     double f = h - std::floor(h);
     switch (sector) {
-        case 0: r = 1; g = f; b = 0; break;
-        case 1: r = 1 - f; g = 1; b = 0; break;
-        case 2: r = 0; g = 1; b = f; break;
-        case 3: r = 0; g = 1 - f; b = 1; break;
-        case 4: r = f; g = 0; b = 1; break;
-        default: r = 1; g = 0; b = 1 - f; break;
+    case 0:
+        r = 1;
+        g = f;
+        b = 0;
+        break;
+    case 1:
+        r = 1 - f;
+        g = 1;
+        b = 0;
+        break;
+    case 2:
+        r = 0;
+        g = 1;
+        b = f;
+        break;
+    case 3:
+        r = 0;
+        g = 1 - f;
+        b = 1;
+        break;
+    case 4:
+        r = f;
+        g = 0;
+        b = 1;
+        break;
+    default:
+        r = 1;
+        g = 0;
+        b = 1 - f;
+        break;
     }
 }
 
 // Hue spectrum: hue from left to right, pale tint at the top, the saturated
 // colour in the middle rows, a dark shade at the bottom.
-Picture Spectrum() {
+Picture Spectrum()
+{
     Picture p = Blank(221, 36, 0);
-    const int cols = p.width - 2, rows = p.height - 2;  // 219 x 34
+    const int cols = p.width - 2, rows = p.height - 2; // 219 x 34
     for (int cx = 0; cx < cols; ++cx) {
         double r, g, b;
-        Hue(6.0 * cx / (cols - 1), r, g, b);  // 6 at the right edge is red again
+        Hue(6.0 * cx / (cols - 1), r, g, b); // 6 at the right edge is red again
         for (int cy = 0; cy < rows; ++cy) {
             double white = 0, bright = 1;
-            if (cy < 14) white = 0.7 * (13 - cy) / 13.0;
-            else if (cy > 19) bright = 1.0 - 0.6 * (cy - 19) / 14.0;
+            if (cy < 14)
+                white = 0.7 * (13 - cy) / 13.0;
+            else if (cy > 19)
+                bright = 1.0 - 0.6 * (cy - 19) / 14.0;
             auto mix = [&](double c) {
                 double v = (c * (1 - white) + white) * bright;
                 return static_cast<int>(v * 255 + 0.5);
@@ -116,7 +153,8 @@ Picture Spectrum() {
 }
 
 // A white square with axes and a red wave, framed in black.
-Picture MainIcon() {
+Picture MainIcon()
+{
     Picture p = Blank(32, 32, Rgb(255, 255, 255));
     for (int i = 2; i < 30; ++i) {
         Put(p, i, 16, Rgb(128, 128, 128));
@@ -126,7 +164,8 @@ Picture MainIcon() {
     for (int x = 2; x < 30; ++x) {
         int y = 16 - static_cast<int>(std::lround(10 * std::sin((x - 16) * 0.35)));
         if (last >= 0)
-            for (int s = std::min(last, y); s <= std::max(last, y); ++s) Put(p, x, s, Rgb(255, 0, 0));
+            for (int s = std::min(last, y); s <= std::max(last, y); ++s)
+                Put(p, x, s, Rgb(255, 0, 0));
         Put(p, x, y, Rgb(255, 0, 0));
         last = y;
     }
@@ -134,20 +173,27 @@ Picture MainIcon() {
     return p;
 }
 
-}  // namespace
+} // namespace
 
-Picture LoadPicture(int id) {
+Picture LoadPicture(int id)
+{
     switch (id) {
-        case IDB_TOOLBAR: return Toolbar();
-        case IDB_GREY_RAMP: return GreyRamp();
-        case IDB_SPECTRUM: return Spectrum();
-        default: return {};
+    case IDB_TOOLBAR:
+        return Toolbar();
+    case IDB_GREY_RAMP:
+        return GreyRamp();
+    case IDB_SPECTRUM:
+        return Spectrum();
+    default:
+        return {};
     }
 }
 
-Picture LoadIcon(int id) {
-    if (id == IDI_MAIN) return MainIcon();
+Picture LoadIcon(int id)
+{
+    if (id == IDI_MAIN)
+        return MainIcon();
     return {};
 }
 
-}  // namespace res
+} // namespace res

@@ -14,8 +14,10 @@ struct Picture {
     int height = 0;
     std::vector<std::uint32_t> pixels;
 
-    std::uint32_t At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    std::uint32_t At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return 0;
         return pixels[static_cast<std::size_t>(y) * width + x];
     }
 };
@@ -30,4 +32,4 @@ Picture LoadIcon(int id);
 // Background of the toolbar images; white, which the menu bar shows as transparent.
 constexpr std::uint32_t kToolbarBackground = 0xFFFFFF;
 
-}  // namespace res
+} // namespace res

@@ -107,4 +107,4 @@ constexpr int IDS_TOOLS = 32794;
 constexpr int IDS_2D = 32792;
 constexpr int IDS_3D = 32797;
 
-}  // namespace res
+} // namespace res

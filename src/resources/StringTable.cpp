@@ -19,12 +19,14 @@ constexpr StringDef kStrings[] = {
     {IDS_3D, "3D"},
 };
 
-}  // namespace
+} // namespace
 
-const char* LoadString(int id) {
+const char* LoadString(int id)
+{
     for (const StringDef& s : kStrings)
-        if (s.id == id) return s.text;
+        if (s.id == id)
+            return s.text;
     return nullptr;
 }
 
-}  // namespace res
+} // namespace res

@@ -6,4 +6,4 @@ namespace res {
 // The text of string id, or nullptr when the table has none.
 const char* LoadString(int id);
 
-}  // namespace res
+} // namespace res

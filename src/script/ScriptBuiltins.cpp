@@ -53,16 +53,24 @@ double Tanh(double x) { return std::tanh(x); }
 
 } // namespace
 
-#define B1(text, fn) {text, sizeof(text) - 1, 1, FN_BUILTIN, nullptr, {.Builtin1 = fn}}
-#define B2(text, fn) {text, sizeof(text) - 1, 2, FN_BUILTIN, nullptr, {.Builtin2 = fn}}
-#define B0(text, fn) {text, sizeof(text) - 1, 0, FN_BUILTIN, nullptr, {.Builtin0 = fn}}
+#define B1(text, fn)                                                                                                   \
+    {                                                                                                                  \
+        text, sizeof(text) - 1, 1, FN_BUILTIN, nullptr, { .Builtin1 = fn }                                             \
+    }
+#define B2(text, fn)                                                                                                   \
+    {                                                                                                                  \
+        text, sizeof(text) - 1, 2, FN_BUILTIN, nullptr, { .Builtin2 = fn }                                             \
+    }
+#define B0(text, fn)                                                                                                   \
+    {                                                                                                                  \
+        text, sizeof(text) - 1, 0, FN_BUILTIN, nullptr, { .Builtin0 = fn }                                             \
+    }
 
 const FunctionEntry BuiltinFunctions[BUILTIN_FUNCTION_COUNT] = {
-    B1("abs(", Abs),   B1("acos(", Acos), B1("asin(", Asin), B1("atan(", Atan), B1("clamp(", Clamp),
-    B1("cos(", Cos),   B1("cosh(", Cosh), B1("exp(", Exp),   B1("int(", Int),   B1("ln(", Ln),
-    B1("log(", Log),   B2("max(", Max),   B2("min(", Min),   B2("pow(", Pow),   B0("rnd(", Rnd),
-    B1("sin(", Sin),   B1("sinh(", Sinh), B1("sqrt(", Sqrt), B1("srnd(", Srnd), B1("tan(", Tan),
-    B1("tanh(", Tanh),
+    B1("abs(", Abs),   B1("acos(", Acos), B1("asin(", Asin), B1("atan(", Atan), B1("clamp(", Clamp), B1("cos(", Cos),
+    B1("cosh(", Cosh), B1("exp(", Exp),   B1("int(", Int),   B1("ln(", Ln),     B1("log(", Log),     B2("max(", Max),
+    B2("min(", Min),   B2("pow(", Pow),   B0("rnd(", Rnd),   B1("sin(", Sin),   B1("sinh(", Sinh),   B1("sqrt(", Sqrt),
+    B1("srnd(", Srnd), B1("tan(", Tan),   B1("tanh(", Tanh),
 };
 
 #undef B0

@@ -44,39 +44,39 @@
 
 // Operand shape of a code word: what follows it in the code.
 enum ECodeShape : uint8_t {
-    SHAPE_NONE,        // nothing
-    SHAPE_ARGUMENTS,   // argument expressions of a call
-    SHAPE_OPERAND,     // the next operand
-    SHAPE_ASSIGNMENT,  // T_VARIABLE word, expression, T_SEMICOLON
-    SHAPE_EXPRESSION,  // an expression ending with T_CLOSE
-    SHAPE_INDEX,       // one word: a section index
-    SHAPE_OFFSET,      // one word: a signed jump offset
-    SHAPE_VARIABLE,    // one T_VARIABLE word
-    SHAPE_LITERAL,     // four words of a double
+    SHAPE_NONE,       // nothing
+    SHAPE_ARGUMENTS,  // argument expressions of a call
+    SHAPE_OPERAND,    // the next operand
+    SHAPE_ASSIGNMENT, // T_VARIABLE word, expression, T_SEMICOLON
+    SHAPE_EXPRESSION, // an expression ending with T_CLOSE
+    SHAPE_INDEX,      // one word: a section index
+    SHAPE_OFFSET,     // one word: a signed jump offset
+    SHAPE_VARIABLE,   // one T_VARIABLE word
+    SHAPE_LITERAL,    // four words of a double
 };
 
 // name, first word, number of words in the range, shape
-#define GRAFIVO_CODE_WORDS(X)                              \
-    X(T_CALL,         0xFE00, 0x80,  SHAPE_ARGUMENTS)      \
-    X(T_OPERATOR,     0xFE80, 14,    SHAPE_OPERAND)        \
-    X(T_CLOSE,        0xFE8E, 1,     SHAPE_NONE)           \
-    X(T_COMMA,        0xFE8F, 1,     SHAPE_NONE)           \
-    X(T_SEMICOLON,    0xFE90, 1,     SHAPE_NONE)           \
-    X(T_END_PROGRAM,  0xFE91, 1,     SHAPE_NONE)           \
-    X(T_ASSIGN,       0xFEA0, 6,     SHAPE_ASSIGNMENT)     \
-    X(T_NEGATE,       0xFEA6, 1,     SHAPE_OPERAND)        \
-    X(T_NOT,          0xFEA7, 1,     SHAPE_OPERAND)        \
-    X(T_GROUP,        0xFEA8, 1,     SHAPE_EXPRESSION)     \
-    X(T_END_SECTION,  0xFEA9, 1,     SHAPE_NONE)           \
-    X(T_EXEC,         0xFEAA, 1,     SHAPE_INDEX)          \
-    X(T_JUMP_IF_ZERO, 0xFEAB, 1,     SHAPE_OFFSET)         \
-    X(T_JUMP,         0xFEAC, 1,     SHAPE_OFFSET)         \
-    X(T_PRE_INC,      0xFEB0, 1,     SHAPE_VARIABLE)       \
-    X(T_POST_INC,     0xFEB1, 1,     SHAPE_VARIABLE)       \
-    X(T_PRE_DEC,      0xFEB2, 1,     SHAPE_VARIABLE)       \
-    X(T_POST_DEC,     0xFEB3, 1,     SHAPE_VARIABLE)       \
-    X(T_LITERAL,      0xFEFF, 1,     SHAPE_LITERAL)        \
-    X(T_VARIABLE,     0xFF00, 0x100, SHAPE_NONE)
+#define GRAFIVO_CODE_WORDS(X)                                                                                          \
+    X(T_CALL, 0xFE00, 0x80, SHAPE_ARGUMENTS)                                                                           \
+    X(T_OPERATOR, 0xFE80, 14, SHAPE_OPERAND)                                                                           \
+    X(T_CLOSE, 0xFE8E, 1, SHAPE_NONE)                                                                                  \
+    X(T_COMMA, 0xFE8F, 1, SHAPE_NONE)                                                                                  \
+    X(T_SEMICOLON, 0xFE90, 1, SHAPE_NONE)                                                                              \
+    X(T_END_PROGRAM, 0xFE91, 1, SHAPE_NONE)                                                                            \
+    X(T_ASSIGN, 0xFEA0, 6, SHAPE_ASSIGNMENT)                                                                           \
+    X(T_NEGATE, 0xFEA6, 1, SHAPE_OPERAND)                                                                              \
+    X(T_NOT, 0xFEA7, 1, SHAPE_OPERAND)                                                                                 \
+    X(T_GROUP, 0xFEA8, 1, SHAPE_EXPRESSION)                                                                            \
+    X(T_END_SECTION, 0xFEA9, 1, SHAPE_NONE)                                                                            \
+    X(T_EXEC, 0xFEAA, 1, SHAPE_INDEX)                                                                                  \
+    X(T_JUMP_IF_ZERO, 0xFEAB, 1, SHAPE_OFFSET)                                                                         \
+    X(T_JUMP, 0xFEAC, 1, SHAPE_OFFSET)                                                                                 \
+    X(T_PRE_INC, 0xFEB0, 1, SHAPE_VARIABLE)                                                                            \
+    X(T_POST_INC, 0xFEB1, 1, SHAPE_VARIABLE)                                                                           \
+    X(T_PRE_DEC, 0xFEB2, 1, SHAPE_VARIABLE)                                                                            \
+    X(T_POST_DEC, 0xFEB3, 1, SHAPE_VARIABLE)                                                                           \
+    X(T_LITERAL, 0xFEFF, 1, SHAPE_LITERAL)                                                                             \
+    X(T_VARIABLE, 0xFF00, 0x100, SHAPE_NONE)
 
 enum ECodeWord : uint16_t {
 #define GRAFIVO_CODE_ENUM(name, first, count, shape) name = first,
@@ -86,7 +86,7 @@ enum ECodeWord : uint16_t {
 
 struct CodeWordInfo {
     const char* Name;
-    uint32_t First;   // 32 bits so that First + Count of the last range is representable
+    uint32_t First; // 32 bits so that First + Count of the last range is representable
     uint32_t Count;
     ECodeShape Shape;
 };
@@ -106,9 +106,8 @@ struct OperatorInfo {
 };
 
 constexpr OperatorInfo Operators[] = {
-    {"==", 2}, {"!=", 2}, {"<", 3}, {">", 3}, {"<=", 3}, {">=", 3},
-    {"+", 4},  {"-", 4},  {"%", 5}, {"*", 6}, {"/", 6},  {"^", 8},
-    {"&", 1},  {"|", 1},  {")", 0}, {",", 0}, {";", 0},  {"", 0},
+    {"==", 2}, {"!=", 2}, {"<", 3}, {">", 3}, {"<=", 3}, {">=", 3}, {"+", 4}, {"-", 4}, {"%", 5},
+    {"*", 6},  {"/", 6},  {"^", 8}, {"&", 1}, {"|", 1},  {")", 0},  {",", 0}, {";", 0}, {"", 0},
 };
 constexpr int OPERATOR_COUNT = sizeof(Operators) / sizeof(Operators[0]);
 constexpr int BINARY_OPERATOR_COUNT = 14;
@@ -118,9 +117,24 @@ constexpr int BINARY_OPERATOR_COUNT = 14;
 constexpr char OperatorCharacters[] = "=!<><>+-%*/^&|),;";
 
 enum EOperator : uint8_t {
-    OP_EQUAL, OP_NOT_EQUAL, OP_LESS, OP_GREATER, OP_LESS_EQUAL, OP_GREATER_EQUAL,
-    OP_ADD, OP_SUBTRACT, OP_MODULO, OP_MULTIPLY, OP_DIVIDE, OP_POWER,
-    OP_AND, OP_OR, OP_CLOSE, OP_COMMA, OP_SEMICOLON, OP_END,
+    OP_EQUAL,
+    OP_NOT_EQUAL,
+    OP_LESS,
+    OP_GREATER,
+    OP_LESS_EQUAL,
+    OP_GREATER_EQUAL,
+    OP_ADD,
+    OP_SUBTRACT,
+    OP_MODULO,
+    OP_MULTIPLY,
+    OP_DIVIDE,
+    OP_POWER,
+    OP_AND,
+    OP_OR,
+    OP_CLOSE,
+    OP_COMMA,
+    OP_SEMICOLON,
+    OP_END,
 };
 
 // Compound assignment characters, k - 1 of T_ASSIGN + k.

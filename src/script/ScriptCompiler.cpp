@@ -28,9 +28,14 @@ int CScriptMachine::Compile(const char* Text)
 }
 
 CScriptCompiler::CScriptCompiler(CScriptMachine& Machine, const char* Source)
-    : M(Machine), Text(Source), S(Source), Buffer(), N(0), Depth(0), ForwardUse()
-{
-}
+    : M(Machine),
+      Text(Source),
+      S(Source),
+      Buffer(),
+      N(0),
+      Depth(0),
+      ForwardUse()
+{}
 
 bool CScriptCompiler::Fail(int Code, const char* At)
 {
@@ -219,8 +224,7 @@ bool CScriptCompiler::IfStatement()
 bool CScriptCompiler::WhileStatement()
 {
     int test = 0;
-    return OpenHead(5) && EmitJump(T_JUMP_IF_ZERO, &test) && Expression(')') && Statement(';') &&
-           CloseLoop(test);
+    return OpenHead(5) && EmitJump(T_JUMP_IF_ZERO, &test) && Expression(')') && Statement(';') && CloseLoop(test);
 }
 
 // for-statement -> "for" "(" init ";" condition ";" increment ")" statement
@@ -340,10 +344,14 @@ bool CScriptCompiler::Expression(char Terminator)
             return true;
         }
         switch (Terminator) {
-        case ')': return Fail(ERR_NO_CLOSE_PAREN, S);
-        case ',': return Fail(ERR_NO_COMMA, S);
-        case ';': return Fail(ERR_NO_SEMICOLON, S);
-        default: return Fail(ERR_UNBALANCED, S);
+        case ')':
+            return Fail(ERR_NO_CLOSE_PAREN, S);
+        case ',':
+            return Fail(ERR_NO_COMMA, S);
+        case ';':
+            return Fail(ERR_NO_SEMICOLON, S);
+        default:
+            return Fail(ERR_UNBALANCED, S);
         }
     }
 }

@@ -43,10 +43,10 @@ private:
     void Leave() { --Depth; }
 
     CScriptMachine& M;
-    const char* Text;  // start of the text, for error offsets
-    const char* S;     // current text position
+    const char* Text; // start of the text, for error offsets
+    const char* S;    // current text position
     uint16_t Buffer[MAX_CODE_WORDS];
-    int N;             // current code index
+    int N; // current code index
     int Depth;
     // Where a forward exec first named each section, for the error when its
     // header never comes.

@@ -39,7 +39,8 @@ std::string DisassembleCode(const uint16_t* Code, int Length)
                 out += line;
                 break;
             }
-            std::snprintf(line, sizeof line, "%d: %s%.17g\n", at, info ? "T_LITERAL " : "", DecodeLiteral(Code + first));
+            std::snprintf(line, sizeof line, "%d: %s%.17g\n", at, info ? "T_LITERAL " : "",
+                          DecodeLiteral(Code + first));
             i = first + 4;
         } else if (info->Shape == SHAPE_OFFSET || info->Shape == SHAPE_INDEX) {
             const int operand = i + 1 < Length ? Code[i + 1] : 0;

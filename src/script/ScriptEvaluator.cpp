@@ -309,18 +309,28 @@ double CScriptMachine::Invoke(const FunctionEntry& f, const double* a)
 {
     if (!f.Object) {
         switch (f.ArgumentCount) {
-        case 0: return f.Method.Builtin0();
-        case 1: return f.Method.Builtin1(a[0]);
-        case 2: return f.Method.Builtin2(a[0], a[1]);
-        case 3: return f.Method.Builtin3(a[0], a[1], a[2]);
-        default: return f.Method.Builtin4(a[0], a[1], a[2], a[3]);
+        case 0:
+            return f.Method.Builtin0();
+        case 1:
+            return f.Method.Builtin1(a[0]);
+        case 2:
+            return f.Method.Builtin2(a[0], a[1]);
+        case 3:
+            return f.Method.Builtin3(a[0], a[1], a[2]);
+        default:
+            return f.Method.Builtin4(a[0], a[1], a[2], a[3]);
         }
     }
     switch (f.ArgumentCount) {
-    case 0: return (f.Object->*f.Method.Host0)();
-    case 1: return (f.Object->*f.Method.Host1)(a[0]);
-    case 2: return (f.Object->*f.Method.Host2)(a[0], a[1]);
-    case 3: return (f.Object->*f.Method.Host3)(a[0], a[1], a[2]);
-    default: return (f.Object->*f.Method.Host4)(a[0], a[1], a[2], a[3]);
+    case 0:
+        return (f.Object->*f.Method.Host0)();
+    case 1:
+        return (f.Object->*f.Method.Host1)(a[0]);
+    case 2:
+        return (f.Object->*f.Method.Host2)(a[0], a[1]);
+    case 3:
+        return (f.Object->*f.Method.Host3)(a[0], a[1], a[2]);
+    default:
+        return (f.Object->*f.Method.Host4)(a[0], a[1], a[2], a[3]);
     }
 }

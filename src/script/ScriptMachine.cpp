@@ -21,11 +21,30 @@ DefaultStatementHook DefaultHook;
 } // namespace
 
 CScriptMachine::CScriptMachine()
-    : NameTotal(0), LocalsUsed(0), FunctionTotal(0), SectionTotal(0), Code(nullptr), CodeSize(0),
-      InstructionPosition(0), GlobalVariables(nullptr), StopRequest(0), Error(ERR_NONE),
-      ErrorText(nullptr), ErrorIndex(0), PendingError(ERR_NONE), Depth(0), Countdown(UINT32_MAX),
-      Hook(nullptr), HookContext(nullptr), HookInterval(1), SpareCell(0.0), Postfix(nullptr),
-      PostfixAt(nullptr), PostfixLevel(0), PostfixEnabled(true), Native(nullptr),
+    : NameTotal(0),
+      LocalsUsed(0),
+      FunctionTotal(0),
+      SectionTotal(0),
+      Code(nullptr),
+      CodeSize(0),
+      InstructionPosition(0),
+      GlobalVariables(nullptr),
+      StopRequest(0),
+      Error(ERR_NONE),
+      ErrorText(nullptr),
+      ErrorIndex(0),
+      PendingError(ERR_NONE),
+      Depth(0),
+      Countdown(UINT32_MAX),
+      Hook(nullptr),
+      HookContext(nullptr),
+      HookInterval(1),
+      SpareCell(0.0),
+      Postfix(nullptr),
+      PostfixAt(nullptr),
+      PostfixLevel(0),
+      PostfixEnabled(true),
+      Native(nullptr),
       NativeEnabled(true)
 {
     if (DefaultHook.Hook)

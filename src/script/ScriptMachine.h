@@ -20,15 +20,15 @@
 #include "script/ScriptCodes.h"
 
 // --- limits ------------------------------------------------------------
-constexpr int MAX_NAMES = 99;               // name table (and slot table)
-constexpr int MAX_LOCALS = 64;              // cells of the script's own variables
-constexpr int MAX_FUNCTIONS = 99;           // built-in + host functions
+constexpr int MAX_NAMES = 99;     // name table (and slot table)
+constexpr int MAX_LOCALS = 64;    // cells of the script's own variables
+constexpr int MAX_FUNCTIONS = 99; // built-in + host functions
 constexpr int MAX_SECTIONS = 8;
-constexpr int MAX_GLOBALS = 48;             // shared by every machine of the process
-constexpr int MAX_CODE_WORDS = 2048;        // produced by one compilation
-constexpr int MAX_NAME_LENGTH = 20;         // variable and global names
+constexpr int MAX_GLOBALS = 48;              // shared by every machine of the process
+constexpr int MAX_CODE_WORDS = 2048;         // produced by one compilation
+constexpr int MAX_NAME_LENGTH = 20;          // variable and global names
 constexpr int MAX_FUNCTION_NAME_LENGTH = 19; // without its "(" (20 with it)
-constexpr int MAX_SECTION_NAME_LENGTH = 19; // brackets included
+constexpr int MAX_SECTION_NAME_LENGTH = 19;  // brackets included
 constexpr int MAX_ARGUMENTS = 4;
 constexpr int BUILTIN_FUNCTION_COUNT = 21;
 // Nesting limit, counted in levels: while compiling, each statement inside
@@ -47,9 +47,9 @@ static_assert(MAX_CODE_WORDS < 0x8000, "jump offsets are signed 16-bit");
 static_assert(MAX_CODE_WORDS < SECTION_NOT_DEFINED, "section offsets are 16-bit");
 
 enum EFunctionKind : uint8_t {
-    FN_HOST = 4,       // method of the host object, evaluated arguments
-    FN_BUILTIN = 8,    // plain function of doubles
-    FN_HOST_RAW = 16,  // method of the host object receiving its argument unevaluated
+    FN_HOST = 4,      // method of the host object, evaluated arguments
+    FN_BUILTIN = 8,   // plain function of doubles
+    FN_HOST_RAW = 16, // method of the host object receiving its argument unevaluated
 };
 
 enum EScriptError {
@@ -90,13 +90,13 @@ const char* ScriptErrorMessage(int code);
 struct NameEntry {
     char Name[MAX_NAME_LENGTH]; // as first written; zero-terminated when shorter
     uint8_t Length;
-    uint8_t Slot;               // number of names the table held when this entry was added
+    uint8_t Slot; // number of names the table held when this entry was added
 };
 
 struct SectionEntry {
-    char Name[20];              // header text with both brackets, zero-terminated
-    uint8_t Length;             // brackets included
-    uint16_t CodeOffset;        // word index of the first statement, or SECTION_NOT_DEFINED
+    char Name[20];       // header text with both brackets, zero-terminated
+    uint8_t Length;      // brackets included
+    uint16_t CodeOffset; // word index of the first statement, or SECTION_NOT_DEFINED
 };
 
 struct GlobalEntry {
@@ -141,11 +141,11 @@ union ScriptMethod {
 };
 
 struct FunctionEntry {
-    char Name[20];              // the name followed by "(", e.g. "sin("; not terminated at 20
-    uint8_t Length;             // "(" included
-    uint8_t ArgumentCount;      // 0 to 4
-    uint8_t Kind;               // EFunctionKind
-    CScriptMachine* Object;     // host object; nullptr for built-ins
+    char Name[20];          // the name followed by "(", e.g. "sin("; not terminated at 20
+    uint8_t Length;         // "(" included
+    uint8_t ArgumentCount;  // 0 to 4
+    uint8_t Kind;           // EFunctionKind
+    CScriptMachine* Object; // host object; nullptr for built-ins
     ScriptMethod Method;
 };
 
@@ -189,8 +189,7 @@ public:
     // when the table is full, the name is empty or longer than 19
     // characters, the count is above 4, or a raw function does not take
     // exactly one argument.
-    bool RegisterFunction(const char* Name, int ArgumentCount, int Kind, CScriptMachine* Object,
-                          ScriptMethod Method);
+    bool RegisterFunction(const char* Name, int ArgumentCount, int Kind, CScriptMachine* Object, ScriptMethod Method);
     // Host methods of a class derived from CScriptMachine, e.g.
     //   RegisterFunction("SetColor", 3, FN_HOST, this, &CCurve::SetColor);
     //   RegisterFunction("Derivate", 1, FN_HOST_RAW, this, &CCurve::Derivate);
@@ -266,7 +265,7 @@ public:
     const NameEntry& NameAt(int Index) const { return Names[Index]; }
     int FunctionCount() const { return FunctionTotal; }
     const FunctionEntry& FunctionAt(int Index) const { return Functions[Index]; }
-    int FindFunction(const char* Name) const;   // index of "Name(" or -1
+    int FindFunction(const char* Name) const; // index of "Name(" or -1
     int SectionCount() const { return SectionTotal; }
     const SectionEntry& SectionAt(int Index) const { return Sections[Index]; }
     int LocalCount() const { return LocalsUsed; }
@@ -294,11 +293,11 @@ protected:
     int FunctionTotal;
     SectionEntry Sections[MAX_SECTIONS];
     int SectionTotal;
-    uint16_t* Code;             // owned: CodeSize words ending with T_END_PROGRAM, then padding
+    uint16_t* Code; // owned: CodeSize words ending with T_END_PROGRAM, then padding
     int CodeSize;
-    int InstructionPosition;    // start of the statement running now
+    int InstructionPosition;      // start of the statement running now
     GlobalTable* GlobalVariables; // shared, not owned
-    std::vector<char> Strings;  // string pool: literal texts, each zero-terminated
+    std::vector<char> Strings;    // string pool: literal texts, each zero-terminated
     uint8_t StopRequest;
     int Error;
     const char* ErrorText;
@@ -330,9 +329,9 @@ private:
     int InsertName(const char* Name, int Length, int Insert, double* Cell);
     void FreeCode();
 
-    int PendingError;           // a refused BindVariable/RegisterFunction, reported by Compile
-    int Depth;                  // nesting of sub-expressions, arguments and runs
-    uint32_t Countdown;         // statements until the slow statement-boundary path
+    int PendingError;   // a refused BindVariable/RegisterFunction, reported by Compile
+    int Depth;          // nesting of sub-expressions, arguments and runs
+    uint32_t Countdown; // statements until the slow statement-boundary path
     StatementHook Hook;
     void* HookContext;
     uint32_t HookInterval;
@@ -341,8 +340,8 @@ private:
     // words; built after each compilation, dropped when the function table
     // changes under existing code.
     PostfixOp* Postfix;
-    int32_t* PostfixAt;         // code index -> postfix index of the statement starting there, or -1
-    int PostfixLevel;           // deepest level of any postfix statement
+    int32_t* PostfixAt; // code index -> postfix index of the statement starting there, or -1
+    int PostfixLevel;   // deepest level of any postfix statement
     bool PostfixEnabled;
     // Machine code for the statements of the postfix form that have it.
     CNativeCode* Native;

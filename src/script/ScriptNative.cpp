@@ -86,11 +86,16 @@ uint64_t Address(F* f)
 uint64_t BuiltinAddress(const FunctionEntry& f)
 {
     switch (f.ArgumentCount) {
-    case 0: return Address(f.Method.Builtin0);
-    case 1: return Address(f.Method.Builtin1);
-    case 2: return Address(f.Method.Builtin2);
-    case 3: return Address(f.Method.Builtin3);
-    default: return Address(f.Method.Builtin4);
+    case 0:
+        return Address(f.Method.Builtin0);
+    case 1:
+        return Address(f.Method.Builtin1);
+    case 2:
+        return Address(f.Method.Builtin2);
+    case 3:
+        return Address(f.Method.Builtin3);
+    default:
+        return Address(f.Method.Builtin4);
     }
 }
 
@@ -99,9 +104,11 @@ bool IsIn(int op, int first, int count) { return op >= first && op < first + cou
 class CTranslator {
 public:
     CTranslator(const PostfixOp* ops, int count, const FunctionEntry* functions, const NativeLayout& layout)
-        : Ops(ops), Count(count), Functions(functions), Layout(layout)
-    {
-    }
+        : Ops(ops),
+          Count(count),
+          Functions(functions),
+          Layout(layout)
+    {}
 
     // The whole code: entry and exit, then every statement that translates,
     // in order, then the exits and the constants they refer to. Offsets of
@@ -159,7 +166,7 @@ private:
     NativeLayout Layout;
     std::vector<bool> StopTest; // statements that test for a stop
     int Epilogue = 0;
-    int Depth = 0;   // values held, in xmm0 .. xmm(Depth - 1)
+    int Depth = 0; // values held, in xmm0 .. xmm(Depth - 1)
     bool Ok = true;
     std::vector<double> Pool;
     std::unordered_map<uint64_t, int> PoolIndex;
@@ -307,16 +314,38 @@ private:
         }
         const int a = Depth - 2, b = Depth - 1;
         switch (k) {
-        case OP_ADD: A.Addsd(a, b); break;
-        case OP_SUBTRACT: A.Subsd(a, b); break;
-        case OP_MULTIPLY: A.Mulsd(a, b); break;
-        case OP_DIVIDE: A.Divsd(a, b); break;
-        case OP_EQUAL: Comparison(a, b, CMP_EQ); break;
-        case OP_NOT_EQUAL: Comparison(a, b, CMP_NEQ); break;
-        case OP_LESS: Comparison(a, b, CMP_LT); break;
-        case OP_LESS_EQUAL: Comparison(a, b, CMP_LE); break;
-        case OP_GREATER: Comparison(b, a, CMP_LT); A.Movapd(a, b); break;
-        case OP_GREATER_EQUAL: Comparison(b, a, CMP_LE); A.Movapd(a, b); break;
+        case OP_ADD:
+            A.Addsd(a, b);
+            break;
+        case OP_SUBTRACT:
+            A.Subsd(a, b);
+            break;
+        case OP_MULTIPLY:
+            A.Mulsd(a, b);
+            break;
+        case OP_DIVIDE:
+            A.Divsd(a, b);
+            break;
+        case OP_EQUAL:
+            Comparison(a, b, CMP_EQ);
+            break;
+        case OP_NOT_EQUAL:
+            Comparison(a, b, CMP_NEQ);
+            break;
+        case OP_LESS:
+            Comparison(a, b, CMP_LT);
+            break;
+        case OP_LESS_EQUAL:
+            Comparison(a, b, CMP_LE);
+            break;
+        case OP_GREATER:
+            Comparison(b, a, CMP_LT);
+            A.Movapd(a, b);
+            break;
+        case OP_GREATER_EQUAL:
+            Comparison(b, a, CMP_LE);
+            A.Movapd(a, b);
+            break;
         case OP_AND:
         case OP_OR:
             // Each operand against zero (a NaN counts as true), then both.
@@ -330,9 +359,15 @@ private:
             else
                 A.Andnpd(a, SCRATCH2);
             break;
-        case OP_MODULO: Call(Address(&NativeModulo), 2); return;
-        case OP_POWER: Call(Address(&NativePower), 2); return;
-        default: Ok = false; return;
+        case OP_MODULO:
+            Call(Address(&NativeModulo), 2);
+            return;
+        case OP_POWER:
+            Call(Address(&NativePower), 2);
+            return;
+        default:
+            Ok = false;
+            return;
         }
         --Depth;
     }
@@ -354,7 +389,9 @@ private:
         LoadSlotPointer(slot);
         const Mem cell{RAX, 0};
         switch (kind) {
-        case 0: A.MovsdStore(cell, 0); break;
+        case 0:
+            A.MovsdStore(cell, 0);
+            break;
         case 1: // v + c
         case 3: // v * c
             A.MovsdLoad(SCRATCH, cell);

@@ -26,21 +26,36 @@ extern double ScriptMinusOne;
 inline double Apply(int k, double a, double b)
 {
     switch (k) {
-    case OP_EQUAL: return a == b ? 1.0 : 0.0;
-    case OP_NOT_EQUAL: return a != b ? 1.0 : 0.0;
-    case OP_LESS: return a < b ? 1.0 : 0.0;
-    case OP_GREATER: return a > b ? 1.0 : 0.0;
-    case OP_LESS_EQUAL: return a <= b ? 1.0 : 0.0;
-    case OP_GREATER_EQUAL: return a >= b ? 1.0 : 0.0;
-    case OP_ADD: return a + b;
-    case OP_SUBTRACT: return a - b;
-    case OP_MODULO: return std::fmod(a, b);
-    case OP_MULTIPLY: return a * b;
-    case OP_DIVIDE: return a / b;
-    case OP_POWER: return std::pow(a, b);
-    case OP_AND: return (a != 0.0 && b != 0.0) ? 1.0 : 0.0;
-    case OP_OR: return (a == 0.0 && b == 0.0) ? 0.0 : 1.0;
-    default: return 0.0;
+    case OP_EQUAL:
+        return a == b ? 1.0 : 0.0;
+    case OP_NOT_EQUAL:
+        return a != b ? 1.0 : 0.0;
+    case OP_LESS:
+        return a < b ? 1.0 : 0.0;
+    case OP_GREATER:
+        return a > b ? 1.0 : 0.0;
+    case OP_LESS_EQUAL:
+        return a <= b ? 1.0 : 0.0;
+    case OP_GREATER_EQUAL:
+        return a >= b ? 1.0 : 0.0;
+    case OP_ADD:
+        return a + b;
+    case OP_SUBTRACT:
+        return a - b;
+    case OP_MODULO:
+        return std::fmod(a, b);
+    case OP_MULTIPLY:
+        return a * b;
+    case OP_DIVIDE:
+        return a / b;
+    case OP_POWER:
+        return std::pow(a, b);
+    case OP_AND:
+        return (a != 0.0 && b != 0.0) ? 1.0 : 0.0;
+    case OP_OR:
+        return (a == 0.0 && b == 0.0) ? 0.0 : 1.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -49,11 +64,23 @@ inline double Apply(int k, double a, double b)
 inline void Assign(double& c, int kind, double v)
 {
     switch (kind) {
-    case 0: c = v; break;
-    case 1: c = v + c; break;
-    case 2: c = c - v; break;
-    case 3: c = v * c; break;
-    case 4: c = c / v; break;
-    default: c = std::fmod(c, v); break;
+    case 0:
+        c = v;
+        break;
+    case 1:
+        c = v + c;
+        break;
+    case 2:
+        c = c - v;
+        break;
+    case 3:
+        c = v * c;
+        break;
+    case 4:
+        c = c / v;
+        break;
+    default:
+        c = std::fmod(c, v);
+        break;
     }
 }

@@ -16,9 +16,9 @@ const PostfixOp NoStatement{P_END, 0, 0, 0, 0, {0.0}};
 
 struct Builder {
     std::vector<PostfixOp> Ops;
-    int Level = 0;  // deepest expression level of the statement
-    int Depth = 0;  // values on the stack now
-    int Peak = 0;   // most values on the stack at once
+    int Level = 0; // deepest expression level of the statement
+    int Depth = 0; // values on the stack now
+    int Peak = 0;  // most values on the stack at once
 
     // An operator whose right operand is a plain variable or constant read
     // just before it takes that operand along: nothing can happen between
@@ -206,7 +206,8 @@ void CScriptMachine::BuildPostfix()
             } else if (ok && w == T_ASSIGN && b.Ops.back().Op >= P_BINARY_VARIABLE &&
                        b.Ops.back().Op < P_BINARY_VARIABLE + 14) {
                 // a = ... + b; the last operator stores its result itself.
-                b.Ops.back().Op = static_cast<uint8_t>(P_BINARY_VARIABLE_ASSIGN + (b.Ops.back().Op - P_BINARY_VARIABLE));
+                b.Ops.back().Op =
+                    static_cast<uint8_t>(P_BINARY_VARIABLE_ASSIGN + (b.Ops.back().Op - P_BINARY_VARIABLE));
                 b.Ops.back().K = static_cast<uint8_t>(slot);
             } else {
                 // An operation per kind, so that none looks at the kind at run time.
@@ -284,8 +285,8 @@ void CScriptMachine::BuildPostfix()
         const auto offset = [this](const void* field) {
             return static_cast<int32_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(this));
         };
-        const NativeLayout layout{offset(Slots), offset(&Countdown), offset(&StopRequest),
-                                  offset(&InstructionPosition), offset(&Error)};
+        const NativeLayout layout{offset(Slots), offset(&Countdown), offset(&StopRequest), offset(&InstructionPosition),
+                                  offset(&Error)};
         Native = CNativeCode::Build(Postfix, static_cast<int>(b.Ops.size()), Functions, layout);
     }
 }
@@ -311,22 +312,21 @@ void CScriptMachine::RunPostfix(int Index, bool Resumed)
 {
     // Threaded dispatch: each operation jumps straight to the next one's
     // code, and the value on top of the stack stays in a register.
-#define GRAFIVO_BINARY_LABELS(prefix)                                                                  \
-    &&prefix##0, &&prefix##1, &&prefix##2, &&prefix##3, &&prefix##4, &&prefix##5, &&prefix##6,        \
-        &&prefix##7, &&prefix##8, &&prefix##9, &&prefix##10, &&prefix##11, &&prefix##12, &&prefix##13
-#define GRAFIVO_LABELS(statementLabel, step, assign, jumpStatement)                                          \
-    {                                                                                                        \
-        &&statementLabel, &&end, &&assign0, &&assign1, &&assign2, &&assign3, &&assign4, &&assign5, &&drop,   \
-            &&jumpIfZero, &&jump, &&exec, &&variable, &&constant, &&negate, &&invert, &&preInc, &&preDec,    \
-            &&postInc, &&postDec, &&call, &&callRaw, &&callBuiltin1, GRAFIVO_BINARY_LABELS(binary),          \
-            GRAFIVO_BINARY_LABELS(binaryVariable), GRAFIVO_BINARY_LABELS(binaryConstant),                    \
-            GRAFIVO_BINARY_LABELS(variableVariable), GRAFIVO_BINARY_LABELS(constantVariable),                \
-            GRAFIVO_BINARY_LABELS(variableConstant), &&jumpStatement, &&stepUp, &&stepDown,                  \
-            &&assignVariable0, &&assignVariable1, &&assignVariable2, &&assignVariable3, &&assignVariable4,   \
-            &&assignVariable5, &&constantPair, &&callHost1, &&callHost2, &&callHost3,                        \
-            GRAFIVO_BINARY_LABELS(binaryJumpIfZero), GRAFIVO_BINARY_LABELS(binaryVariableAssign),             \
-            &&step##Up, &&step##Down, &&assign##0, &&assign##1, &&assign##2, &&assign##3, &&assign##4,        \
-            &&assign##5, &&constantPairCallHost2,                                                            \
+#define GRAFIVO_BINARY_LABELS(prefix)                                                                                  \
+    &&prefix##0, &&prefix##1, &&prefix##2, &&prefix##3, &&prefix##4, &&prefix##5, &&prefix##6, &&prefix##7,            \
+        &&prefix##8, &&prefix##9, &&prefix##10, &&prefix##11, &&prefix##12, &&prefix##13
+#define GRAFIVO_LABELS(statementLabel, step, assign, jumpStatement)                                                    \
+    {                                                                                                                  \
+        &&statementLabel, &&end, &&assign0, &&assign1, &&assign2, &&assign3, &&assign4, &&assign5, &&drop,             \
+            &&jumpIfZero, &&jump, &&exec, &&variable, &&constant, &&negate, &&invert, &&preInc, &&preDec, &&postInc,   \
+            &&postDec, &&call, &&callRaw, &&callBuiltin1, GRAFIVO_BINARY_LABELS(binary),                               \
+            GRAFIVO_BINARY_LABELS(binaryVariable), GRAFIVO_BINARY_LABELS(binaryConstant),                              \
+            GRAFIVO_BINARY_LABELS(variableVariable), GRAFIVO_BINARY_LABELS(constantVariable),                          \
+            GRAFIVO_BINARY_LABELS(variableConstant), &&jumpStatement, &&stepUp, &&stepDown, &&assignVariable0,         \
+            &&assignVariable1, &&assignVariable2, &&assignVariable3, &&assignVariable4, &&assignVariable5,             \
+            &&constantPair, &&callHost1, &&callHost2, &&callHost3, GRAFIVO_BINARY_LABELS(binaryJumpIfZero),            \
+            GRAFIVO_BINARY_LABELS(binaryVariableAssign), &&step##Up, &&step##Down, &&assign##0, &&assign##1,           \
+            &&assign##2, &&assign##3, &&assign##4, &&assign##5, &&constantPairCallHost2,                               \
     }
     // Tables that differ only in their statements: a run with room for the
     // deepest statement of the code never needs to look at the level, and
@@ -435,10 +435,10 @@ statementStepDown:
         c = c - 1.0;
     }
     NEXT;
-#define STATEMENT_ASSIGN_VARIABLE_STEP(k)                 \
-    statementAssignVariable##k : if ((--Countdown == 0) | (StopRequest != 0)) goto boundary; \
-    s = o++;                                              \
-    Assign(*Slots[o->K], k, *Slots[o->Slot]);             \
+#define STATEMENT_ASSIGN_VARIABLE_STEP(k)                                                                              \
+    statementAssignVariable##k : if ((--Countdown == 0) | (StopRequest != 0)) goto boundary;                           \
+    s = o++;                                                                                                           \
+    Assign(*Slots[o->K], k, *Slots[o->Slot]);                                                                          \
     NEXT;
     STATEMENT_ASSIGN_VARIABLE_STEP(0)
     STATEMENT_ASSIGN_VARIABLE_STEP(1)
@@ -485,11 +485,10 @@ end:
         InstructionPosition = s->Code;
     return;
 
-#define STEP(name, body) \
-    name:                \
-    {                    \
-        body;            \
-    }                    \
+#define STEP(name, body)                                                                                               \
+    name : {                                                                                                           \
+        body;                                                                                                          \
+    }                                                                                                                  \
     NEXT;
     STEP(variable, *sp++ = acc; acc = *Slots[o->Slot])
     STEP(constant, *sp++ = acc; acc = o->Value)
@@ -521,19 +520,20 @@ call : {
 }
     NEXT;
     // As call, with the arguments passed straight to the method.
-#define HOST_CALL_STEP(n, method, ...)                         \
-    callHost##n : {                                            \
-        if (s != &NoStatement)                                 \
-            InstructionPosition = s->Code;                     \
-        *sp = acc;                                             \
-        sp -= n - 1;                                           \
-        const FunctionEntry& f = Functions[o->Target];         \
-        acc = (f.Object->*f.Method.method)(__VA_ARGS__);       \
-        if (Error != ERR_NONE)                                 \
-            goto failed;                                       \
-        if (InstructionPosition != s->Code)                    \
-            s = &NoStatement;                                  \
-    }                                                          \
+#define HOST_CALL_STEP(n, method, ...)                                                                                 \
+    callHost##n:                                                                                                       \
+    {                                                                                                                  \
+        if (s != &NoStatement)                                                                                         \
+            InstructionPosition = s->Code;                                                                             \
+        *sp = acc;                                                                                                     \
+        sp -= n - 1;                                                                                                   \
+        const FunctionEntry& f = Functions[o->Target];                                                                 \
+        acc = (f.Object->*f.Method.method)(__VA_ARGS__);                                                               \
+        if (Error != ERR_NONE)                                                                                         \
+            goto failed;                                                                                               \
+        if (InstructionPosition != s->Code)                                                                            \
+            s = &NoStatement;                                                                                          \
+    }                                                                                                                  \
     NEXT;
     HOST_CALL_STEP(1, Host1, sp[0])
     HOST_CALL_STEP(2, Host2, sp[0], sp[1])
@@ -577,19 +577,19 @@ callRaw : {
 }
     NEXT;
 
-#define BINARY_STEPS(k)                                                                  \
-    STEP(binary##k, acc = Apply(k, *--sp, acc))                                          \
-    STEP(binaryVariable##k, acc = Apply(k, acc, *Slots[o->Slot]))                        \
-    STEP(binaryConstant##k, acc = Apply(k, acc, o->Value))                               \
-    STEP(variableVariable##k, *sp++ = acc; acc = Apply(k, *Slots[o->K], *Slots[o->Slot])) \
-    STEP(constantVariable##k, *sp++ = acc; acc = Apply(k, o->Value, *Slots[o->Slot]))     \
-    STEP(variableConstant##k, *sp++ = acc; acc = Apply(k, *Slots[o->Slot], o->Value))     \
-    STEP(binaryVariableAssign##k, Assign(*Slots[o->K], 0, Apply(k, acc, *Slots[o->Slot]))) \
-    binaryJumpIfZero##k : acc = Apply(k, *--sp, acc);                                    \
-    if (acc == 0.0) {                                                                    \
-        o = base + o->Target;                                                            \
-        goto* labels[o->Op];                                                             \
-    }                                                                                    \
+#define BINARY_STEPS(k)                                                                                                \
+    STEP(binary##k, acc = Apply(k, *--sp, acc))                                                                        \
+    STEP(binaryVariable##k, acc = Apply(k, acc, *Slots[o->Slot]))                                                      \
+    STEP(binaryConstant##k, acc = Apply(k, acc, o->Value))                                                             \
+    STEP(variableVariable##k, *sp++ = acc; acc = Apply(k, *Slots[o->K], *Slots[o->Slot]))                              \
+    STEP(constantVariable##k, *sp++ = acc; acc = Apply(k, o->Value, *Slots[o->Slot]))                                  \
+    STEP(variableConstant##k, *sp++ = acc; acc = Apply(k, *Slots[o->Slot], o->Value))                                  \
+    STEP(binaryVariableAssign##k, Assign(*Slots[o->K], 0, Apply(k, acc, *Slots[o->Slot])))                             \
+    binaryJumpIfZero##k : acc = Apply(k, *--sp, acc);                                                                  \
+    if (acc == 0.0) {                                                                                                  \
+        o = base + o->Target;                                                                                          \
+        goto* labels[o->Op];                                                                                           \
+    }                                                                                                                  \
     NEXT;
     BINARY_STEPS(0)
     BINARY_STEPS(1)
@@ -608,8 +608,8 @@ callRaw : {
 #undef BINARY_STEPS
 #undef STEP
 
-#define ASSIGN_STEP(k)                       \
-    assign##k : Assign(*Slots[o->Slot], k, acc); \
+#define ASSIGN_STEP(k)                                                                                                 \
+    assign##k : Assign(*Slots[o->Slot], k, acc);                                                                       \
     NEXT;
     ASSIGN_STEP(0)
     ASSIGN_STEP(1)
@@ -620,8 +620,8 @@ callRaw : {
 #undef ASSIGN_STEP
 drop:
     NEXT;
-#define ASSIGN_VARIABLE_STEP(k)                               \
-    assignVariable##k : Assign(*Slots[o->K], k, *Slots[o->Slot]); \
+#define ASSIGN_VARIABLE_STEP(k)                                                                                        \
+    assignVariable##k : Assign(*Slots[o->K], k, *Slots[o->Slot]);                                                      \
     NEXT;
     ASSIGN_VARIABLE_STEP(0)
     ASSIGN_VARIABLE_STEP(1)

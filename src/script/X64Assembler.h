@@ -86,38 +86,38 @@ public:
     }
 
     // --- integer ---------------------------------------------------------
-    void MovLoad64(int r, Mem m) { Op(true, 0x8B, r, m); }       // mov r64, [m]
-    void MovLoad32(int r, Mem m) { Op(false, 0x8B, r, m); }      // mov r32, [m]
-    void MovStore32(Mem m, int r) { Op(false, 0x89, r, m); }     // mov [m], r32
-    void MovStoreImm32(Mem m, uint32_t v)                        // mov dword [m], imm32
+    void MovLoad64(int r, Mem m) { Op(true, 0x8B, r, m); }   // mov r64, [m]
+    void MovLoad32(int r, Mem m) { Op(false, 0x8B, r, m); }  // mov r32, [m]
+    void MovStore32(Mem m, int r) { Op(false, 0x89, r, m); } // mov [m], r32
+    void MovStoreImm32(Mem m, uint32_t v)                    // mov dword [m], imm32
     {
         Op(false, 0xC7, 0, m);
         Dword(v);
     }
-    void CmpByteZero(Mem m)                                      // cmp byte [m], 0
+    void CmpByteZero(Mem m) // cmp byte [m], 0
     {
         Op(false, 0x80, 7, m);
         Byte(0);
     }
-    void CmpDwordZero(Mem m)                                     // cmp dword [m], 0
+    void CmpDwordZero(Mem m) // cmp dword [m], 0
     {
         Op(false, 0x83, 7, m);
         Byte(0);
     }
-    void MovImm64(int r, uint64_t v)                             // mov r64, imm64
+    void MovImm64(int r, uint64_t v) // mov r64, imm64
     {
         Byte(static_cast<uint8_t>(0x48 | (r >> 3)));
         Byte(static_cast<uint8_t>(0xB8 | (r & 7)));
         Qword(v);
     }
-    void MovImm32(int r, uint32_t v)                             // mov r32, imm32
+    void MovImm32(int r, uint32_t v) // mov r32, imm32
     {
         if (r >= 8)
             Byte(0x41);
         Byte(static_cast<uint8_t>(0xB8 | (r & 7)));
         Dword(v);
     }
-    void MovRR64(int dst, int src)                               // mov dst, src
+    void MovRR64(int dst, int src) // mov dst, src
     {
         Byte(static_cast<uint8_t>(0x48 | (src >> 3) << 2 | (dst >> 3)));
         Byte(0x89);

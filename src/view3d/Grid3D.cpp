@@ -6,10 +6,7 @@
 
 namespace {
 
-void SetColour(ICurve3DSink& sink, const Grid3DColour& c)
-{
-    sink.SetMaterialColor(c.r, c.g, c.b, c.a);
-}
+void SetColour(ICurve3DSink& sink, const Grid3DColour& c) { sink.SetMaterialColor(c.r, c.g, c.b, c.a); }
 
 void Segment(ICurve3DSink& sink, double x1, double y1, double z1, double x2, double y2, double z2)
 {
@@ -77,8 +74,7 @@ void DrawGrid(ICurve3DSink& sink, const Grid3DBounds& b)
 
 } // namespace
 
-void DrawGridAndAxes3D(ICurve3DSink& sink, const Grid3DBounds& bounds, bool showGrid,
-                       bool showAxes)
+void DrawGridAndAxes3D(ICurve3DSink& sink, const Grid3DBounds& bounds, bool showGrid, bool showAxes)
 {
     sink.EnableBlending(false);
     sink.SetDepthTest(true, true);

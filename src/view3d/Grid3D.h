@@ -24,5 +24,4 @@ inline constexpr int Grid3DAxisSegments = 22;
 // Switches blending off and the depth test on (test and write) for the rest
 // of the frame, then draws the grid (when showGrid and the spans allow it)
 // and the axes (when showAxes).
-void DrawGridAndAxes3D(ICurve3DSink& sink, const Grid3DBounds& bounds, bool showGrid,
-                       bool showAxes);
+void DrawGridAndAxes3D(ICurve3DSink& sink, const Grid3DBounds& bounds, bool showGrid, bool showAxes);

@@ -27,8 +27,7 @@ double CachedStep(double step) { return step == 0.0 ? 1.0 : std::fabs(step); }
 
 } // namespace
 
-CPlot3DWnd::CPlot3DWnd(IPlot3DHost* host)
-    : host_(host), scene_(new (std::nothrow) CScene3D), sink_(scene_.get())
+CPlot3DWnd::CPlot3DWnd(IPlot3DHost* host) : host_(host), scene_(new (std::nothrow) CScene3D), sink_(scene_.get())
 {
     if (scene_)
         ConfigureViewScene(*scene_);
@@ -68,24 +67,21 @@ void CPlot3DWnd::SetupDisplay()
     bufferWidth_ = std::max(clientWidth_, 0) + 2 * GXGetSystemMetric(GX_METRIC_BORDER_WIDTH);
     bufferHeight_ = std::max(clientHeight_, 0) + 2 * GXGetSystemMetric(GX_METRIC_BORDER_HEIGHT);
     frameBuffer_.reset();
-    frameBuffer_.reset(new (std::nothrow) uint16_t[static_cast<size_t>(bufferWidth_) *
-                                                   static_cast<size_t>(bufferHeight_)]);
+    frameBuffer_.reset(new (std::nothrow)
+                           uint16_t[static_cast<size_t>(bufferWidth_) * static_cast<size_t>(bufferHeight_)]);
     if (!frameBuffer_) {
         bufferWidth_ = bufferHeight_ = 0;
     } else {
-        std::fill_n(frameBuffer_.get(),
-                    static_cast<size_t>(bufferWidth_) * static_cast<size_t>(bufferHeight_),
+        std::fill_n(frameBuffer_.get(), static_cast<size_t>(bufferWidth_) * static_cast<size_t>(bufferHeight_),
                     uint16_t{0xFFFF});
     }
 
     CRenderContext& context = scene_->Context();
     context.SetRenderTarget(frameBuffer_.get(), bufferWidth_, bufferHeight_);
     GXSetViewport(0, 0, static_cast<unsigned>(bufferWidth_), static_cast<unsigned>(bufferHeight_));
-    context.SetViewport(0, 0, static_cast<unsigned>(bufferWidth_),
-                        static_cast<unsigned>(bufferHeight_));
+    context.SetViewport(0, 0, static_cast<unsigned>(bufferWidth_), static_cast<unsigned>(bufferHeight_));
     if (clientHeight_ > 0)
-        scene_->SetPerspective(kFieldOfView,
-                               static_cast<float>(clientWidth_) / static_cast<float>(clientHeight_),
+        scene_->SetPerspective(kFieldOfView, static_cast<float>(clientWidth_) / static_cast<float>(clientHeight_),
                                kNear, kFar);
 
     GXCloseDisplay();
@@ -130,10 +126,7 @@ void CPlot3DWnd::DrawReadout(CDeviceContext& dc)
     dc.SetBkMode(oldMode);
 }
 
-bool CPlot3DWnd::OnEraseBackground(CDeviceContext&)
-{
-    return true;
-}
+bool CPlot3DWnd::OnEraseBackground(CDeviceContext&) { return true; }
 
 void CPlot3DWnd::RenderFrame()
 {
@@ -185,11 +178,10 @@ void CPlot3DWnd::DrawAllCurves3D()
     CCurve* current = host_->CurrentCurve();
     if (current == nullptr)
         return;
-    if (host_->DerivativeTraceOn() && current->DerivativeCurve != nullptr &&
-        current->DerivativeCurve->HasCode() && !AbortDrawing)
+    if (host_->DerivativeTraceOn() && current->DerivativeCurve != nullptr && current->DerivativeCurve->HasCode() &&
+        !AbortDrawing)
         DrawCurve(*current->DerivativeCurve, sink_);
-    if (host_->AreaTraceOn() && current->IntegralCurve != nullptr &&
-        current->IntegralCurve->HasCode() && !AbortDrawing)
+    if (host_->AreaTraceOn() && current->IntegralCurve != nullptr && current->IntegralCurve->HasCode() && !AbortDrawing)
         DrawCurve(*current->IntegralCurve, sink_);
 }
 
@@ -219,8 +211,7 @@ void CPlot3DWnd::PresentFrame()
     // below the display's first row, less one border. Rows and columns that
     // fall outside the display memory are left out, so the copy never
     // writes outside it whatever the metrics and sizes.
-    const int row0 = GXGetSystemMetric(GX_METRIC_CAPTION_HEIGHT) +
-                     2 * GXGetSystemMetric(GX_METRIC_EDGE_HEIGHT) -
+    const int row0 = GXGetSystemMetric(GX_METRIC_CAPTION_HEIGHT) + 2 * GXGetSystemMetric(GX_METRIC_EDGE_HEIGHT) -
                      GXGetSystemMetric(GX_METRIC_BORDER_HEIGHT);
     const int col0 = -GXGetSystemMetric(GX_METRIC_BORDER_WIDTH);
     const int displayWidth = static_cast<int>(dp.cxWidth);
@@ -228,8 +219,7 @@ void CPlot3DWnd::PresentFrame()
     const int bytesPerPixel = is16 ? 2 : 4;
     const int firstColumn = std::max(0, -col0);
     const int lastColumn = std::min(bufferWidth_, displayWidth - col0); // excluded
-    if (dp.cbxPitch == bytesPerPixel && dp.cbyPitch >= displayWidth * bytesPerPixel &&
-        lastColumn > firstColumn) {
+    if (dp.cbxPitch == bytesPerPixel && dp.cbyPitch >= displayWidth * bytesPerPixel && lastColumn > firstColumn) {
         for (int y = 0; y < bufferHeight_; ++y) {
             const int row = row0 + y;
             if (row < 0 || row >= displayHeight)
@@ -335,7 +325,4 @@ void CPlot3DWnd::OnKillFocus()
     suspended_ = true;
 }
 
-void CPlot3DWnd::OnSetFocus()
-{
-    CWindow::OnSetFocus();
-}
+void CPlot3DWnd::OnSetFocus() { CWindow::OnSetFocus(); }

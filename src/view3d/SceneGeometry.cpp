@@ -27,8 +27,7 @@ void ConfigureViewScene(CScene3D& scene)
     const Vector3 position{0.0f, 0.0f, -10.0f};
     const Vector3 direction{0.0f, 0.0f, -1.0f};
     const float attenuation[3] = {1.0f, 1.0f, 1.0f};
-    scene.SetLight(0, &diffuse, &lightAmbient, &specular, false, &position, &direction,
-                   attenuation, 180.0f);
+    scene.SetLight(0, &diffuse, &lightAmbient, &specular, false, &position, &direction, attenuation, 180.0f);
     scene.EnableLight(0, true);
 
     rc.LoadIdentity(MATRIX_PROJECTION);
@@ -66,8 +65,7 @@ void BuildQuadVertices(const double corners[4][3], bool withNormal, CurvePoint o
     }
     for (int i = 0; i < 4; ++i) {
         const double* c = corners[kStripOrder[i]];
-        out[i] = {static_cast<float>(c[0]), static_cast<float>(c[1]), -static_cast<float>(c[2]),
-                  nx, ny, nz};
+        out[i] = {static_cast<float>(c[0]), static_cast<float>(c[1]), -static_cast<float>(c[2]), nx, ny, nz};
     }
 }
 
@@ -89,8 +87,7 @@ void CSceneGeometry::SubmitPolyline3D(const CurvePoint* points, int count)
     for (int start = 0; start + 1 < count; start += SceneMaxDrawVertices - 1) {
         int n = std::min(count - start, SceneMaxDrawVertices);
         scratch_.assign(points + start, points + start + n);
-        scene_->Context().DrawPrimitive(PRIM_LINE_STRIP, VF_XYZ | VF_NORMAL, scratch_.data(),
-                                        static_cast<uint16_t>(n));
+        scene_->Context().DrawPrimitive(PRIM_LINE_STRIP, VF_XYZ | VF_NORMAL, scratch_.data(), static_cast<uint16_t>(n));
     }
 }
 

@@ -15,22 +15,26 @@ std::string Text(const CWindow& w) { return WideToUtf8(w.GetWindowText()); }
 
 // --- start-up and settings ---------------------------------------------------
 
-TEST_F(ShellTest, FirstRunShowsTheDefaultBoundsAndWritesThemAtExit) {
+TEST_F(ShellTest, FirstRunShowsTheDefaultBoundsAndWritesThemAtExit)
+{
     CMainDialog& d = OpenDialog();
     const CNumberEdit* fields[] = {&d.XMin, &d.XMax, &d.XPas, &d.YMin, &d.YMax, &d.YPas, &d.MMin, &d.MMax, &d.MPas};
     const char* shown[] = {"-5", "5", "1", "-5", "5", "1", "0", "1", "1"};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(Text(*fields[i]), shown[i]) << "field " << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(Text(*fields[i]), shown[i]) << "field " << i;
 
     CloseDialog();
     const char* keys[] = {"XMin", "XMax", "XPas", "YMax", "YMin", "YPas", "MMin", "MMax", "MPas"};
     const char* stored[] = {"-5.000000", "5.000000", "1.000000", "5.000000", "-5.000000",
                             "1.000000",  "0.000000", "1.000000", "1.000000"};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(Setting("Bornes", keys[i]), stored[i]) << keys[i];
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(Setting("Bornes", keys[i]), stored[i]) << keys[i];
 }
 
-TEST_F(ShellTest, StoredBoundIsShownAndWrittenBackRounded) {
+TEST_F(ShellTest, StoredBoundIsShownAndWrittenBackRounded)
+{
     CSettingsStore::WriteText("Bornes", "XMin", "3.14159");
-    CSettingsStore::WriteText("Bornes", "YPas", "oops");  // not a number: 0
+    CSettingsStore::WriteText("Bornes", "YPas", "oops"); // not a number: 0
     CMainDialog& d = OpenDialog();
     EXPECT_EQ(Text(d.XMin), "3.142");
     EXPECT_DOUBLE_EQ(d.XMin.Value, 3.142);
@@ -40,27 +44,31 @@ TEST_F(ShellTest, StoredBoundIsShownAndWrittenBackRounded) {
     EXPECT_EQ(Setting("Bornes", "YPas"), "0.000000");
 }
 
-TEST_F(ShellTest, SettingsRoundTripInTheTemporaryStore) {
+TEST_F(ShellTest, SettingsRoundTripInTheTemporaryStore)
+{
     EXPECT_EQ(Setting("Paths", "Crb"), "<none>");
     ASSERT_TRUE(CSettingsStore::WriteText("Paths", "Crb", "/tmp/docs"));
     EXPECT_EQ(Setting("Paths", "Crb"), "/tmp/docs");
     EXPECT_EQ(CSettingsStore::FilePath().rfind(folder.string(), 0), 0u) << CSettingsStore::FilePath();
 }
 
-TEST_F(ShellTest, DisplayScaleComesFromTheSettings) {
+TEST_F(ShellTest, DisplayScaleComesFromTheSettings)
+{
     const int fit = PlatformFitScale(240, 294);
     struct Row {
-        const char* stored;  // nullptr: no value
+        const char* stored; // nullptr: no value
         int scale;
     } rows[] = {{nullptr, fit}, {"2", 2}, {"3.7", 3}, {"0", fit}, {"-2", fit}, {"abc", fit}, {"1e30", fit}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.stored ? r.stored : "none");
-        if (r.stored) CSettingsStore::WriteText("Display", "Scale", r.stored);
+        if (r.stored)
+            CSettingsStore::WriteText("Display", "Scale", r.stored);
         EXPECT_EQ(CGrapherApp::DisplayScaleFromSettings(), r.scale);
     }
 }
 
-TEST_F(ShellTest, QuittingAfterAScriptEditWritesOnlyTheBounds) {
+TEST_F(ShellTest, QuittingAfterAScriptEditWritesOnlyTheBounds)
+{
     CMainDialog& d = OpenDialog();
     d.scriptField.SetWindowText(u"y=x;");
     d.OnCommand(ID_QUIT, 0);
@@ -69,7 +77,8 @@ TEST_F(ShellTest, QuittingAfterAScriptEditWritesOnlyTheBounds) {
     EXPECT_EQ(Setting("Paths", "Crb"), "<none>");
 }
 
-TEST_F(ShellTest, StartsWithOneEmptyRedCurveAndTheTitle) {
+TEST_F(ShellTest, StartsWithOneEmptyRedCurveAndTheTitle)
+{
     CMainDialog& d = OpenDialog();
     ASSERT_EQ(app->curves.Count(), 1);
     CCurve* c = app->curves.CurveAt(1);
@@ -84,7 +93,8 @@ TEST_F(ShellTest, StartsWithOneEmptyRedCurveAndTheTitle) {
     EXPECT_EQ(d.GetImagePixel(230, 2), RGB(192, 192, 192)) << "dialog background";
 }
 
-TEST_F(ShellTest, StartupDocumentThatCannotBeOpenedLeavesNoCurve) {
+TEST_F(ShellTest, StartupDocumentThatCannotBeOpenedLeavesNoCurve)
+{
     CMainDialog& d = OpenDialog((folder / "missing.crb").string());
     EXPECT_EQ(app->curves.Count(), 0);
     EXPECT_EQ(app->CurrentCurve, nullptr);
@@ -102,20 +112,22 @@ TEST_F(ShellTest, StartupDocumentThatCannotBeOpenedLeavesNoCurve) {
     EXPECT_EQ(WideToUtf8(app->CurrentCurve->Name), "1");
 }
 
-TEST_F(ShellTest, EscapeIsSwallowedAndShiftEscapeGoesToThe2DView) {
+TEST_F(ShellTest, EscapeIsSwallowedAndShiftEscapeGoesToThe2DView)
+{
     CMainDialog& d = OpenDialog();
     TestKeyDown(d.XMin, KEY_ESCAPE);
     TestFlush();
     EXPECT_TRUE(d.IsShown()) << "Escape does not cancel the dialog";
     TestKeyDown(d.scriptField, KEY_ESCAPE, false, PEN_FLAG_SHIFT);
-    TestRunFor(50);  // the posted copy must not come back again and again
+    TestRunFor(50); // the posted copy must not come back again and again
     EXPECT_TRUE(d.view2D.HasFocus());
     EXPECT_TRUE(d.IsShown());
 }
 
 // --- layout ----------------------------------------------------------------------
 
-std::string Show(const Rect& r) {
+std::string Show(const Rect& r)
+{
     return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
            std::to_string(r.bottom) + ")";
 }
@@ -123,10 +135,11 @@ std::string Show(const Rect& r) {
 struct Placed {
     int id;
     bool shown;
-    Rect rect;  // in the dialog's client coordinates; ignored when hidden
+    Rect rect; // in the dialog's client coordinates; ignored when hidden
 };
 
-void ExpectPlaced(CMainDialog& d, std::initializer_list<Placed> rows) {
+void ExpectPlaced(CMainDialog& d, std::initializer_list<Placed> rows)
+{
     for (const Placed& p : rows) {
         SCOPED_TRACE("control " + std::to_string(p.id));
         CWindow* w = d.GetChild(p.id);
@@ -138,7 +151,8 @@ void ExpectPlaced(CMainDialog& d, std::initializer_list<Placed> rows) {
     }
 }
 
-TEST_F(ShellTest, LayoutOfAFunctionOnTheHandheldClientArea) {
+TEST_F(ShellTest, LayoutOfAFunctionOnTheHandheldClientArea)
+{
     CMainDialog& d = OpenDialog();
     ASSERT_EQ(d.GetClientRect(), (Rect{0, 0, 240, 268}));
     d.scriptField.SetWindowText(u"y=sin(x);");
@@ -159,7 +173,8 @@ TEST_F(ShellTest, LayoutOfAFunctionOnTheHandheldClientArea) {
                     });
 }
 
-TEST_F(ShellTest, LayoutFollowsTheCurveKindAndTheResizedWindow) {
+TEST_F(ShellTest, LayoutFollowsTheCurveKindAndTheResizedWindow)
+{
     CMainDialog& d = OpenDialog();
     d.scriptField.SetWindowText(u"x=m*cos(t); y=sin(t);");
     ASSERT_EQ(app->CurrentCurve->Kind & (KIND_USES_M | KIND_USES_T | KIND_PARAMETRIC),
@@ -179,7 +194,8 @@ TEST_F(ShellTest, LayoutFollowsTheCurveKindAndTheResizedWindow) {
     ExpectPlaced(d, {{IDC_LABEL_P, true, {3, 283, 51, 299}}, {IDC_VIEW2D, true, {0, 0, 240, 159}}});
 }
 
-TEST_F(ShellTest, SurfaceInUAndVShowsItsRangesAndKeepsTheBounds) {
+TEST_F(ShellTest, SurfaceInUAndVShowsItsRangesAndKeepsTheBounds)
+{
     CMainDialog& d = OpenDialog();
     d.XMin.SetValue(-2.0);
     d.scriptField.SetWindowText(u"x=u; y=v; z=u*v;");
@@ -190,11 +206,12 @@ TEST_F(ShellTest, SurfaceInUAndVShowsItsRangesAndKeepsTheBounds) {
                         {IDC_XMIN, false, {}},
                         {IDC_LABEL_Y, false, {}},
                     });
-    EXPECT_EQ(Text(d.UMax), "10");  // the curve's own range
+    EXPECT_EQ(Text(d.UMax), "10"); // the curve's own range
     EXPECT_DOUBLE_EQ(d.XMin.Value, -2.0);
 }
 
-TEST_F(ShellTest, PanelsOffLetTheViewFillTheClientArea) {
+TEST_F(ShellTest, PanelsOffLetTheViewFillTheClientArea)
+{
     CMainDialog& d = OpenDialog();
     d.OnCommand(ID_SHOW_BOUNDS, 0);
     d.OnCommand(ID_SHOW_SCRIPT, 0);
@@ -203,23 +220,24 @@ TEST_F(ShellTest, PanelsOffLetTheViewFillTheClientArea) {
 
 // --- menu marks ------------------------------------------------------------------
 
-TEST_F(ShellTest, MenuMarksAfterEachCommand) {
+TEST_F(ShellTest, MenuMarksAfterEachCommand)
+{
     CMainDialog& d = OpenDialog();
     ASSERT_NE(d.barMenu, nullptr);
-    const int watched[] = {ID_SHOW_BOUNDS, ID_SHOW_SCRIPT, ID_VIEW_2D, ID_VIEW_3D, ID_GRID, ID_AXES,
-                           ID_2D_ZOOM_SELECTION, ID_2D_ZOOM, ID_2D_PAN, ID_3D_ROTATE, ID_3D_PAN, ID_3D_ZOOM};
+    const int watched[] = {ID_SHOW_BOUNDS,       ID_SHOW_SCRIPT, ID_VIEW_2D, ID_VIEW_3D,   ID_GRID,   ID_AXES,
+                           ID_2D_ZOOM_SELECTION, ID_2D_ZOOM,     ID_2D_PAN,  ID_3D_ROTATE, ID_3D_PAN, ID_3D_ZOOM};
     struct Step {
-        int command;     // 0: the marks at start-up
-        const char* marks;  // one digit per watched item, in its order
+        int command;       // 0: the marks at start-up
+        const char* marks; // one digit per watched item, in its order
     } steps[] = {
         {0, "111011001000"},
         {ID_SHOW_BOUNDS, "011011001000"},
         {ID_SHOW_SCRIPT, "001011001000"},
         {ID_SHOW_BOUNDS, "101011001000"},
-        {ID_3D_SWITCH, "100111001100"},          // the 2D pop-up keeps its marks
+        {ID_3D_SWITCH, "100111001100"}, // the 2D pop-up keeps its marks
         {ID_3D_ZOOM, "100111001001"},
-        {ID_2D_ZOOM, "100111001010"},             // in 3D: the 3D pop-up shows mode 2
-        {ID_VIEW_2D, "101011010010"},             // the 3D pop-up keeps its marks
+        {ID_2D_ZOOM, "100111001010"}, // in 3D: the 3D pop-up shows mode 2
+        {ID_VIEW_2D, "101011010010"}, // the 3D pop-up keeps its marks
         {ID_2D_ZOOM_SELECTION, "101011100010"},
         {ID_GRID, "101001100010"},
         {ID_AXES, "101000100010"},
@@ -233,14 +251,16 @@ TEST_F(ShellTest, MenuMarksAfterEachCommand) {
             EXPECT_TRUE(d.OnCommand(s.command, 0));
         }
         std::string got;
-        for (int id : watched) got += d.barMenu->IsChecked(id) == 1 ? '1' : '0';
+        for (int id : watched)
+            got += d.barMenu->IsChecked(id) == 1 ? '1' : '0';
         EXPECT_EQ(got, s.marks);
     }
     EXPECT_TRUE(d.Show2D);
     EXPECT_FALSE(d.Show3D);
 }
 
-TEST_F(ShellTest, MenuBarHoldsEveryItemOfMenu128) {
+TEST_F(ShellTest, MenuBarHoldsEveryItemOfMenu128)
+{
     CMainDialog& d = OpenDialog();
     ASSERT_NE(d.barMenu, nullptr);
     ASSERT_EQ(d.barMenu->GetItemCount(), 4);
@@ -248,11 +268,15 @@ TEST_F(ShellTest, MenuBarHoldsEveryItemOfMenu128) {
         int id;
         const char* text;
     } rows[] = {
-        {ID_REMOVE_CURVE, "&Enlève une courbe"}, {ID_REMOVE_ALL, "Enlève toues les courbes"},
-        {ID_SAVE_AS, "Enregistrer sous"},        {ID_ORTHONORMAL, "Vue &Orthonormée"},
-        {ID_2D_PAN, "&Déplacement"},             {ID_3D_SWITCH, "Passer en &3D"},
+        {ID_REMOVE_CURVE, "&Enlève une courbe"},
+        {ID_REMOVE_ALL, "Enlève toues les courbes"},
+        {ID_SAVE_AS, "Enregistrer sous"},
+        {ID_ORTHONORMAL, "Vue &Orthonormée"},
+        {ID_2D_PAN, "&Déplacement"},
+        {ID_3D_SWITCH, "Passer en &3D"},
     };
-    for (const Row& r : rows) EXPECT_EQ(WideToUtf8(d.barMenu->GetItemText(r.id)), r.text);
+    for (const Row& r : rows)
+        EXPECT_EQ(WideToUtf8(d.barMenu->GetItemText(r.id)), r.text);
     // Separators after "Enlève toues les courbes" and "Enregistrer sous".
     CMenu* first = d.barMenu->GetPopup(0);
     ASSERT_NE(first, nullptr);
@@ -263,7 +287,8 @@ TEST_F(ShellTest, MenuBarHoldsEveryItemOfMenu128) {
     EXPECT_EQ(d.menuBar.GetToolButtonCount(), 2);
 }
 
-TEST_F(ShellTest, CycleMouseModeAndGridAfterALoad) {
+TEST_F(ShellTest, CycleMouseModeAndGridAfterALoad)
+{
     CMainDialog& d = OpenDialog();
     struct Row {
         uint8_t from, to;
@@ -273,7 +298,7 @@ TEST_F(ShellTest, CycleMouseModeAndGridAfterALoad) {
         d.CycleMouseMode();
         EXPECT_EQ(d.MouseMode, r.to) << "from " << int(r.from);
     }
-    d.SetGridAndAxes(false, true);  // as a document with the grid off does
+    d.SetGridAndAxes(false, true); // as a document with the grid off does
     EXPECT_EQ(d.barMenu->IsChecked(ID_GRID), 0);
     d.OnCommand(ID_GRID, 0);
     EXPECT_TRUE(d.ShowGrid);
@@ -283,7 +308,8 @@ TEST_F(ShellTest, CycleMouseModeAndGridAfterALoad) {
 
 // A document named on the command line is read before the menu bar is
 // made; the marks must still tell its grid, axes, view and mouse mode.
-TEST_F(ShellTest, StartupDocumentSetsTheMarksOfItsView) {
+TEST_F(ShellTest, StartupDocumentSetsTheMarksOfItsView)
+{
     const std::string path = (folder / "view.crb").string();
     {
         CMainDialog& d = OpenDialog();
@@ -299,20 +325,23 @@ TEST_F(ShellTest, StartupDocumentSetsTheMarksOfItsView) {
         int id;
         int checked;
     } rows[] = {{ID_GRID, 0}, {ID_AXES, 1}, {ID_VIEW_3D, 1}, {ID_VIEW_2D, 0}, {ID_3D_ROTATE, 1}, {ID_3D_PAN, 0}};
-    for (const Row& r : rows) EXPECT_EQ(d.barMenu->IsChecked(r.id), r.checked) << "item " << r.id;
+    for (const Row& r : rows)
+        EXPECT_EQ(d.barMenu->IsChecked(r.id), r.checked) << "item " << r.id;
 }
 
 // --- curves ------------------------------------------------------------------------
 
-TEST_F(ShellTest, CurveColoursByCount) {
+TEST_F(ShellTest, CurveColoursByCount)
+{
     CMainDialog& d = OpenDialog();
-    while (app->curves.Count() < 19) d.OnCommand(ID_ADD_CURVE, 0);
+    while (app->curves.Count() < 19)
+        d.OnCommand(ID_ADD_CURVE, 0);
     struct Row {
         int n;
         COLORREF colour;
     } rows[] = {
-        {1, RGB(255, 0, 0)},   {4, RGB(220, 220, 0)}, {6, RGB(0, 220, 220)},  {7, RGB(204, 0, 0)},
-        {10, RGB(176, 176, 0)}, {13, RGB(163, 0, 0)}, {16, RGB(140, 140, 0)}, {19, RGB(130, 0, 0)},
+        {1, RGB(255, 0, 0)},    {4, RGB(220, 220, 0)}, {6, RGB(0, 220, 220)},  {7, RGB(204, 0, 0)},
+        {10, RGB(176, 176, 0)}, {13, RGB(163, 0, 0)},  {16, RGB(140, 140, 0)}, {19, RGB(130, 0, 0)},
     };
     for (const Row& r : rows) {
         CCurve* c = app->curves.CurveAt(r.n);
@@ -324,13 +353,14 @@ TEST_F(ShellTest, CurveColoursByCount) {
     EXPECT_EQ(d.swatch.Colour(), RGB(130, 0, 0));
 }
 
-TEST_F(ShellTest, RenameByReturnAndTheFreshNameSequence) {
+TEST_F(ShellTest, RenameByReturnAndTheFreshNameSequence)
+{
     CMainDialog& d = OpenDialog();
-    d.OnCommand(ID_ADD_CURVE, 0);  // "2", now current
+    d.OnCommand(ID_ADD_CURVE, 0); // "2", now current
     ASSERT_EQ(WideToUtf8(app->CurrentCurve->Name), "2");
 
     d.curveCombo.SetWindowText(u"3");
-    TestKeyDown(d.scriptField, KEY_RETURN);  // Return elsewhere than in the combobox renames
+    TestKeyDown(d.scriptField, KEY_RETURN); // Return elsewhere than in the combobox renames
     TestFlush();
     EXPECT_EQ(WideToUtf8(app->CurrentCurve->Name), "3");
     ASSERT_EQ(d.curveCombo.GetCount(), 2);
@@ -348,22 +378,24 @@ TEST_F(ShellTest, RenameByReturnAndTheFreshNameSequence) {
     EXPECT_EQ(WideToUtf8(app->CurrentCurve->Name), "2");
 }
 
-TEST_F(ShellTest, SelectingACurveBindsItsFields) {
+TEST_F(ShellTest, SelectingACurveBindsItsFields)
+{
     CMainDialog& d = OpenDialog();
     app->CurrentCurve->TRange = {7.0, -1.0, 0.5};
     d.OnCommand(ID_ADD_CURVE, 0);
-    d.PMax.SetValue(3.0);  // the new curve's range
-    TestChooseComboEntry(d.curveCombo, 0);  // back to "1"
+    d.PMax.SetValue(3.0);                  // the new curve's range
+    TestChooseComboEntry(d.curveCombo, 0); // back to "1"
     EXPECT_EQ(WideToUtf8(app->CurrentCurve->Name), "1");
     EXPECT_EQ(Text(d.PMax), "7");
     EXPECT_EQ(Text(d.PMin), "-1");
     EXPECT_DOUBLE_EQ(app->curves.CurveAt(2)->TRange.Max, 3.0);
 
-    d.XMax.SetValue(8.0);  // the Bounds go to the current curve
+    d.XMax.SetValue(8.0); // the Bounds go to the current curve
     EXPECT_DOUBLE_EQ(app->CurrentCurve->CurveBounds.XMax, 8.0);
 }
 
-TEST_F(ShellTest, RemovingCurves) {
+TEST_F(ShellTest, RemovingCurves)
+{
     CMainDialog& d = OpenDialog();
     CCurve* only = app->CurrentCurve;
     only->BaseColour = RGB(1, 2, 3);
@@ -375,7 +407,7 @@ TEST_F(ShellTest, RemovingCurves) {
 
     d.OnCommand(ID_ADD_CURVE, 0);
     d.OnCommand(ID_ADD_CURVE, 0);
-    d.OnCommand(ID_REMOVE_CURVE, 0);  // "3" goes, the first curve becomes current
+    d.OnCommand(ID_REMOVE_CURVE, 0); // "3" goes, the first curve becomes current
     EXPECT_EQ(app->curves.Count(), 2);
     EXPECT_EQ(WideToUtf8(app->CurrentCurve->Name), "1");
     EXPECT_EQ(WideToUtf8(d.curveCombo.GetItemText(d.curveCombo.GetCurSel())), "1");
@@ -388,7 +420,8 @@ TEST_F(ShellTest, RemovingCurves) {
     EXPECT_DOUBLE_EQ(app->CurrentCurve->CurveBounds.XMin, d.XMin.Value);
 }
 
-TEST_F(ShellTest, DrawBoxAndFamilyBox) {
+TEST_F(ShellTest, DrawBoxAndFamilyBox)
+{
     CMainDialog& d = OpenDialog();
     TestClick(d.drawBox);
     EXPECT_FALSE(app->CurrentCurve->Visible);
@@ -402,7 +435,8 @@ TEST_F(ShellTest, DrawBoxAndFamilyBox) {
 
 // --- script field ----------------------------------------------------------------
 
-TEST_F(ShellTest, ScriptChangeCompilesAndMarksTheTitle) {
+TEST_F(ShellTest, ScriptChangeCompilesAndMarksTheTitle)
+{
     CMainDialog& d = OpenDialog();
     TestTypeChar(d.scriptField, u'y');
     TestFlush();
@@ -411,34 +445,36 @@ TEST_F(ShellTest, ScriptChangeCompilesAndMarksTheTitle) {
     TestTypeChar(d.scriptField, u'x');
     TestTypeChar(d.scriptField, u';');
     TestFlush();
-    EXPECT_EQ(Text(d), "Grafivo *");  // one mark only
+    EXPECT_EQ(Text(d), "Grafivo *"); // one mark only
     CCurve* c = app->CurrentCurve;
     EXPECT_TRUE(c->HasCode());
     EXPECT_EQ(c->Kind, KIND_Y);
     EXPECT_EQ(WideToUtf8(c->Source), "y=x;");
 
-    d.scriptField.SetWindowText(u"y=(x;");  // does not compile: no code, not drawn
+    d.scriptField.SetWindowText(u"y=(x;"); // does not compile: no code, not drawn
     EXPECT_FALSE(c->HasCode());
     EXPECT_EQ(WideToUtf8(c->Source), "y=(x;");
 }
 
-TEST_F(ShellTest, CaseChangeRecompilesWithoutTheMark) {
+TEST_F(ShellTest, CaseChangeRecompilesWithoutTheMark)
+{
     CMainDialog& d = OpenDialog();
     app->CurrentCurve->Source = u"y=x;";
     d.scriptField.SetWindowText(u"Y=X;");
     EXPECT_EQ(Text(d), "Grafivo");
     EXPECT_TRUE(app->CurrentCurve->HasCode());
 
-    d.SetWindowText(u"Grafivo : a*b.crb");  // a title with a star never gets the mark
+    d.SetWindowText(u"Grafivo : a*b.crb"); // a title with a star never gets the mark
     d.scriptField.SetWindowText(u"y=2*x;");
     EXPECT_EQ(Text(d), "Grafivo : a*b.crb");
 }
 
-TEST_F(ShellTest, BraceAndReturnIndent) {
+TEST_F(ShellTest, BraceAndReturnIndent)
+{
     CMainDialog& d = OpenDialog();
     TestTypeChar(d.scriptField, u'{');
     TestKeyDown(d.scriptField, KEY_RETURN);
-    TestFlush();  // the posted Tab key-downs
+    TestFlush(); // the posted Tab key-downs
     EXPECT_EQ(d.scriptField.GetWindowText(), u"{\r\n\t");
     TestTypeChar(d.scriptField, u'}');
     TestFlush();
@@ -449,19 +485,21 @@ TEST_F(ShellTest, BraceAndReturnIndent) {
     EXPECT_EQ(e, 4);
 }
 
-TEST_F(ShellTest, TabIndentsTheSelectedLines) {
+TEST_F(ShellTest, TabIndentsTheSelectedLines)
+{
     CMainDialog& d = OpenDialog();
     d.scriptField.SetWindowText(u"aa\r\nbb\r\ncc");
-    d.scriptField.SetSelection(1, 5);  // middle of line 1 to middle of line 2
+    d.scriptField.SetSelection(1, 5); // middle of line 1 to middle of line 2
     TestKeyDown(d.scriptField, KEY_TAB);
     TestFlush();
     EXPECT_EQ(d.scriptField.GetWindowText(), u"\taa\r\n\tbb\r\ncc");
-    EXPECT_TRUE(d.scriptField.HasFocus());  // Tab did not move the focus
+    EXPECT_TRUE(d.scriptField.HasFocus()); // Tab did not move the focus
 }
 
 // --- number fields -----------------------------------------------------------------
 
-TEST_F(ShellTest, NumberFieldCases) {
+TEST_F(ShellTest, NumberFieldCases)
+{
     CMainDialog& d = OpenDialog();
     double bound = 0.0;
     d.XPas.Bind(&bound, false);
@@ -471,38 +509,39 @@ TEST_F(ShellTest, NumberFieldCases) {
     EXPECT_DOUBLE_EQ(bound, 3.14159);
 
     struct Row {
-        std::u16string typed;  // typed one character at a time into an empty field
+        std::u16string typed; // typed one character at a time into an empty field
         const char* shown;
         double value;
     } rows[] = {
-        {u"-", "-", 3.142},    // only the start of a number: Value unchanged
-        {u"-.", "", 0.0},      // neither character is used by the conversion
-        {u"1e", "1", 1.0},     // the exponent has no digit
-        {u"12abc", "12", 12.0},
-        {u"2.5", "2.5", 2.5},
+        {u"-", "-", 3.142}, // only the start of a number: Value unchanged
+        {u"-.", "", 0.0},   // neither character is used by the conversion
+        {u"1e", "1", 1.0},  // the exponent has no digit
+        {u"12abc", "12", 12.0}, {u"2.5", "2.5", 2.5},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(WideToUtf8(r.typed));
         d.XPas.SetValue(3.14159);
         d.XPas.SetWindowText(u"");
-        d.XPas.Value = 3.142;  // the empty text leaves Value alone
+        d.XPas.Value = 3.142; // the empty text leaves Value alone
         d.XPas.SetFocus();
-        for (char16_t ch : r.typed) TestTypeChar(d.XPas, ch);
+        for (char16_t ch : r.typed)
+            TestTypeChar(d.XPas, ch);
         TestFlush();
         EXPECT_EQ(Text(d.XPas), r.shown);
         EXPECT_DOUBLE_EQ(d.XPas.Value, r.value);
     }
-    d.XPas.SetWindowText(u"1e5");  // pasted whole
+    d.XPas.SetWindowText(u"1e5"); // pasted whole
     EXPECT_EQ(Text(d.XPas), "1e5");
     EXPECT_DOUBLE_EQ(d.XPas.Value, 100000.0);
     EXPECT_DOUBLE_EQ(bound, 100000.0);
     d.XPas.Bind(nullptr, false);
 }
 
-TEST_F(ShellTest, NumberFieldWithoutWindowIgnoresSetValue) {
+TEST_F(ShellTest, NumberFieldWithoutWindowIgnoresSetValue)
+{
     CNumberEdit field;
     double bound = 7.0;
-    field.Bind(&bound, true);  // stores Value (0) at once
+    field.Bind(&bound, true); // stores Value (0) at once
     EXPECT_DOUBLE_EQ(bound, 0.0);
     bound = 7.0;
     field.SetValue(3.0);
@@ -512,7 +551,8 @@ TEST_F(ShellTest, NumberFieldWithoutWindowIgnoresSetValue) {
 
 // The menu's mark follows the view both ways: checked by the command,
 // cleared with it by a Bounds field.
-TEST_F(ShellTest, TypingInABoundsFieldEndsTheOrthonormalView) {
+TEST_F(ShellTest, TypingInABoundsFieldEndsTheOrthonormalView)
+{
     CMainDialog& d = OpenDialog();
     EXPECT_EQ(d.barMenu->IsChecked(ID_ORTHONORMAL), 0);
     d.OnCommand(ID_ORTHONORMAL, 0);
@@ -538,7 +578,8 @@ TEST_F(ShellTest, TypingInABoundsFieldEndsTheOrthonormalView) {
 
 class RecordingPicker : public IColorPicker {
 public:
-    void ShowPicker(IColorListener* l, COLORREF colour, int y, int x) override {
+    void ShowPicker(IColorListener* l, COLORREF colour, int y, int x) override
+    {
         listener = l;
         opened++;
         lastColour = colour;
@@ -551,7 +592,8 @@ public:
     int lastX = 0, lastY = 0;
 };
 
-TEST_F(ShellTest, TapOnTheSwatchOpensThePickerAndItsColourGoesToTheCurve) {
+TEST_F(ShellTest, TapOnTheSwatchOpensThePickerAndItsColourGoesToTheCurve)
+{
     app = std::make_unique<CGrapherApp>();
     dialog = std::make_unique<CMainDialog>(*app);
     dialog->SplashMinimumMs = 0;
@@ -577,13 +619,14 @@ TEST_F(ShellTest, TapOnTheSwatchOpensThePickerAndItsColourGoesToTheCurve) {
 
     picker->listener->OnColorPreview(RGB(0, 0, 255));
     EXPECT_EQ(d.swatch.GetImagePixel(10, 10), RGB(0, 0, 255));
-    EXPECT_EQ(app->CurrentCurve->BaseColour, RGB(255, 0, 0));  // a preview only
+    EXPECT_EQ(app->CurrentCurve->BaseColour, RGB(255, 0, 0)); // a preview only
     picker->listener->OnColorChosen(RGB(0, 128, 0));
     EXPECT_EQ(app->CurrentCurve->BaseColour, RGB(0, 128, 0));
     EXPECT_EQ(app->CurrentCurve->DrawColour, RGB(0, 128, 0));
 }
 
-TEST_F(ShellTest, SwatchPaintsItsColourWithABlackFrame) {
+TEST_F(ShellTest, SwatchPaintsItsColourWithABlackFrame)
+{
     CMainDialog& d = OpenDialog();
     TestFlush();
     EXPECT_EQ(d.swatch.GetImagePixel(10, 10), RGB(255, 0, 0));
@@ -598,7 +641,8 @@ TEST_F(ShellTest, SwatchPaintsItsColourWithABlackFrame) {
 
 // --- scripts running ---------------------------------------------------------------
 
-TEST_F(ShellTest, RunCommandStartsTimersAndAnyKeyStopsThem) {
+TEST_F(ShellTest, RunCommandStartsTimersAndAnyKeyStopsThem)
+{
     CMainDialog& d = OpenDialog();
     d.scriptField.SetWindowText(u"[Init]{ SetTimer(20); }\r\n[Timer]{ t = t + 1; }\r\n[body]{ y = t; }");
     CCurve* c = app->CurrentCurve;
@@ -611,12 +655,12 @@ TEST_F(ShellTest, RunCommandStartsTimersAndAnyKeyStopsThem) {
     TestRunFor(200);
     EXPECT_GT(c->t, t0) << "the ticks ran [Timer]";
 
-    d.OnTimer(5);  // no curve at position 5: ignored
+    d.OnTimer(5); // no curve at position 5: ignored
 
-    TestKeyDown(d.XMin, KEY_SHIFT);  // any key press, anywhere
+    TestKeyDown(d.XMin, KEY_SHIFT); // any key press, anywhere
     TestFlush();
     EXPECT_FALSE(d.ScriptsRunning);
     EXPECT_FALSE(d.HasTimer(1));
 }
 
-}  // namespace
+} // namespace

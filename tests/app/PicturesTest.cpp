@@ -9,11 +9,10 @@
 
 namespace {
 
-constexpr std::uint32_t Rgb(int r, int g, int b) {
-    return static_cast<std::uint32_t>(r | (g << 8) | (b << 16));
-}
+constexpr std::uint32_t Rgb(int r, int g, int b) { return static_cast<std::uint32_t>(r | (g << 8) | (b << 16)); }
 
-TEST(Pictures, GreyRampRunsFromWhiteToNearlyBlackInsideABlackFrame) {
+TEST(Pictures, GreyRampRunsFromWhiteToNearlyBlackInsideABlackFrame)
+{
     res::Picture p = res::LoadPicture(res::IDB_GREY_RAMP);
     ASSERT_EQ(p.width, 11);
     ASSERT_EQ(p.height, 36);
@@ -23,7 +22,8 @@ TEST(Pictures, GreyRampRunsFromWhiteToNearlyBlackInsideABlackFrame) {
     EXPECT_EQ(p.At(5, 35), 0u);
 }
 
-TEST(Pictures, SpectrumMiddleRowRunsThroughTheHues) {
+TEST(Pictures, SpectrumMiddleRowRunsThroughTheHues)
+{
     res::Picture p = res::LoadPicture(res::IDB_SPECTRUM);
     ASSERT_EQ(p.width, 221);
     ASSERT_EQ(p.height, 36);
@@ -42,17 +42,20 @@ TEST(Pictures, SpectrumMiddleRowRunsThroughTheHues) {
         int column;
         const char* rgb;
     } rows[] = {
-        {1, "HLL"}, {1 + 218 / 6, "HHL"}, {1 + 218 / 3, "LHL"}, {1 + 109, "LHH"},
-        {1 + 218 * 2 / 3, "LLH"}, {1 + 218 * 5 / 6, "HLH"}, {219, "HLL"},
+        {1, "HLL"},       {1 + 218 / 6, "HHL"},     {1 + 218 / 3, "LHL"},
+        {1 + 109, "LHH"}, {1 + 218 * 2 / 3, "LLH"}, {1 + 218 * 5 / 6, "HLH"},
+        {219, "HLL"},
     };
-    for (const Row& r : rows) EXPECT_EQ(shape(r.column), r.rgb) << "column " << r.column;
+    for (const Row& r : rows)
+        EXPECT_EQ(shape(r.column), r.rgb) << "column " << r.column;
     EXPECT_EQ(p.At(0, row), 0u);
     // Pale at the top, dark at the bottom.
     EXPECT_GT(p.At(1, 1) >> 8 & 255, 150u);
     EXPECT_LT(p.At(1, 34) & 255, 120u);
 }
 
-TEST(Pictures, ToolbarHoldsTwoImagesOnWhite) {
+TEST(Pictures, ToolbarHoldsTwoImagesOnWhite)
+{
     res::Picture p = res::LoadPicture(res::IDB_TOOLBAR);
     ASSERT_EQ(p.width, 32);
     ASSERT_EQ(p.height, 16);
@@ -62,4 +65,4 @@ TEST(Pictures, ToolbarHoldsTwoImagesOnWhite) {
     EXPECT_TRUE(res::LoadPicture(999).pixels.empty());
 }
 
-}  // namespace
+} // namespace

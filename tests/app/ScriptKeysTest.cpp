@@ -5,7 +5,8 @@
 
 namespace {
 
-TEST(ScriptKeys, BraceDepthNeverGoesBelowZero) {
+TEST(ScriptKeys, BraceDepthNeverGoesBelowZero)
+{
     struct Row {
         const char16_t* text;
         int depth;
@@ -16,10 +17,11 @@ TEST(ScriptKeys, BraceDepthNeverGoesBelowZero) {
         SCOPED_TRACE(testing::PrintToString(std::u16string(r.text).size()));
         EXPECT_EQ(BraceDepth(r.text), r.depth);
     }
-    EXPECT_EQ(BraceDepth(u"{\n\t{\n", 2), 1);  // only the text before the position
+    EXPECT_EQ(BraceDepth(u"{\n\t{\n", 2), 1); // only the text before the position
 }
 
-TEST(ScriptKeys, CloseBraceTakesBackTheTabInsideABlock) {
+TEST(ScriptKeys, CloseBraceTakesBackTheTabInsideABlock)
+{
     // "{", Return, then "}" on the indented line.
     ScriptEdit r = TypeCloseBrace(u"{\n\t", 3, 3);
     EXPECT_EQ(r.text, u"{\n}");
@@ -27,8 +29,9 @@ TEST(ScriptKeys, CloseBraceTakesBackTheTabInsideABlock) {
     EXPECT_EQ(r.selEnd, 3);
 }
 
-TEST(ScriptKeys, CloseBraceIsInsertedOutsideABlockOrAfterOtherText) {
-    ScriptEdit outside = TypeCloseBrace(u"y=x;\t", 5, 5);  // depth 0: the tab stays
+TEST(ScriptKeys, CloseBraceIsInsertedOutsideABlockOrAfterOtherText)
+{
+    ScriptEdit outside = TypeCloseBrace(u"y=x;\t", 5, 5); // depth 0: the tab stays
     EXPECT_EQ(outside.text, u"y=x;\t}");
     EXPECT_EQ(outside.selStart, 6);
 
@@ -41,7 +44,8 @@ TEST(ScriptKeys, CloseBraceIsInsertedOutsideABlockOrAfterOtherText) {
     EXPECT_EQ(sel.selStart, 2);
 }
 
-TEST(ScriptKeys, TabWithoutSelectionInsertsATab) {
+TEST(ScriptKeys, TabWithoutSelectionInsertsATab)
+{
     ScriptEdit r = PressTab(u"ab", 1, 1);
     EXPECT_EQ(r.text, u"a\tb");
     EXPECT_EQ(r.selStart, 2);
@@ -51,7 +55,8 @@ TEST(ScriptKeys, TabWithoutSelectionInsertsATab) {
     EXPECT_EQ(atEnd.text, u"ab\t");
 }
 
-TEST(ScriptKeys, TabIndentsTheLinesTheSelectionTouches) {
+TEST(ScriptKeys, TabIndentsTheLinesTheSelectionTouches)
+{
     // From the middle of line 1 to the middle of line 2 of three lines.
     ScriptEdit r = PressTab(u"aa\nbb\ncc", 1, 4);
     EXPECT_EQ(r.text, u"\taa\n\tbb\ncc");
@@ -63,17 +68,19 @@ TEST(ScriptKeys, TabIndentsTheLinesTheSelectionTouches) {
     EXPECT_EQ(lower.text, u"aa\n\tbb\n\tcc");
 }
 
-TEST(ScriptKeys, LineAfterAnEmptyLineIsNotIndented) {
+TEST(ScriptKeys, LineAfterAnEmptyLineIsNotIndented)
+{
     // The empty line takes the tab and the line after it is skipped.
     ScriptEdit r = PressTab(u"ab\n\ncd\nef", 1, 5);
     EXPECT_EQ(r.text, u"\tab\n\t\ncd\nef");
 }
 
-TEST(ScriptKeys, OutOfRangeSelectionIsClamped) {
+TEST(ScriptKeys, OutOfRangeSelectionIsClamped)
+{
     ScriptEdit r = PressTab(u"ab", 7, 9);
     EXPECT_EQ(r.text, u"ab\t");
     ScriptEdit b = TypeCloseBrace(u"ab", -3, 1);
     EXPECT_EQ(b.text, u"}ab");
 }
 
-}  // namespace
+} // namespace

@@ -21,7 +21,8 @@
 
 class ShellTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         static std::atomic<int> serial{0};
         folder = std::filesystem::temp_directory_path() /
                  ("grafivo-shell-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
@@ -30,7 +31,8 @@ protected:
         CSettingsStore::SetFolder(folder.string());
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         CloseDialog();
         app.reset();
         std::error_code ignored;
@@ -39,7 +41,8 @@ protected:
 
     // Opens the main dialog, with the document named on the command line
     // when one is given; settings written before this call are read.
-    CMainDialog& OpenDialog(const std::string& startupDocument = {}) {
+    CMainDialog& OpenDialog(const std::string& startupDocument = {})
+    {
         app = std::make_unique<CGrapherApp>();
         app->startupDocument = startupDocument;
         dialog = std::make_unique<CMainDialog>(*app);
@@ -51,15 +54,18 @@ protected:
     }
 
     // Destroys the dialog, which writes the Bounds to the settings store.
-    void CloseDialog() {
-        if (app) app->SetMainWindow(nullptr);
+    void CloseDialog()
+    {
+        if (app)
+            app->SetMainWindow(nullptr);
         dialog.reset();
         TestFlush();
     }
 
     // Paints the 2D view into a picture of its size and the 3D view into its
     // own frame, as the window would, then comes back to the 2D view.
-    static void PaintBothViews(CMainDialog& d) {
+    static void PaintBothViews(CMainDialog& d)
+    {
         {
             const Rect rc = d.view2D.GetClientRect();
             CPixelImage picture(std::max(1, rc.Width()), std::max(1, rc.Height()));
@@ -76,7 +82,8 @@ protected:
         TestFlush();
     }
 
-    std::string Setting(const char* section, const char* key) {
+    std::string Setting(const char* section, const char* key)
+    {
         return WideToUtf8(CSettingsStore::ReadText(section, key, "<none>"));
     }
 

@@ -11,8 +11,7 @@
 using Bytes = std::vector<unsigned char>;
 
 // Builds files field by field, independently of the writer under test.
-struct CFileBuilder
-{
+struct CFileBuilder {
     Bytes B;
     CFileBuilder& Raw(const char* s, std::size_t n)
     {
@@ -60,28 +59,28 @@ struct CFileBuilder
 // The one-curve document: "y=x;" named 1 in red, default Bounds and ranges,
 // 2D view with grid and axes, 3D view at rest.
 inline const Bytes kExample201 = {
-    'C', 'R', 'B', 7, 0, 0, 0, 1, 0, 0, 0,                    // magic, version 7, one curve
-    4, 0, 0, 0, 'y', '=', 'x', ';',                          // script
-    1, 0, 0, 0, '1',                                         // name
-    0xFF, 0, 0, 0,                                           // colour red
-    0, 0, 0, 0, 0, 0, 0x24, 0x40,                            // T max 10
-    0, 0, 0, 0, 0, 0, 0, 0,                                  // T min 0
-    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // T step 1
-    0, 0, 0, 0, 0, 0, 0x24, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, // U
-    0, 0, 0, 0, 0, 0, 0x24, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, // V
-    0, 0, 0, 0, 0, 0, 0x14, 0xC0,                            // XMin -5
-    0, 0, 0, 0, 0, 0, 0x14, 0x40,                            // XMax 5
-    0, 0, 0, 0, 0, 0, 0x14, 0xC0,                            // YMin -5
-    0, 0, 0, 0, 0, 0, 0x14, 0x40,                            // YMax 5
-    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // XPas 1
-    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // YPas 1
-    0, 0, 0, 0, 0, 0, 0, 0,                                  // MMin 0
-    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // MMax 1
-    0, 0, 0, 0, 0, 0, 0xF0, 0x3F,                            // MPas 1
-    0, 0, 0, 0,                                              // family unchecked
-    6,                                                       // 2D, grid, axes
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                      // rotZ rotY rotX
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0C, 0x42,                // offsets 0 0 35
+    'C',  'R', 'B', 7, 0,   0,   0,    1,    0, 0, 0, // magic, version 7, one curve
+    4,    0,   0,   0, 'y', '=', 'x',  ';',           // script
+    1,    0,   0,   0, '1',                           // name
+    0xFF, 0,   0,   0,                                // colour red
+    0,    0,   0,   0, 0,   0,   0x24, 0x40,          // T max 10
+    0,    0,   0,   0, 0,   0,   0,    0,             // T min 0
+    0,    0,   0,   0, 0,   0,   0xF0, 0x3F,          // T step 1
+    0,    0,   0,   0, 0,   0,   0x24, 0x40, 0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, // U
+    0,    0,   0,   0, 0,   0,   0x24, 0x40, 0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, // V
+    0,    0,   0,   0, 0,   0,   0x14, 0xC0,                                                             // XMin -5
+    0,    0,   0,   0, 0,   0,   0x14, 0x40,                                                             // XMax 5
+    0,    0,   0,   0, 0,   0,   0x14, 0xC0,                                                             // YMin -5
+    0,    0,   0,   0, 0,   0,   0x14, 0x40,                                                             // YMax 5
+    0,    0,   0,   0, 0,   0,   0xF0, 0x3F,                                                             // XPas 1
+    0,    0,   0,   0, 0,   0,   0xF0, 0x3F,                                                             // YPas 1
+    0,    0,   0,   0, 0,   0,   0,    0,                                                                // MMin 0
+    0,    0,   0,   0, 0,   0,   0xF0, 0x3F,                                                             // MMax 1
+    0,    0,   0,   0, 0,   0,   0xF0, 0x3F,                                                             // MPas 1
+    0,    0,   0,   0,                                         // family unchecked
+    6,                                                         // 2D, grid, axes
+    0,    0,   0,   0, 0,   0,   0,    0,    0, 0, 0,    0,    // rotZ rotY rotX
+    0,    0,   0,   0, 0,   0,   0,    0,    0, 0, 0x0C, 0x42, // offsets 0 0 35
 };
 
 

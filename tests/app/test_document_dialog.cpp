@@ -15,8 +15,7 @@
 namespace fs = std::filesystem;
 using namespace res;
 
-namespace
-{
+namespace {
 
 std::string U8(const std::u16string& s) { return WideToUtf8(s); }
 
@@ -36,8 +35,7 @@ Bytes TwoCurvesBThenA()
 }
 
 // Everything a load could change, to compare before and after.
-struct Snapshot
-{
+struct Snapshot {
     std::vector<std::string> names, sources, combo;
     std::vector<CurveColour> colours;
     std::string current, title, path, script;
@@ -50,8 +48,7 @@ struct Snapshot
 Snapshot Take(CMainDialog& d, CGrapherApp& app)
 {
     Snapshot s;
-    for (int i = 1; i <= app.curves.Count(); ++i)
-    {
+    for (int i = 1; i <= app.curves.Count(); ++i) {
         CCurve* c = app.curves.CurveAt(i);
         s.names.push_back(U8(c->Name));
         s.sources.push_back(U8(c->Source));
@@ -74,8 +71,7 @@ Snapshot Take(CMainDialog& d, CGrapherApp& app)
     return s;
 }
 
-class DocumentTest : public ShellTest
-{
+class DocumentTest : public ShellTest {
 protected:
     void TearDown() override
     {
@@ -203,7 +199,7 @@ TEST_F(DocumentTest, NegativeGridStepIsSavedAsItsSize)
 
 TEST_F(DocumentTest, PathsWithSpacesQuotesAndAccentsOpenAndSave)
 {
-    const std::string name = "mes courbes \"d'\xC3\xA9t\xC3\xA9\".crb";   // UTF-8
+    const std::string name = "mes courbes \"d'\xC3\xA9t\xC3\xA9\".crb"; // UTF-8
     CMainDialog& d = OpenDialog();
     d.scriptField.SetWindowText(u"y=x;");
     ASSERT_TRUE(d.SaveDocument((folder / name).string()));
@@ -277,8 +273,7 @@ TEST_F(DocumentTest, TitleFollowsNewChangedNamedAndSaved)
     EXPECT_EQ(d.DocumentPath, "");
     d.scriptField.SetWindowText(u"y=sin(x);");
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo *");
-    EXPECT_EQ(U8(SaveQuestionText(DocumentNameFromTitle(d.GetWindowText(), d.BaseTitle.size()))),
-              "Save before quit ?");
+    EXPECT_EQ(U8(SaveQuestionText(DocumentNameFromTitle(d.GetWindowText(), d.BaseTitle.size()))), "Save before quit ?");
 
     ASSERT_TRUE(d.LoadDocument(P("x.crb")));
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : x.crb");
@@ -318,8 +313,7 @@ TEST_F(DocumentTest, TheQuestionNamesTheDocumentOnlyWhenItHasOne)
 
 TEST_F(DocumentTest, DocumentNameFromTitleRows)
 {
-    struct Row
-    {
+    struct Row {
         const char16_t* title;
         const char* name;
     };
@@ -372,8 +366,7 @@ TEST_F(DocumentTest, NoThrowsTheChangesAwayAndYesOnANewDocumentAsksForAName)
 
 // --- files that are not documents, and saves that fail -----------------------------
 
-class RejectedFileTest : public DocumentTest
-{
+class RejectedFileTest : public DocumentTest {
 protected:
     // A loaded document with an unsaved change: the state a bad file must not touch.
     CMainDialog& OpenWithChangedDocument()
@@ -391,8 +384,7 @@ TEST_F(RejectedFileTest, EveryTruncationLeavesTheOpenDocument)
     CMainDialog& d = OpenWithChangedDocument();
     const Snapshot before = Take(d, *app);
     ASSERT_EQ(before.title, "Grafivo : good.crb *");
-    for (std::size_t n = 0; n < kExample201.size(); ++n)
-    {
+    for (std::size_t n = 0; n < kExample201.size(); ++n) {
         WriteFileBytes(folder / "cut.crb", Bytes(kExample201.begin(), kExample201.begin() + long(n)));
         EXPECT_FALSE(d.LoadDocument(P("cut.crb"))) << n << " bytes";
         EXPECT_TRUE(Take(d, *app) == before) << n << " bytes";
@@ -413,8 +405,7 @@ TEST_F(RejectedFileTest, HostileFilesLeaveTheOpenDocument)
         f.B.insert(f.B.end(), padding.begin(), padding.end());
         return f.B;
     };
-    struct Row
-    {
+    struct Row {
         const char* name;
         Bytes bytes;
     };
@@ -428,14 +419,14 @@ TEST_F(RejectedFileTest, HostileFilesLeaveTheOpenDocument)
         {"script length 2^31-1", padded(header(7, 1).Int(0x7FFFFFFF))},
         {"script length -1", padded(header(7, 1).Int(-1))},
         {"name length beyond the file", padded(header(7, 1).Text("y=x;").Int(100000))},
-        {"second record missing", [] {
+        {"second record missing",
+         [] {
              Bytes b = kExample201;
              b[7] = 2;
              return b;
          }()},
     };
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         WriteFileBytes(folder / "bad.crb", r.bytes);
         EXPECT_FALSE(d.LoadDocument(P("bad.crb"))) << r.name;
         EXPECT_TRUE(Take(d, *app) == before) << r.name;
@@ -524,7 +515,7 @@ TEST_F(DocumentTest, QuitWhoseSaveFailsKeepsTheWindowAndTheChanges)
     CMainDialog& d = OpenEdited("q.crb", u"y=-x;");
     d.DocumentPath = P("gone/q.crb");
     SetMessageBoxAnswerForTests(ANSWER_YES);
-    d.SendClose();   // the close box
+    d.SendClose(); // the close box
     EXPECT_TRUE(d.IsShown());
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : q.crb *");
     EXPECT_EQ(U8(app->curves.CurveAt(1)->Source), "y=-x;");

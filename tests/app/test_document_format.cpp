@@ -19,8 +19,7 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 GrapherDocument ExampleDocument()
 {
@@ -93,8 +92,7 @@ TEST(DocumentWriter, GridStepsAreWrittenAsAbsoluteValues)
 TEST(DocumentWriter, EveryByteOfTextsAndEveryFieldSurvivesARoundTrip)
 {
     GrapherDocument doc;
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         GrapherCurveRecord c;
         c.Source = std::string("[body]\ny = x^") + char('1' + i) + ";\n";
         c.Name = i == 1 ? std::string("\xE9t\xE9\0z", 5) : "c" + std::to_string(i);
@@ -117,13 +115,11 @@ TEST(DocumentWriter, EveryByteOfTextsAndEveryFieldSurvivesARoundTrip)
     GrapherDocument back;
     ASSERT_EQ(ParseGrapherDocument(b.data(), b.size(), back), DOC_OK);
     ASSERT_EQ(back.Curves.size(), 3u);
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(back.Curves[i].Source, doc.Curves[i].Source) << i;
         EXPECT_EQ(back.Curves[i].Name, doc.Curves[i].Name) << i;
         EXPECT_EQ(back.Curves[i].Colour, doc.Curves[i].Colour) << i;
-        for (int k = 0; k < 3; ++k)
-        {
+        for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(back.Curves[i].TRange[k], doc.Curves[i].TRange[k]) << i;
             EXPECT_EQ(back.Curves[i].URange[k], doc.Curves[i].URange[k]) << i;
             EXPECT_EQ(back.Curves[i].VRange[k], doc.Curves[i].VRange[k]) << i;
@@ -189,12 +185,10 @@ TEST(DocumentReader, VersionThreeNamesCurvesByPositionAndKeepsTheRest)
 // version has: each parses completely, and the parts it lacks are flagged.
 TEST(DocumentReader, EveryVersionReadsOnlyItsOwnParts)
 {
-    for (int v = 0; v <= 8; ++v)
-    {
+    for (int v = 0; v <= 8; ++v) {
         CFileBuilder f;
         f.Raw("CRB", 3).Int(v).Int(2);
-        for (int i = 0; i < 2 && v >= 1; ++i)
-        {
+        for (int i = 0; i < 2 && v >= 1; ++i) {
             f.Text(i == 0 ? "y=1;" : "y=2;");
             if (v >= 4)
                 f.Text(i == 0 ? "b" : "a");
@@ -215,8 +209,7 @@ TEST(DocumentReader, EveryVersionReadsOnlyItsOwnParts)
         ASSERT_EQ(ParseGrapherDocument(f.B.data(), f.B.size(), d), DOC_OK) << row;
         EXPECT_EQ(d.Version, v) << row;
         ASSERT_EQ(d.Curves.size(), v >= 1 ? 2u : 0u) << row;
-        if (v >= 1)
-        {
+        if (v >= 1) {
             EXPECT_EQ(d.Curves[1].Source, "y=2;") << row;
             EXPECT_EQ(d.Curves[1].Name, v >= 4 ? "a" : "2") << row;
             EXPECT_EQ(d.Curves[1].Colour, 0x11u) << row;
@@ -228,18 +221,15 @@ TEST(DocumentReader, EveryVersionReadsOnlyItsOwnParts)
         EXPECT_EQ(d.HasBounds, v >= 3) << row;
         EXPECT_EQ(d.HasFamily, v >= 5) << row;
         EXPECT_EQ(d.HasView, v >= 7) << row;
-        if (v >= 3)
-        {
+        if (v >= 3) {
             EXPECT_EQ(d.YPas, 0.25) << row;
         }
-        if (v >= 5)
-        {
+        if (v >= 5) {
             EXPECT_EQ(d.MMax, 3.0) << row;
             EXPECT_EQ(d.FamilySwitch, 1) << row;
         }
         EXPECT_EQ(int(d.ViewFlags), v >= 7 ? int(DOC_VIEW_3D) : int(DOC_VIEW_FLAGS_BEFORE_7)) << row;
-        if (v >= 7)
-        {
+        if (v >= 7) {
             EXPECT_EQ(d.RotX, 30.0f) << row;
             EXPECT_EQ(d.OffsetZ, -40.0f) << row; // the dialog takes its absolute value
         }
@@ -248,8 +238,7 @@ TEST(DocumentReader, EveryVersionReadsOnlyItsOwnParts)
 
 TEST(DocumentReader, EveryTruncationOfTheExampleIsRejectedAndChangesNothing)
 {
-    for (std::size_t n = 0; n < kExample201.size(); ++n)
-    {
+    for (std::size_t n = 0; n < kExample201.size(); ++n) {
         GrapherDocument d = Sentinel();
         int err = ParseGrapherDocument(kExample201.data(), n, d);
         std::string row = "first " + std::to_string(n) + " bytes";
@@ -265,8 +254,7 @@ TEST(DocumentReader, HostileFilesAreRejectedAndChangeNothing)
         f.Raw("CRB", 3).Int(version).Int(count);
         return f;
     };
-    struct Row
-    {
+    struct Row {
         const char* name;
         Bytes bytes;
         int expected;
@@ -290,8 +278,8 @@ TEST(DocumentReader, HostileFilesAreRejectedAndChangeNothing)
     rows.push_back({"script length -1", padded(header(7, 1).Int(-1)), DOC_ERR_BAD_LENGTH});
     rows.push_back({"script length 2^31", padded(header(2, 1).Int(std::int32_t(0x80000000u))), DOC_ERR_BAD_LENGTH});
     rows.push_back({"script length one past the end", header(1, 1).Int(5).Raw("y=x;", 4).B, DOC_ERR_BAD_LENGTH});
-    rows.push_back({"name length beyond the file", padded(header(7, 1).Text("y=x;").Int(0x7FFFFFF0)),
-                    DOC_ERR_BAD_LENGTH});
+    rows.push_back(
+        {"name length beyond the file", padded(header(7, 1).Text("y=x;").Int(0x7FFFFFF0)), DOC_ERR_BAD_LENGTH});
     rows.push_back({"name length -5", padded(header(7, 1).Text("y=x;").Int(-5)), DOC_ERR_BAD_LENGTH});
     {
         // Two curves announced, the bytes of one: the second record's name
@@ -306,10 +294,9 @@ TEST(DocumentReader, HostileFilesAreRejectedAndChangeNothing)
         f.Text("y=x;");
         rows.push_back({"count larger than the file", f.B, DOC_ERR_BAD_COUNT});
     }
-    rows.push_back({"header only, cut in the count", CFileBuilder().Raw("CRB", 3).Int(7).Raw("\1\0", 2).B,
-                    DOC_ERR_TRUNCATED});
-    for (const Row& r : rows)
-    {
+    rows.push_back(
+        {"header only, cut in the count", CFileBuilder().Raw("CRB", 3).Int(7).Raw("\1\0", 2).B, DOC_ERR_TRUNCATED});
+    for (const Row& r : rows) {
         GrapherDocument d = Sentinel();
         EXPECT_EQ(ParseGrapherDocument(r.bytes.data(), r.bytes.size(), d), r.expected) << r.name;
         ExpectSentinel(d, r.name);
@@ -367,8 +354,7 @@ TEST(DocumentFile, ReplacingKeepsTheOldFileWhenTheNewOneCannotTakeItsPlace)
     EXPECT_EQ(WriteGrapherDocument((dir / "taken.crb").c_str(), ExampleDocument()), DOC_ERR_RENAME);
     EXPECT_TRUE(fs::is_directory(dir / "taken.crb" / "inside"));
     int entries = 0;
-    for (auto& e : fs::directory_iterator(dir))
-    {
+    for (auto& e : fs::directory_iterator(dir)) {
         (void)e;
         ++entries;
     }
@@ -401,8 +387,7 @@ TEST(DocumentFile, AWriteThatFailsPartWayLeavesTheOldDocument)
     EXPECT_EQ(err, DOC_ERR_WRITE);
     EXPECT_EQ(ReadFileBytes(p), kExample201);
     int entries = 0;
-    for (auto& e : fs::directory_iterator(dir))
-    {
+    for (auto& e : fs::directory_iterator(dir)) {
         (void)e;
         ++entries;
     }
@@ -425,8 +410,7 @@ TEST(DocumentFile, ReplacingAFileKeepsItsPermissions)
 
 TEST(DocumentPaths, NameFolderAndExtensionRules)
 {
-    struct Row
-    {
+    struct Row {
         const char* path;
         const char* name;
         const char* folder;
@@ -440,8 +424,7 @@ TEST(DocumentPaths, NameFolderAndExtensionRules)
         {"plain", "plain", "plain", "plain.crb"},
         {"/top", "top", "", "/top.crb"},
     };
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         EXPECT_EQ(DocumentFileName(r.path), r.name) << r.path;
         EXPECT_EQ(DocumentFolder(r.path), r.folder) << r.path;
         EXPECT_EQ(WithDocumentExtension(r.path), r.withExtension) << r.path;

@@ -10,18 +10,17 @@
 
 using namespace res;
 
-namespace
-{
+namespace {
 
-class TimerTest : public ShellTest
-{
+class TimerTest : public ShellTest {
 protected:
     // Two curves: the first counts t up to 3 and then kills its timer, the
     // second counts m for ever.
     CMainDialog& OpenWithTwoTimedCurves()
     {
         CMainDialog& d = OpenDialog();
-        d.scriptField.SetWindowText(u"[Init]{ SetTimer(40); t = 0; } [Timer]{ t = t + 1; if (t >= 3) { KillTimer(); } }");
+        d.scriptField.SetWindowText(
+            u"[Init]{ SetTimer(40); t = 0; } [Timer]{ t = t + 1; if (t >= 3) { KillTimer(); } }");
         d.OnCommand(ID_ADD_CURVE, 0);
         d.scriptField.SetWindowText(u"[Init]{ SetTimer(250); m = 0; } [Timer]{ m = m + 1; }");
         TestFlush();
@@ -64,7 +63,7 @@ TEST_F(TimerTest, ATickRunsThatCurvesTimerSectionAndRepaintsTheShownView)
     EXPECT_EQ(second->m, 1.0);
     EXPECT_EQ(first->t, 0.0) << "only the curve at position 2";
     EXPECT_TRUE(d.view2D.IsInvalid());
-    d.OnTimer(7);   // no curve there: nothing
+    d.OnTimer(7); // no curve there: nothing
     EXPECT_EQ(second->m, 1.0);
 }
 
@@ -97,7 +96,7 @@ TEST_F(TimerTest, AnyKeyStopsEveryScript)
 {
     CMainDialog& d = OpenWithTwoTimedCurves();
     d.OnCommand(ID_RUN, 0);
-    TestFlush();   // the paints clear the abort flag
+    TestFlush(); // the paints clear the abort flag
     TestKeyDown(d, KEY_SHIFT);
     TestKeyUp(d, KEY_SHIFT);
     EXPECT_FALSE(d.ScriptsRunning);
@@ -118,7 +117,7 @@ TEST_F(TimerTest, DocumentCommandsStopTheTimersFirst)
     EXPECT_FALSE(d.HasTimer(1));
     EXPECT_FALSE(d.HasTimer(2));
     ASSERT_EQ(app->curves.Count(), 1);
-    TestRunFor(100);   // a stray tick would find an empty curve, not a freed one
+    TestRunFor(100); // a stray tick would find an empty curve, not a freed one
     EXPECT_EQ(app->curves.CurveAt(1)->t, 1.0);
 }
 

@@ -8,18 +8,15 @@
 #include "curves/Curve.h"
 #include "platform/Keys.h"
 
-namespace
-{
+namespace {
 
-struct CRecordingListener : IColorListener
-{
+struct CRecordingListener : IColorListener {
     std::vector<COLORREF> previews, chosen;
     void OnColorPreview(COLORREF c) override { previews.push_back(c); }
     void OnColorChosen(COLORREF c) override { chosen.push_back(c); }
 };
 
-class PickerTest : public testing::Test
-{
+class PickerTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -45,8 +42,7 @@ protected:
 // The colour of the six named hues nearest to c.
 const char* HueName(COLORREF c)
 {
-    struct Named
-    {
+    struct Named {
         const char* name;
         int r, g, b;
     };
@@ -54,12 +50,10 @@ const char* HueName(COLORREF c)
                                  {"cyan", 0, 255, 255}, {"blue", 0, 0, 255},     {"magenta", 255, 0, 255}};
     const Named* best = nullptr;
     long bestDistance = 0;
-    for (const Named& h : hues)
-    {
+    for (const Named& h : hues) {
         long dr = GetRed(c) - h.r, dg = GetGreen(c) - h.g, db = GetBlue(c) - h.b;
         long d = dr * dr + dg * dg + db * db;
-        if (best == nullptr || d < bestDistance)
-        {
+        if (best == nullptr || d < bestDistance) {
             best = &h;
             bestDistance = d;
         }
@@ -75,15 +69,12 @@ TEST_F(PickerTest, PicturesHaveTheirSizesFramesAndRamp)
     ASSERT_EQ(ramp.Height(), 36);
     ASSERT_EQ(hues.Width(), 221);
     ASSERT_EQ(hues.Height(), 36);
-    for (const CPixelImage* p : {&ramp, &hues})
-    {
-        for (int x = 0; x < p->Width(); ++x)
-        {
+    for (const CPixelImage* p : {&ramp, &hues}) {
+        for (int x = 0; x < p->Width(); ++x) {
             EXPECT_EQ(p->GetPixel(x, 0), RGB(0, 0, 0)) << "top frame " << x;
             EXPECT_EQ(p->GetPixel(x, p->Height() - 1), RGB(0, 0, 0)) << "bottom frame " << x;
         }
-        for (int y = 0; y < p->Height(); ++y)
-        {
+        for (int y = 0; y < p->Height(); ++y) {
             EXPECT_EQ(p->GetPixel(0, y), RGB(0, 0, 0)) << "left frame " << y;
             EXPECT_EQ(p->GetPixel(p->Width() - 1, y), RGB(0, 0, 0)) << "right frame " << y;
         }
@@ -141,8 +132,8 @@ TEST_F(PickerTest, DragAlongTheMiddleRowRunsThroughTheHues)
 TEST_F(PickerTest, FramePixelsAndPenMovesWithoutThePenPreviewNothing)
 {
     picker.ShowPicker(&listener, RGB(9, 9, 9), 100, 4);
-    const Point frames[] = {OnSpectrum(40, 0), OnSpectrum(40, 35), OnSpectrum(220, 10), Point{0, 10},
-                            Point{5, 0}, Point{5, 35}};
+    const Point frames[] = {OnSpectrum(40, 0), OnSpectrum(40, 35), OnSpectrum(220, 10),
+                            Point{0, 10},      Point{5, 0},        Point{5, 35}};
     for (Point p : frames)
         TestPenMove(picker, p, PEN_FLAG_LEFT);
     EXPECT_TRUE(listener.previews.empty());
@@ -194,7 +185,7 @@ TEST_F(ShellTest, TheSwatchOpensThePickerAndTheChoiceColoursTheCurve)
     EXPECT_EQ(r.top, d.GetWindowRect().bottom - 70);
     EXPECT_EQ(strip->OpeningColor(), RGB(255, 0, 0));
 
-    const Point blue{PICKER_SPECTRUM_LEFT + 1 + 146, 18};   // two thirds along: blue
+    const Point blue{PICKER_SPECTRUM_LEFT + 1 + 146, 18}; // two thirds along: blue
     TestPenDown(*strip, blue);
     TestPenMove(*strip, blue, PEN_FLAG_LEFT);
     const COLORREF previewed = strip->CurrentColor();

@@ -11,8 +11,7 @@
 #include "platform/DeviceContext.h"
 #include "platform/PlatformTesting.h"
 
-namespace
-{
+namespace {
 
 std::string U8(const WideText& s) { return WideToUtf8(s); }
 
@@ -20,17 +19,16 @@ std::string U8(const WideText& s) { return WideToUtf8(s); }
 
 TEST(SplashPlacement, PictureIsCentredOneRowLower)
 {
-    struct Row
-    {
+    struct Row {
         Rect client, picture;
         Point expected;
     };
     const Row rows[] = {
-        {{0, 0, 200, 244}, {0, 0, 200, 246}, {0, 0}},      // 244/2 - 246/2 + 1 = 0
+        {{0, 0, 200, 244}, {0, 0, 200, 246}, {0, 0}}, // 244/2 - 246/2 + 1 = 0
         {{0, 0, 240, 268}, {0, 0, 200, 246}, {20, 12}},
-        {{0, 0, 201, 245}, {0, 0, 100, 100}, {50, 73}},    // halvings truncate
-        {{0, 0, 100, 100}, {0, 0, 201, 201}, {-50, -49}},  // toward zero, also below it
-        {{0, 0, 200, 244}, {5, 7, 205, 253}, {0, 0}},      // only the sizes count
+        {{0, 0, 201, 245}, {0, 0, 100, 100}, {50, 73}},   // halvings truncate
+        {{0, 0, 100, 100}, {0, 0, 201, 201}, {-50, -49}}, // toward zero, also below it
+        {{0, 0, 200, 244}, {5, 7, 205, 253}, {0, 0}},     // only the sizes count
     };
     for (const Row& r : rows)
         EXPECT_EQ(SplashPictureOrigin(r.client, r.picture), r.expected)
@@ -53,8 +51,7 @@ TEST(SplashPicture, IsOurRenderedSurfaceWithItsCaption)
     // nor white, and there are many of them (the lighting shades the quads).
     std::vector<std::uint32_t> seen;
     for (int y = 60; y < 180; y += 3)
-        for (int x = 20; x < 180; x += 3)
-        {
+        for (int x = 20; x < 180; x += 3) {
             std::uint32_t c = p.At(x, y);
             bool known = false;
             for (std::uint32_t s : seen)
@@ -81,8 +78,7 @@ TEST(SplashDialog, PicturePlacedAtTheOriginAndVersionAtTheTop)
     int black = 0, minX = 1000, maxX = -1;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 200; ++x)
-            if (splash.GetImagePixel(x, y) == RGB(0, 0, 0))
-            {
+            if (splash.GetImagePixel(x, y) == RGB(0, 0, 0)) {
                 ++black;
                 minX = std::min(minX, x);
                 maxX = std::max(maxX, x);
@@ -109,15 +105,21 @@ TEST(CreditsText, KeepsItsHeadingsInOrderWithMarkers)
 {
     const std::string t = U8(BuildCreditsText());
     EXPECT_EQ(t.rfind("\n\n~B- Grafivo -\n\n~BProduction\n~N", 0), 0u);
-    const char* headings[] = {"~BProduction\n~N",          "~BCo r\xC3\xA9" "alisation de\n~N",
-                              "~BInterface utilisateur\n~N", "~BInt\xC3\xA9gration Qt\n~N",
-                              "~BMoteur de maths\n~N",      "~BMoteur de script\n~N",
-                              "~BMoteur 3D\n~N",            "~BR\xC3\xA9" "alisation de l'aide\n~N",
-                              "~BDessins\n~N",              "~BMerci tout particulier \xC3\xA0\n~N",
+    const char* headings[] = {"~BProduction\n~N",
+                              "~BCo r\xC3\xA9"
+                              "alisation de\n~N",
+                              "~BInterface utilisateur\n~N",
+                              "~BInt\xC3\xA9gration Qt\n~N",
+                              "~BMoteur de maths\n~N",
+                              "~BMoteur de script\n~N",
+                              "~BMoteur 3D\n~N",
+                              "~BR\xC3\xA9"
+                              "alisation de l'aide\n~N",
+                              "~BDessins\n~N",
+                              "~BMerci tout particulier \xC3\xA0\n~N",
                               "~BEnvoyer un mail \xC3\xA0\n~N"};
     std::size_t at = 0;
-    for (const char* h : headings)
-    {
+    for (const char* h : headings) {
         std::size_t found = t.find(h, at);
         ASSERT_NE(found, std::string::npos) << h;
         at = found;
@@ -129,8 +131,7 @@ TEST(CreditsText, KeepsItsHeadingsInOrderWithMarkers)
 
 TEST(CreditsText, MarkersChooseTheFontAndAreNotDrawn)
 {
-    struct Row
-    {
+    struct Row {
         const char16_t* line;
         CreditsLine::Font font;
         const char* text;
@@ -146,8 +147,7 @@ TEST(CreditsText, MarkersChooseTheFontAndAreNotDrawn)
         {u"end~", CreditsLine::KEEP, ""},
         {u"~B", CreditsLine::BOLD, ""},
     };
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         CreditsLine l = ParseCreditsLine(r.line);
         EXPECT_EQ(l.font, r.font) << U8(r.line);
         EXPECT_EQ(U8(l.text), r.text) << U8(r.line);
@@ -156,23 +156,20 @@ TEST(CreditsText, MarkersChooseTheFontAndAreNotDrawn)
 
 TEST(CreditsScroll, OffsetMovesThenWrapsBelowOrToTheTop)
 {
-    struct Row
-    {
+    struct Row {
         int offset, d, textHeight, clientBottom;
         int expected;
         bool wrapped;
     };
     const Row rows[] = {
-        {0, -1, 500, 260, -1, false},
-        {-500, -1, 500, 260, 261, true},   // gone: enters again from below
-        {-499, -1, 500, 260, -500, false},  // its last row still shows
-        {-100, -1, 100, 60, 61, true},      // exactly 40 taller than the view
-        {-100, -1, 100, 61, 0, true},       // less than 40 taller: back to the top
-        {-30, -1, 30, 260, 0, true},        // a short text
+        {0, -1, 500, 260, -1, false},      {-500, -1, 500, 260, 261, true}, // gone: enters again from below
+        {-499, -1, 500, 260, -500, false},                                  // its last row still shows
+        {-100, -1, 100, 60, 61, true},                                      // exactly 40 taller than the view
+        {-100, -1, 100, 61, 0, true},                                       // less than 40 taller: back to the top
+        {-30, -1, 30, 260, 0, true},                                        // a short text
         {0, 5, 3, 260, 0, true},
     };
-    for (const Row& r : rows)
-    {
+    for (const Row& r : rows) {
         CreditsScrollStep s = NextCreditsOffset(r.offset, r.d, r.textHeight, r.clientBottom);
         EXPECT_EQ(s.offset, r.expected) << r.offset << " by " << r.d;
         EXPECT_EQ(s.wrapped, r.wrapped) << r.offset << " by " << r.d;
@@ -181,8 +178,7 @@ TEST(CreditsScroll, OffsetMovesThenWrapsBelowOrToTheTop)
 
 // --- the credits dialog ------------------------------------------------------------
 
-class CreditsTest : public testing::Test
-{
+class CreditsTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -223,8 +219,7 @@ TEST_F(CreditsTest, OpensWithItsTitleTextAndTimer)
     // sanitized build takes longer than one 35 ms tick); the pause holds.
     EXPECT_LT(credits.PauseCounter(), CREDITS_PAUSE_TICKS);
     EXPECT_EQ(credits.View().ScrollOffset, 0);
-    EXPECT_GT(credits.View().TextHeight, credits.View().GetClientRect().bottom + 40)
-        << "measured at the first paint";
+    EXPECT_GT(credits.View().TextHeight, credits.View().GetClientRect().bottom + 40) << "measured at the first paint";
 }
 
 TEST_F(CreditsTest, RestsFortySixTicksThenRisesOnePixelATick)
@@ -298,7 +293,7 @@ TEST_F(CreditsTest, MarkersSwitchFontsAndTheFontStaysForUnmarkedLines)
 TEST_F(CreditsTest, DoubledAmpersandShowsAsOne)
 {
     CCreditsView& v = credits.View();
-    v.SetText(u"~NA & B");   // a single "&" is a prefix and is not drawn
+    v.SetText(u"~NA & B"); // a single "&" is a prefix and is not drawn
     TestFlush();
     const int single = Ink(0, 14);
     v.SetText(u"~NA && B");

@@ -41,8 +41,8 @@ Result RunTool(const std::string& arguments, const std::string& input)
 // The curve's built-in variables at their start values; every run prints
 // them, and the table below leaves out those a case does not change.
 const char* const DefaultBuiltins[] = {
-    "@ = 1", "Fractal = 1", "m = 1", "PI = 3.1415927410125732", "r = 1", "t = 1",
-    "u = 0", "v = 0",  "x = 0", "XYStep = 10", "y = 0", "z = 0",
+    "@ = 1",       "Fractal = 1", "m = 1", "PI = 3.1415927410125732", "r = 1", "t = 1", "u = 0", "v = 0", "x = 0",
+    "XYStep = 10", "y = 0",       "z = 0",
 };
 
 std::string WithoutDefaultBuiltins(const std::string& output)
@@ -86,13 +86,17 @@ const Case Cases[] = {
     {"run -", "x = cos(t); y = sin(t);",
      "error: 0 Pas d'erreur.\nkind: 0x15\nx = 0.54030230586813977\ny = 0.8414709848078965\n", 0},
     {"run -", "x = u; y = v; z = u * v;", "error: 0 Pas d'erreur.\nkind: 0x205\n", 0},
-    {"run - --section [End]", "[Init]{ y = 5; } [End]{ z = y; }", "error: 0 Pas d'erreur.\nkind: 0x1\ny = 5\nz = 5\n", 0},
+    {"run - --section [End]", "[Init]{ y = 5; } [End]{ z = y; }", "error: 0 Pas d'erreur.\nkind: 0x1\ny = 5\nz = 5\n",
+     0},
     // Statements after a section's brace belong to that section.
     {"run -", "[Init]{ y = 5; } [body]{ z = 2; } y = 9 + z;", "error: 0 Pas d'erreur.\nkind: 0x1\ny = 11\nz = 2\n", 0},
     {"run -", "y = PI - 3.141592653589793;", "error: 0 Pas d'erreur.\nkind: 0x1\ny = 8.7422780126189537e-08\n", 0},
-    {"run - --scale 24", "x = 2; y = dx(x^3);", "error: 0 Pas d'erreur.\nkind: 0x5\nx = 2\ny = 12.000434027777793\n", 0},
-    {"run - --scale 24", "x = 2; y = Integral(1);", "error: 0 Pas d'erreur.\nkind: 0x5\nx = 2\ny = 0.041666666666666664\n", 0},
-    {"run - --scale 24 --set m=3", "y = Integral(m) + Integral(m);", "error: 0 Pas d'erreur.\nkind: 0x9\nm = 3\ny = 0.375\n", 0},
+    {"run - --scale 24", "x = 2; y = dx(x^3);", "error: 0 Pas d'erreur.\nkind: 0x5\nx = 2\ny = 12.000434027777793\n",
+     0},
+    {"run - --scale 24", "x = 2; y = Integral(1);",
+     "error: 0 Pas d'erreur.\nkind: 0x5\nx = 2\ny = 0.041666666666666664\n", 0},
+    {"run - --scale 24 --set m=3", "y = Integral(m) + Integral(m);",
+     "error: 0 Pas d'erreur.\nkind: 0x9\nm = 3\ny = 0.375\n", 0},
     {"run - --scale x", "y = 1;", "", 64},
     {"run - --scale", "y = 1;", "", 64},
     {"run - --set zz=1", "x = 1;", "", 64},

@@ -168,7 +168,8 @@ TEST(DocumentCommands, FilesThatAreNotDocumentsAreRefusedWithOneLine)
         {"no magic", CFileBuilder().Raw("XYZ", 3).Int(7).Int(0).B},
         {"truncated", Bytes(kExample201.begin(), kExample201.begin() + 150)},
         {"count 2^31", CFileBuilder().Raw("CRB", 3).Int(7).Int(std::int32_t(0x80000000u)).B},
-        {"huge script length", [] {
+        {"huge script length",
+         [] {
              CFileBuilder f;
              f.Raw("CRB", 3).Int(7).Int(1).Int(0x7FFFFFFF);
              f.B.resize(f.B.size() + 200, 0);
@@ -211,15 +212,12 @@ TEST(DocumentCommands, WrongArgumentsAreAUsageError)
 
 // --- render with a document -----------------------------------------------------
 
-void WriteText(const fs::path& p, const std::string& text)
-{
-    WriteFileBytes(p, Bytes(text.begin(), text.end()));
-}
+void WriteText(const fs::path& p, const std::string& text) { WriteFileBytes(p, Bytes(text.begin(), text.end())); }
 
 TEST(DocumentCommands, RenderDrawsTheDocumentAndScriptsComeAfterItsCurves)
 {
     const fs::path dir = TestFolder();
-    WriteFileBytes(dir / "one.crb", kExample201);   // "y=x;" in red, 2D view
+    WriteFileBytes(dir / "one.crb", kExample201); // "y=x;" in red, 2D view
     WriteText(dir / "a.gfs", "y=x;");
     WriteText(dir / "b.gfs", "y=-x;");
     ToolResult fromDocument =
@@ -244,7 +242,7 @@ TEST(DocumentCommands, RenderShowsTheDocumentsViewUnlessTold)
 {
     const fs::path dir = TestFolder();
     Bytes threeD = kExample201;
-    threeD[threeD.size() - 25] = 7;   // the view flags: 3D, grid and axes
+    threeD[threeD.size() - 25] = 7; // the view flags: 3D, grid and axes
     WriteFileBytes(dir / "3d.crb", threeD);
     WriteFileBytes(dir / "2d.crb", kExample201);
     const char* runs[][2] = {{"3d.crb", ""}, {"3d.crb", " --view 2d"}, {"2d.crb", ""}};

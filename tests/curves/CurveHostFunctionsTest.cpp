@@ -146,11 +146,8 @@ TEST_F(HostFunctions, SetTimerKeepsAnInteger)
         const char* script;
         int interval;
     } rows[] = {
-        {"SetTimer(100.9);", 100},
-        {"SetTimer(-20.5);", -20},
-        {"SetTimer(1e300);", INT_MAX},
-        {"SetTimer(-1e300);", INT_MIN},
-        {"SetTimer(0/0);", 0},
+        {"SetTimer(100.9);", 100},      {"SetTimer(-20.5);", -20}, {"SetTimer(1e300);", INT_MAX},
+        {"SetTimer(-1e300);", INT_MIN}, {"SetTimer(0/0);", 0},
     };
     for (const auto& row : rows) {
         ASSERT_EQ(Run(row.script), ERR_NONE) << row.script;
@@ -188,10 +185,9 @@ TEST_F(HostFunctions, ComplexSquareAndModulusThroughReferences)
 TEST_F(HostFunctions, BadReferencesChangeNothing)
 {
     const char* calls[] = {
-        "ComplexSqr(-1, &im)",  "ComplexSqr(&re, -1)",        "ComplexSqr(-0.5, &im)",
-        "ComplexSqr(&re + 0.5, &im)", "ComplexSqr(&re, 98)",  "ComplexSqr(&re, 1e300)",
-        "ComplexSqr(0/0, &im)", "ComplexSqr(&re, -1/0)",      "ComplexSqr(&re, 99)",
-        "Modulus(-1, &im)",     "Modulus(&re, 98.5)",         "Modulus(&re, 1/0)",
+        "ComplexSqr(-1, &im)", "ComplexSqr(&re, -1)",    "ComplexSqr(-0.5, &im)", "ComplexSqr(&re + 0.5, &im)",
+        "ComplexSqr(&re, 98)", "ComplexSqr(&re, 1e300)", "ComplexSqr(0/0, &im)",  "ComplexSqr(&re, -1/0)",
+        "ComplexSqr(&re, 99)", "Modulus(-1, &im)",       "Modulus(&re, 98.5)",    "Modulus(&re, 1/0)",
     };
     for (const char* call : calls) {
         const std::string script = std::string("re = 0.3; im = 0.5; y = 7; y = ") + call + ";";
@@ -216,7 +212,7 @@ TEST_F(HostFunctions, KeptReferencesAnswerAsTheFullTest)
                   "y = 8; b1 = Modulus(-0, 1); b2 = Modulus(0, 1); b3 = Modulus(-0, 1);"),
               ERR_NONE);
     // x is bound first (slot 0), y second; x is 0 here.
-    const Case cases[] = {{"a1", 25.0}, {"a2", 25.0}, {"a3", 0.0}, {"a4", 25.0}, {"a5", 25.0},
+    const Case cases[] = {{"a1", 25.0}, {"a2", 25.0},  {"a3", 0.0},  {"a4", 25.0}, {"a5", 25.0},
                           {"a6", 0.0},  {"a7", 625.0}, {"b1", 64.0}, {"b2", 64.0}, {"b3", 64.0}};
     for (const Case& row : cases)
         EXPECT_EQ(*c.VariableCell(row.name), row.expected) << row.name;

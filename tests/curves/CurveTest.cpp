@@ -32,12 +32,12 @@ const KindCase kKindCases[] = {
     {"fractal = 4;", KIND_FRACTAL},
     {"FRACTAL = 2; y = 1;", KIND_FRACTAL | KIND_Y},
     {"y += x;", 0},
-    {"z = 3;", KIND_SURFACE},             // nothing else assigned: a flat z of x and y
-    {"y = 1; z = x;", KIND_Y},            // y assigned: not a surface of x and y
-    {"r = 1; z = 2;", KIND_R},            // r assigned and nothing of x or y used
+    {"z = 3;", KIND_SURFACE},  // nothing else assigned: a flat z of x and y
+    {"y = 1; z = x;", KIND_Y}, // y assigned: not a surface of x and y
+    {"r = 1; z = 2;", KIND_R}, // r assigned and nothing of x or y used
     {"r = 1; z = x;", KIND_R | KIND_SURFACE},
-    {"z = u * v;", 0},                    // u and v without x and y: neither uv kind
-    {"Y = X;", KIND_Y},                   // names ignore case
+    {"z = u * v;", 0},  // u and v without x and y: neither uv kind
+    {"Y = X;", KIND_Y}, // names ignore case
 };
 
 TEST(CurveKind, DetectedFromAssignmentsAndUses)
@@ -88,13 +88,12 @@ struct HostFunctionRow {
 };
 
 const HostFunctionRow kHostFunctions[] = {
-    {"Derivate", 1, FN_HOST_RAW}, {"dx", 1, FN_HOST_RAW},       {"Integral", 1, FN_HOST_RAW},
-    {"SetColor", 3, FN_HOST},     {"SetRGB", 3, FN_HOST},       {"SetRGBA", 4, FN_HOST},
-    {"Fill3D", 1, FN_HOST},       {"WireFrame", 1, FN_HOST},    {"Lighting", 1, FN_HOST},
-    {"Clear", 1, FN_HOST},        {"Redraw", 0, FN_HOST},       {"Print", 1, FN_HOST},
-    {"Puts", 1, FN_HOST},         {"SetTimer", 1, FN_HOST},     {"KillTimer", 0, FN_HOST},
-    {"GetTime", 0, FN_HOST},      {"Modulus", 2, FN_HOST},      {"ComplexSqr", 2, FN_HOST},
-    {"SnapShot", 2, FN_HOST},     {"Rotate", 3, FN_HOST},       {"Translate", 3, FN_HOST},
+    {"Derivate", 1, FN_HOST_RAW}, {"dx", 1, FN_HOST_RAW},     {"Integral", 1, FN_HOST_RAW}, {"SetColor", 3, FN_HOST},
+    {"SetRGB", 3, FN_HOST},       {"SetRGBA", 4, FN_HOST},    {"Fill3D", 1, FN_HOST},       {"WireFrame", 1, FN_HOST},
+    {"Lighting", 1, FN_HOST},     {"Clear", 1, FN_HOST},      {"Redraw", 0, FN_HOST},       {"Print", 1, FN_HOST},
+    {"Puts", 1, FN_HOST},         {"SetTimer", 1, FN_HOST},   {"KillTimer", 0, FN_HOST},    {"GetTime", 0, FN_HOST},
+    {"Modulus", 2, FN_HOST},      {"ComplexSqr", 2, FN_HOST}, {"SnapShot", 2, FN_HOST},     {"Rotate", 3, FN_HOST},
+    {"Translate", 3, FN_HOST},
 };
 
 TEST(CurveSetup, RegistersTheHostFunctionsAndBindsTheBuiltins)
@@ -112,9 +111,9 @@ TEST(CurveSetup, RegistersTheHostFunctionsAndBindsTheBuiltins)
     struct {
         const char* name;
         const double* cell;
-    } builtins[] = {{"x", &c.x},   {"y", &c.y},   {"z", &c.z},  {"m", &c.m},       {"r", &c.r},
-                    {"@", &c.angle}, {"t", &c.t}, {"u", &c.u},  {"v", &c.v},       {"pi", &c.pi},
-                    {"XYSTEP", &c.xystep}, {"Fractal", &c.fractal}};
+    } builtins[] = {{"x", &c.x}, {"y", &c.y},     {"z", &c.z},           {"m", &c.m},
+                    {"r", &c.r}, {"@", &c.angle}, {"t", &c.t},           {"u", &c.u},
+                    {"v", &c.v}, {"pi", &c.pi},   {"XYSTEP", &c.xystep}, {"Fractal", &c.fractal}};
     int slot = 0;
     for (const auto& row : builtins) {
         EXPECT_EQ(c.VariableCell(row.name), row.cell) << row.name;

@@ -22,8 +22,7 @@ const uint32_t kWhite = Argb(255, 255, 255, 255);
 // 0 .. 8 whatever z is, so a clipped shape can be predicted exactly.
 class ClipTarget : public TinyTarget {
 public:
-    ClipTarget()
-        : TinyTarget(9, 9)
+    ClipTarget() : TinyTarget(9, 9)
     {
         Matrix4 p;
         p.m[10] = 0.25f;
@@ -64,15 +63,19 @@ TEST(Clipping, TrianglesAgainstNearAndFar)
     const std::vector<EyeTriangleCase> rows = {
         {"nearer than near", {Eye(0, 0, 0.5f), Eye(8, 0, 0.5f), Eye(0, 8, 0.9f)}, kEmpty},
         {"farther than far", {Eye(0, 0, 6), Eye(8, 0, 5.5f), Eye(0, 8, 7)}, kEmpty},
-        {"exactly at near: inside", {Eye(0, 0, 1), Eye(8, 0, 1), Eye(0, 8, 1)},
+        {"exactly at near: inside",
+         {Eye(0, 0, 1), Eye(8, 0, 1), Eye(0, 8, 1)},
          Drawn(PRIM_TRIANGLE_LIST, {S(0, 0), S(8, 0), S(0, 8)})},
-        {"exactly at far: inside", {Eye(0, 0, 5), Eye(8, 0, 5), Eye(0, 8, 5)},
+        {"exactly at far: inside",
+         {Eye(0, 0, 5), Eye(8, 0, 5), Eye(0, 8, 5)},
          Drawn(PRIM_TRIANGLE_LIST, {S(0, 0), S(8, 0), S(0, 8)})},
         // One corner in front of near: the cut turns the triangle into a
         // quadrilateral, drawn as the fan (B0 B1 B2), (B0 B2 B3).
-        {"crossing near", {Eye(0, 0, 0), Eye(8, 0, 2), Eye(0, 8, 2)},
+        {"crossing near",
+         {Eye(0, 0, 0), Eye(8, 0, 2), Eye(0, 8, 2)},
          Drawn(PRIM_TRIANGLE_LIST, {S(0, 4), S(4, 0), S(8, 0), S(0, 4), S(8, 0), S(0, 8)})},
-        {"crossing far", {Eye(0, 0, 6), Eye(8, 0, 4), Eye(0, 8, 4)},
+        {"crossing far",
+         {Eye(0, 0, 6), Eye(8, 0, 4), Eye(0, 8, 4)},
          Drawn(PRIM_TRIANGLE_LIST, {S(0, 4), S(4, 0), S(8, 0), S(0, 4), S(8, 0), S(0, 8)})},
     };
     for (const EyeTriangleCase& r : rows) {
@@ -127,8 +130,8 @@ TEST(Clipping, TriangleWiderThanTheViewport)
 
     TinyTarget solid(9, 9);
     solid.Screen(PRIM_TRIANGLE_LIST, tri);
-    const auto fan = Drawn(PRIM_TRIANGLE_LIST, {S(0, 4), S(0, 1), S(8, 2), S(0, 4), S(8, 2), S(8, 5), S(0, 4),
-                                                S(8, 5), S(4, 7)});
+    const auto fan =
+        Drawn(PRIM_TRIANGLE_LIST, {S(0, 4), S(0, 1), S(8, 2), S(0, 4), S(8, 2), S(8, 5), S(0, 4), S(8, 5), S(4, 7)});
     EXPECT_EQ(solid.Picture(), fan) << Show(solid.Picture()) << "expected" << Show(fan);
 
     // Outline: the pieces along columns 0 and 8 are left out.
@@ -160,8 +163,7 @@ TEST(Clipping, WireframeKeepsEdgesOfANearCut)
     ClipTarget wire;
     wire.ctx.FillMode = FILL_WIREFRAME;
     wire.Eye(PRIM_TRIANGLE_LIST, {Eye(0, 0, 0), Eye(8, 0, 2), Eye(0, 8, 2)});
-    const auto edges =
-        Drawn(PRIM_LINE_LIST, {S(0, 4), S(4, 0), S(4, 0), S(8, 0), S(8, 0), S(0, 8), S(0, 4), S(0, 8)});
+    const auto edges = Drawn(PRIM_LINE_LIST, {S(0, 4), S(4, 0), S(4, 0), S(8, 0), S(8, 0), S(0, 8), S(0, 4), S(0, 8)});
     EXPECT_EQ(wire.Picture(), edges) << Show(wire.Picture()) << "expected" << Show(edges);
 }
 
@@ -276,8 +278,8 @@ TEST(Clipping, FarOffScreenVerticesDoNotOverflow)
         EXPECT_EQ(lines[static_cast<size_t>(y)], ".........") << "row " << y << Show(lines);
 
     ClipTarget e;
-    e.Eye(PRIM_TRIANGLE_LIST, {EyeVertex{-1e30f, 0, 2, 0, kWhite}, EyeVertex{1e30f, 0, 2, 0, kWhite},
-                               EyeVertex{0, -1e30f, 2, 0, kWhite}});
+    e.Eye(PRIM_TRIANGLE_LIST,
+          {EyeVertex{-1e30f, 0, 2, 0, kWhite}, EyeVertex{1e30f, 0, 2, 0, kWhite}, EyeVertex{0, -1e30f, 2, 0, kWhite}});
     EXPECT_EQ(e.Picture()[2], ".........") << Show(e.Picture());
     EXPECT_EQ(e.Picture()[6], "########.") << Show(e.Picture());
 }

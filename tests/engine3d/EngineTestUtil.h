@@ -23,15 +23,14 @@ struct EyeVertex {
     uint32_t color;
 };
 
-inline uint32_t Argb(unsigned a, unsigned r, unsigned g, unsigned b)
-{
-    return px::PackArgb(a, r, g, b);
-}
+inline uint32_t Argb(unsigned a, unsigned r, unsigned g, unsigned b) { return px::PackArgb(a, r, g, b); }
 
 class TinyTarget {
 public:
     TinyTarget(int width, int height, bool depth = true)
-        : pixels(static_cast<size_t>(width) * height, kBackground), w(width), h(height)
+        : pixels(static_cast<size_t>(width) * height, kBackground),
+          w(width),
+          h(height)
     {
         ctx.CullEnabled = false;
         ctx.EnableDepthBuffer(depth);

@@ -37,17 +37,17 @@ enum LightKind { kDirectional, kPoint, kSpot };
 struct FrameCase {
     const char* name;
     int w, h;
-    int points;      // height field points per side
+    int points; // height field points per side
     bool filled;
     bool blend;
-    float alpha;     // material alpha of the surface
+    float alpha; // material alpha of the surface
     bool lit;
-    int shade;       // CScene3D::SetShadeMode
-    int cull;        // CScene3D::SetCullMode
+    int shade; // CScene3D::SetShadeMode
+    int cull;  // CScene3D::SetCullMode
     int depthMode;
     int depthFunc;
     LightKind light;
-    float offsetZ;   // distance of the scene; small values cross the near plane
+    float offsetZ; // distance of the scene; small values cross the near plane
     float rotX, rotZ;
     bool screenTriangles;
     uint64_t expected;
@@ -138,9 +138,9 @@ void DrawScreenTriangles(CScene3D& scene, const FrameCase& fc)
 {
     const float w = static_cast<float>(fc.w), h = static_cast<float>(fc.h);
     ColouredScreenVertex v[] = {
-        {w * 0.5f, h * 0.5f, 0, 0.5f, 0x80FF2040u},    {-w * 0.2f, h * 0.1f, 0, 0.01f, 0xFF20FF40u},
-        {w * 0.3f, -h * 0.3f, 0, 0.2f, 0x4010A0FFu},   {w * 1.2f, h * 0.2f, 0, 0.05f, 0xC0FFFF00u},
-        {w * 0.9f, h * 1.1f, 0, 0.9f, 0x20FF00FFu},    {w * 0.1f, h * 0.95f, 0, 0.3f, 0xFF000000u},
+        {w * 0.5f, h * 0.5f, 0, 0.5f, 0x80FF2040u},  {-w * 0.2f, h * 0.1f, 0, 0.01f, 0xFF20FF40u},
+        {w * 0.3f, -h * 0.3f, 0, 0.2f, 0x4010A0FFu}, {w * 1.2f, h * 0.2f, 0, 0.05f, 0xC0FFFF00u},
+        {w * 0.9f, h * 1.1f, 0, 0.9f, 0x20FF00FFu},  {w * 0.1f, h * 0.95f, 0, 0.3f, 0xFF000000u},
     };
     scene.Context().DrawPrimitive(PRIM_TRIANGLE_FAN, VF_SCREEN | VF_COLOR, v, 6);
 }
@@ -193,30 +193,30 @@ Rendered RenderCase(const FrameCase& fc)
 constexpr FrameCase kCases[] = {
     // name, w, h, points, filled, blend, alpha, lit, shade, cull, depth mode, depth func, light,
     // offsetZ, rotX, rotZ, screen triangles, fingerprint
-    {"view_filled_240x320", 240, 320, 61, true, true, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL,
-     kDirectional, 35, -60, 30, false, 0xfc1a7acfe294ea4aull},
-    {"view_filled_1280x960", 1280, 960, 61, true, true, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL,
-     kDirectional, 35, -60, 30, false, 0x0455f1aa329dd63bull},
-    {"view_wire_240x320", 240, 320, 61, false, true, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL,
-     kDirectional, 35, -60, 30, false, 0xebe80b9c71f62e5full},
-    {"opaque_filled_odd_size", 97, 61, 25, true, false, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL,
-     kDirectional, 30, -50, 20, false, 0xe60c2cdb99ab8337ull},
-    {"translucent_over_grid", 200, 150, 25, true, true, 0.5f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL,
-     kDirectional, 35, -70, 45, true, 0x149de8f169d3dd32ull},
-    {"flat_culled_perspective_depth", 160, 200, 31, true, false, 1.0f, true, 1, 1, DEPTH_PERSPECTIVE,
-     CMP_LESS, kDirectional, 35, -40, 10, false, 0x47101fc7159708e2ull},
+    {"view_filled_240x320", 240, 320, 61, true, true, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL, kDirectional, 35,
+     -60, 30, false, 0xfc1a7acfe294ea4aull},
+    {"view_filled_1280x960", 1280, 960, 61, true, true, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL, kDirectional,
+     35, -60, 30, false, 0x0455f1aa329dd63bull},
+    {"view_wire_240x320", 240, 320, 61, false, true, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL, kDirectional, 35,
+     -60, 30, false, 0xebe80b9c71f62e5full},
+    {"opaque_filled_odd_size", 97, 61, 25, true, false, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL, kDirectional,
+     30, -50, 20, false, 0xe60c2cdb99ab8337ull},
+    {"translucent_over_grid", 200, 150, 25, true, true, 0.5f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL, kDirectional,
+     35, -70, 45, true, 0x149de8f169d3dd32ull},
+    {"flat_culled_perspective_depth", 160, 200, 31, true, false, 1.0f, true, 1, 1, DEPTH_PERSPECTIVE, CMP_LESS,
+     kDirectional, 35, -40, 10, false, 0x47101fc7159708e2ull},
     {"other_side_culled_not_equal", 160, 200, 31, true, true, 1.0f, true, 2, 2, DEPTH_LINEAR, CMP_NOT_EQUAL,
      kDirectional, 35, -40, 10, false, 0xe4e5a54ddbdec812ull},
-    {"point_light", 240, 320, 31, true, true, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL, kPoint, 35,
-     -60, 30, false, 0x353ad92d4c0dcca2ull},
-    {"spot_light_unblended", 240, 320, 31, true, false, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL,
-     kSpot, 35, -60, 30, false, 0xfa34f78f179ebe52ull},
-    {"near_plane_crossed", 240, 320, 41, true, true, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL,
-     kDirectional, 2.5f, -80, 30, true, 0x869a043d37e3da35ull},
-    {"unlit_emissive_close", 320, 240, 41, true, false, 1.0f, false, 2, 0, DEPTH_PERSPECTIVE,
-     CMP_LESS_EQUAL, kDirectional, 12, -30, 60, true, 0x6e8919bf10d89111ull},
-    {"unlit_wire_close", 320, 240, 41, false, false, 1.0f, false, 2, 0, DEPTH_LINEAR, CMP_ALWAYS,
-     kDirectional, 12, -30, 60, false, 0x5e525b23a7c7666eull},
+    {"point_light", 240, 320, 31, true, true, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL, kPoint, 35, -60, 30,
+     false, 0x353ad92d4c0dcca2ull},
+    {"spot_light_unblended", 240, 320, 31, true, false, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL, kSpot, 35, -60,
+     30, false, 0xfa34f78f179ebe52ull},
+    {"near_plane_crossed", 240, 320, 41, true, true, 1.0f, true, 2, 0, DEPTH_LINEAR, CMP_LESS_EQUAL, kDirectional, 2.5f,
+     -80, 30, true, 0x869a043d37e3da35ull},
+    {"unlit_emissive_close", 320, 240, 41, true, false, 1.0f, false, 2, 0, DEPTH_PERSPECTIVE, CMP_LESS_EQUAL,
+     kDirectional, 12, -30, 60, true, 0x6e8919bf10d89111ull},
+    {"unlit_wire_close", 320, 240, 41, false, false, 1.0f, false, 2, 0, DEPTH_LINEAR, CMP_ALWAYS, kDirectional, 12, -30,
+     60, false, 0x5e525b23a7c7666eull},
 };
 
 TEST(FrameExact, EveryPixelAndDepthAsBefore)
@@ -225,8 +225,8 @@ TEST(FrameExact, EveryPixelAndDepthAsBefore)
     for (const FrameCase& fc : kCases) {
         const Rendered r = RenderCase(fc);
         if (print)
-            std::printf("%s 0x%016llxull (%ld pixels drawn)\n", fc.name,
-                        static_cast<unsigned long long>(r.fingerprint), r.covered);
+            std::printf("%s 0x%016llxull (%ld pixels drawn)\n", fc.name, static_cast<unsigned long long>(r.fingerprint),
+                        r.covered);
         EXPECT_EQ(r.fingerprint, fc.expected) << fc.name;
     }
 }

@@ -21,8 +21,8 @@ inline std::vector<HeightFieldVertex> HeightField(int points)
     for (int j = 0; j + 1 < points; ++j)
         for (int i = 0; i + 1 < points; ++i) {
             const double x0 = lo + i * step, x1 = x0 + step, y0 = lo + j * step, y1 = y0 + step;
-            const double c[4][3] = {{x0, y0, height(x0, y0)}, {x1, y0, height(x1, y0)},
-                                    {x1, y1, height(x1, y1)}, {x0, y1, height(x0, y1)}};
+            const double c[4][3] = {
+                {x0, y0, height(x0, y0)}, {x1, y0, height(x1, y0)}, {x1, y1, height(x1, y1)}, {x0, y1, height(x0, y1)}};
             const double d1[3] = {c[2][0] - c[0][0], c[2][1] - c[0][1], c[2][2] - c[0][2]};
             const double d2[3] = {c[3][0] - c[1][0], c[3][1] - c[1][1], c[3][2] - c[1][2]};
             const float nx = static_cast<float>(-(d2[2] * d1[1] - d1[2] * d2[1]));

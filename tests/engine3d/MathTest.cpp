@@ -149,7 +149,7 @@ TEST(PixelFormat, PackAndUnpack)
         unsigned r, g, b;
         uint16_t packed;
     };
-    const Row rows[] = {{255, 255, 255, 0xFFFF}, {8, 4, 8, 0x0821}, {0, 0, 0, 0},
+    const Row rows[] = {{255, 255, 255, 0xFFFF}, {8, 4, 8, 0x0821},   {0, 0, 0, 0},
                         {255, 0, 0, 0xF800},     {0, 255, 0, 0x07E0}, {7, 3, 7, 0}};
     for (const Row& row : rows)
         EXPECT_EQ(px::Pack565(row.r, row.g, row.b), row.packed) << row.r << "," << row.g << "," << row.b;
@@ -167,8 +167,7 @@ TEST(PixelFormat, FloatToByteTruncatesAndClamps)
         float c;
         uint8_t byte;
     };
-    const Row rows[] = {{1.0f, 255}, {0.8f, 204}, {0.2f, 51}, {0.1f, 25}, {0.0f, 0},
-                        {2.0f, 255}, {-0.5f, 0},  {NAN, 0}};
+    const Row rows[] = {{1.0f, 255}, {0.8f, 204}, {0.2f, 51}, {0.1f, 25}, {0.0f, 0}, {2.0f, 255}, {-0.5f, 0}, {NAN, 0}};
     for (const Row& row : rows)
         EXPECT_EQ(px::FloatToByte(row.c), row.byte) << row.c;
 }

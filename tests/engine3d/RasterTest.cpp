@@ -14,10 +14,7 @@ using e3dtest::TinyTarget;
 
 const uint32_t kWhite = Argb(255, 255, 255, 255);
 
-ScreenVertex At(float x, float y, uint32_t c = kWhite, float dv = 1.0f)
-{
-    return ScreenVertex{x, y, 0, dv, c};
-}
+ScreenVertex At(float x, float y, uint32_t c = kWhite, float dv = 1.0f) { return ScreenVertex{x, y, 0, dv, c}; }
 
 using Picture = std::vector<std::string>;
 
@@ -32,32 +29,67 @@ struct ShapeCase {
 TEST(Rasterizer, LinesAndTriangles)
 {
     const std::vector<ShapeCase> rows = {
-        {"line right", PRIM_LINE_LIST, {At(0, 0), At(4, 0)}, 8,
+        {"line right",
+         PRIM_LINE_LIST,
+         {At(0, 0), At(4, 0)},
+         8,
          {"####....", "........", "........", "........", "........", "........", "........", "........"}},
-        {"line left: same pixels", PRIM_LINE_LIST, {At(4, 0), At(0, 0)}, 8,
+        {"line left: same pixels",
+         PRIM_LINE_LIST,
+         {At(4, 0), At(0, 0)},
+         8,
          {"####....", "........", "........", "........", "........", "........", "........", "........"}},
-        {"zero-length line: one pixel", PRIM_LINE_LIST, {At(3, 3), At(3, 3)}, 8,
+        {"zero-length line: one pixel",
+         PRIM_LINE_LIST,
+         {At(3, 3), At(3, 3)},
+         8,
          {"........", "........", "........", "...#....", "........", "........", "........", "........"}},
-        {"y-major line", PRIM_LINE_LIST, {At(0, 0), At(2, 4)}, 8,
+        {"y-major line",
+         PRIM_LINE_LIST,
+         {At(0, 0), At(2, 4)},
+         8,
          {"#.......", "#.......", ".#......", ".#......", "........", "........", "........", "........"}},
-        {"y-major line upward", PRIM_LINE_LIST, {At(2, 4), At(0, 0)}, 8,
+        {"y-major line upward",
+         PRIM_LINE_LIST,
+         {At(2, 4), At(0, 0)},
+         8,
          {"#.......", "#.......", ".#......", ".#......", "........", "........", "........", "........"}},
-        {"diagonal: x-major only when strictly longer", PRIM_LINE_LIST, {At(0, 0), At(3, 3)}, 8,
+        {"diagonal: x-major only when strictly longer",
+         PRIM_LINE_LIST,
+         {At(0, 0), At(3, 3)},
+         8,
          {"#.......", ".#......", "..#.....", "........", "........", "........", "........", "........"}},
         // The minor coordinate steps by -128 / 256 and is shifted with
         // rounding toward minus infinity: it drops at the first step.
-        {"x-major falling line", PRIM_LINE_LIST, {At(0, 3), At(6, 0)}, 8,
+        {"x-major falling line",
+         PRIM_LINE_LIST,
+         {At(0, 3), At(6, 0)},
+         8,
          {".....#..", "...##...", ".##.....", "#.......", "........", "........", "........", "........"}},
-        {"triangle with flat top", PRIM_TRIANGLE_LIST, {At(0, 0), At(4, 0), At(0, 4)}, 8,
+        {"triangle with flat top",
+         PRIM_TRIANGLE_LIST,
+         {At(0, 0), At(4, 0), At(0, 4)},
+         8,
          {"####....", "###.....", "##......", "#.......", "........", "........", "........", "........"}},
-        {"triangle with flat bottom above the last row", PRIM_TRIANGLE_LIST, {At(0, 0), At(0, 4), At(4, 4)}, 8,
+        {"triangle with flat bottom above the last row",
+         PRIM_TRIANGLE_LIST,
+         {At(0, 0), At(0, 4), At(4, 4)},
+         8,
          {"........", "#.......", "##......", "###.....", "........", "........", "........", "........"}},
-        {"triangle with flat bottom on the last row", PRIM_TRIANGLE_LIST, {At(0, 0), At(0, 4), At(4, 4)}, 5,
+        {"triangle with flat bottom on the last row",
+         PRIM_TRIANGLE_LIST,
+         {At(0, 0), At(0, 4), At(4, 4)},
+         5,
          {".....", "#....", "##...", "###..", "####."}},
-        {"three vertices in one row: a line without its right end", PRIM_TRIANGLE_LIST,
-         {At(3, 2), At(6, 2), At(1, 2)}, 8,
+        {"three vertices in one row: a line without its right end",
+         PRIM_TRIANGLE_LIST,
+         {At(3, 2), At(6, 2), At(1, 2)},
+         8,
          {"........", "........", ".#####..", "........", "........", "........", "........", "........"}},
-        {"triangle pointing right", PRIM_TRIANGLE_LIST, {At(0, 0), At(6, 3), At(0, 6)}, 8,
+        {"triangle pointing right",
+         PRIM_TRIANGLE_LIST,
+         {At(0, 0), At(6, 3), At(0, 6)},
+         8,
          {"........", "#.......", "###.....", "######..", "####....", "##......", "........", "........"}},
     };
     for (const ShapeCase& r : rows) {
@@ -71,8 +103,8 @@ TEST(Rasterizer, SharedVerticalEdgeBelongsToTheRightTriangle)
 {
     TinyTarget t(9, 8);
     const uint32_t red = Argb(255, 255, 0, 0), green = Argb(255, 0, 255, 0);
-    t.Screen(PRIM_TRIANGLE_LIST, {At(0, 3, red), At(4, 0, red), At(4, 6, red), At(4, 0, green), At(8, 3, green),
-                                  At(4, 6, green)});
+    t.Screen(PRIM_TRIANGLE_LIST,
+             {At(0, 3, red), At(4, 0, red), At(4, 6, red), At(4, 0, green), At(8, 3, green), At(4, 6, green)});
     const Picture expected = {
         ".........", "..RRG....", ".RRRGG...", "RRRRGGGG.", ".RRRGG...", "..RRG....", ".........", ".........",
     };
@@ -96,8 +128,8 @@ TEST(Rasterizer, FlatShadingTakesTheFirstVertexColour)
 {
     TinyTarget t(8, 8);
     t.ctx.ShadeMode = SHADE_FLAT;
-    t.Screen(PRIM_TRIANGLE_LIST, {At(0, 0, Argb(255, 255, 0, 0)), At(6, 0, Argb(255, 0, 0, 255)),
-                                  At(0, 6, Argb(255, 0, 255, 0))});
+    t.Screen(PRIM_TRIANGLE_LIST,
+             {At(0, 0, Argb(255, 255, 0, 0)), At(6, 0, Argb(255, 0, 0, 255)), At(0, 6, Argb(255, 0, 255, 0))});
     t.Screen(PRIM_LINE_LIST, {At(0, 7, Argb(255, 255, 0, 0)), At(7, 7, Argb(255, 0, 0, 255))});
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -111,8 +143,8 @@ TEST(Rasterizer, GouraudSpanColours)
     // Row 0 of (0,0) (8,0) (0,8), from the short edge at x = 8 leftward to the
     // long edge: x = 7 gets cS + ((s * -1) >> 8) with s = (0 - 248) * 256 / -8.
     TinyTarget t(9, 9);
-    t.Screen(PRIM_TRIANGLE_LIST, {At(0, 0, Argb(255, 0, 0, 0)), At(8, 0, Argb(255, 248, 0, 0)),
-                                  At(0, 8, Argb(255, 0, 0, 0))});
+    t.Screen(PRIM_TRIANGLE_LIST,
+             {At(0, 0, Argb(255, 0, 0, 0)), At(8, 0, Argb(255, 248, 0, 0)), At(0, 8, Argb(255, 0, 0, 0))});
     const unsigned want[] = {0, 24, 56, 88, 120, 152, 184, 216};
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(px::Red565(t.At(x, 0)), want[x]) << "x " << x;
@@ -120,8 +152,8 @@ TEST(Rasterizer, GouraudSpanColours)
     // Row 7 of (0,0) (0,8) (8,8) runs right from the short edge at x = 0:
     // cL = (224 * 248) >> 8 = 217, s = 217 * 256 / 7 = 7936, 31 per pixel.
     TinyTarget r(9, 9);
-    r.Screen(PRIM_TRIANGLE_LIST, {At(0, 0, Argb(255, 0, 0, 0)), At(0, 8, Argb(255, 0, 0, 0)),
-                                  At(8, 8, Argb(255, 248, 0, 0))});
+    r.Screen(PRIM_TRIANGLE_LIST,
+             {At(0, 0, Argb(255, 0, 0, 0)), At(0, 8, Argb(255, 0, 0, 0)), At(8, 8, Argb(255, 248, 0, 0))});
     const unsigned right[] = {0, 24, 56, 88, 120, 152, 184};
     for (int x = 0; x < 7; ++x)
         EXPECT_EQ(px::Red565(r.At(x, 7)), right[x]) << "x " << x;
@@ -138,11 +170,16 @@ struct CompareCase {
 TEST(PixelStage, CompareFunctions)
 {
     const CompareCase rows[] = {
-        {CMP_ALWAYS, true, true, true},         {CMP_NEVER, false, false, false},
-        {CMP_EQUAL, false, true, false},        {CMP_NOT_EQUAL, true, false, true},
-        {CMP_LESS, true, false, false},         {CMP_LESS_EQUAL, true, true, false},
-        {CMP_GREATER, false, false, true},      {CMP_GREATER_EQUAL, false, true, true},
-        {8, true, true, true},                  {-3, true, true, true},
+        {CMP_ALWAYS, true, true, true},
+        {CMP_NEVER, false, false, false},
+        {CMP_EQUAL, false, true, false},
+        {CMP_NOT_EQUAL, true, false, true},
+        {CMP_LESS, true, false, false},
+        {CMP_LESS_EQUAL, true, true, false},
+        {CMP_GREATER, false, false, true},
+        {CMP_GREATER_EQUAL, false, true, true},
+        {8, true, true, true},
+        {-3, true, true, true},
     };
     for (const CompareCase& r : rows) {
         TinyTarget t(8, 8);
@@ -171,14 +208,22 @@ TEST(PixelStage, CompareFunctionsAlongSpans)
     constexpr int W = 13;
     auto passes = [](int func, uint16_t d, uint16_t s) {
         switch (func) {
-        case CMP_NEVER: return false;
-        case CMP_EQUAL: return d == s;
-        case CMP_NOT_EQUAL: return d != s;
-        case CMP_LESS: return d < s;
-        case CMP_LESS_EQUAL: return d <= s;
-        case CMP_GREATER: return d > s;
-        case CMP_GREATER_EQUAL: return d >= s;
-        default: return true;
+        case CMP_NEVER:
+            return false;
+        case CMP_EQUAL:
+            return d == s;
+        case CMP_NOT_EQUAL:
+            return d != s;
+        case CMP_LESS:
+            return d < s;
+        case CMP_LESS_EQUAL:
+            return d <= s;
+        case CMP_GREATER:
+            return d > s;
+        case CMP_GREATER_EQUAL:
+            return d >= s;
+        default:
+            return true;
         }
     };
     struct Shape {

@@ -70,8 +70,8 @@ TEST(RenderContext, DepthClearClampsAndRespectsWrites)
         bool writes;
         uint16_t expected;
     };
-    const Row rows[] = {{1.0f, true, 65535}, {1.5f, true, 65535}, {-2.0f, true, 0},
-                        {0.5f, true, 32767}, {0.0f, false, 1234}};
+    const Row rows[] = {
+        {1.0f, true, 65535}, {1.5f, true, 65535}, {-2.0f, true, 0}, {0.5f, true, 32767}, {0.0f, false, 1234}};
     for (const Row& r : rows) {
         TinyTarget t(8, 8);
         std::fill_n(t.ctx.DepthBuffer.get(), 64, uint16_t{1234});
@@ -167,7 +167,8 @@ TEST(RenderContext, LightRecordConeValues)
     ctx.SetLightRecord(3, l);
     EXPECT_FLOAT_EQ(ctx.LightCosHalfTheta[3], static_cast<float>(std::cos(0.5)));
     EXPECT_FLOAT_EQ(ctx.LightCosHalfPhi[3], static_cast<float>(std::cos(1.0)));
-    EXPECT_FLOAT_EQ(ctx.LightInvConeDelta[3], 1.0f / (static_cast<float>(std::cos(0.5)) - static_cast<float>(std::cos(1.0))));
+    EXPECT_FLOAT_EQ(ctx.LightInvConeDelta[3],
+                    1.0f / (static_cast<float>(std::cos(0.5)) - static_cast<float>(std::cos(1.0))));
     l.Phi = 1.0f;
     ctx.SetLightRecord(3, l);
     EXPECT_EQ(ctx.LightInvConeDelta[3], 1.0f);
@@ -183,8 +184,11 @@ TEST(Scene3D, ClearFrameColours)
         ColorF c;
         uint16_t pixel;
     };
-    const Row rows[] = {{{1, 1, 1, 1}, 0xFFFF}, {{1, 0, 0, 1}, 0xF800}, {{0, 0, 1, 1}, 0x001F},
-                        {{2, 0, 0, 1}, 0xF800}, {{0, 0, 0, 1}, 0x0000}};
+    const Row rows[] = {{{1, 1, 1, 1}, 0xFFFF},
+                        {{1, 0, 0, 1}, 0xF800},
+                        {{0, 0, 1, 1}, 0x001F},
+                        {{2, 0, 0, 1}, 0xF800},
+                        {{0, 0, 0, 1}, 0x0000}};
     for (const Row& r : rows) {
         CScene3D scene;
         std::vector<uint16_t> pixels(16, 0x1234);
@@ -205,7 +209,9 @@ TEST(Scene3D, SetLightChoosesTheType)
         float cone;
         int type;
     };
-    const Row rows[] = {{true, 180.0f, LIGHT_POINT}, {true, 179.9f, LIGHT_SPOT}, {false, 180.0f, LIGHT_DIRECTIONAL},
+    const Row rows[] = {{true, 180.0f, LIGHT_POINT},
+                        {true, 179.9f, LIGHT_SPOT},
+                        {false, 180.0f, LIGHT_DIRECTIONAL},
                         {false, 30.0f, LIGHT_DIRECTIONAL}};
     for (const Row& r : rows) {
         CScene3D scene;

@@ -27,8 +27,8 @@ struct AnimatedDocument {
 };
 
 const AnimatedDocument AnimatedDocuments[] = {
-    {"animation.crb", false},   // [Timer] moves a phase the body reads
-    {"spin.crb", true},         // [Timer] turns the 3D view with Rotate
+    {"animation.crb", false}, // [Timer] moves a phase the body reads
+    {"spin.crb", true},       // [Timer] turns the 3D view with Rotate
 };
 
 class GalleryAnimationTest : public ::testing::TestWithParam<AnimatedDocument> {
@@ -121,4 +121,4 @@ INSTANTIATE_TEST_SUITE_P(Gallery, GalleryAnimationTest, ::testing::ValuesIn(Anim
                              return name;
                          });
 
-}  // namespace
+} // namespace

@@ -54,8 +54,8 @@ protected:
 
     int Cli(const std::string& arguments)
     {
-        std::string command = std::string(GRAFIVO_CLI_PATH) + " " + arguments + " 2>>" +
-                              (scratch_ / "stderr.txt").string();
+        std::string command =
+            std::string(GRAFIVO_CLI_PATH) + " " + arguments + " 2>>" + (scratch_ / "stderr.txt").string();
         return std::system(command.c_str());
     }
 
@@ -129,4 +129,4 @@ TEST_F(GalleryTest, EveryDocumentDrawsInItsView)
     }
 }
 
-}  // namespace
+} // namespace

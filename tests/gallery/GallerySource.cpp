@@ -72,10 +72,7 @@ bool AtEnd(std::istringstream& in)
     return !(in >> rest);
 }
 
-void SetFlag(std::uint8_t& flags, std::uint8_t bit, bool on)
-{
-    flags = on ? (flags | bit) : (flags & ~bit);
-}
+void SetFlag(std::uint8_t& flags, std::uint8_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
 
 // A range line gives min, max, step; the document keeps max, min, step.
 bool ReadRange(std::istringstream& in, double* range)
@@ -182,7 +179,7 @@ int ReadLine(const std::string& folder, const std::string& line, GrapherDocument
     return GALLERY_OK;
 }
 
-}  // namespace
+} // namespace
 
 int ReadGallerySource(const std::string& folder, GrapherDocument& doc, GallerySourceError& error)
 {

@@ -25,19 +25,17 @@
 
 #include "app/GrapherDocument.h"
 
-enum
-{
+enum {
     GALLERY_OK = 0,
-    GALLERY_ERR_OPEN = 1,      // the description or a script cannot be read
-    GALLERY_ERR_SYNTAX = 2,    // a line of the description is not understood
-    GALLERY_ERR_NO_CURVE = 3,  // a curve setting before any "curve" line, or no curve at all
+    GALLERY_ERR_OPEN = 1,     // the description or a script cannot be read
+    GALLERY_ERR_SYNTAX = 2,   // a line of the description is not understood
+    GALLERY_ERR_NO_CURVE = 3, // a curve setting before any "curve" line, or no curve at all
 };
 
-struct GallerySourceError
-{
+struct GallerySourceError {
     int Code = GALLERY_OK;
-    int Line = 0;          // 1-based line of document.txt, 0 when none
-    std::string Detail;    // the file or the line's text
+    int Line = 0;       // 1-based line of document.txt, 0 when none
+    std::string Detail; // the file or the line's text
 };
 
 // Reads folder/document.txt and the scripts it names into doc.

@@ -34,7 +34,7 @@ bool CompilesCleanly(const GrapherDocument& doc, const std::string& name)
     return clean;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -88,11 +88,12 @@ TEST_F(ControlsTest, EditChangeRunsForTypedAndSetText)
 TEST_F(ControlsTest, MultiLineFieldCountsLineBreaksAsTwoCharacters)
 {
     CEditField script;
-    ASSERT_TRUE(script.Create(&host, Rect{0, 161, 240, 207}, 1000, EDIT_MULTILINE | EDIT_WANT_RETURN | EDIT_AUTO_VSCROLL));
+    ASSERT_TRUE(
+        script.Create(&host, Rect{0, 161, 240, 207}, 1000, EDIT_MULTILINE | EDIT_WANT_RETURN | EDIT_AUTO_VSCROLL));
     script.SetWindowText(u"y=x;\nif(x){\r\n}");
     EXPECT_EQ(script.GetWindowText(), u"y=x;\r\nif(x){\r\n}");
     EXPECT_EQ(script.GetTextLength(), 15);
-    script.SetSelection(6, 8);   // "if"
+    script.SetSelection(6, 8); // "if"
     int s = 0, e = 0;
     script.GetSelection(s, e);
     EXPECT_EQ(s, 6);
@@ -102,7 +103,7 @@ TEST_F(ControlsTest, MultiLineFieldCountsLineBreaksAsTwoCharacters)
     EXPECT_EQ(script.GetWindowText(), u"y=x;\r\nif(x){\r\n\t}");
     script.GetSelection(s, e);
     EXPECT_EQ(s, 15);
-    script.SetSelection(5, 5);   // between the two characters of a line break: before it
+    script.SetSelection(5, 5); // between the two characters of a line break: before it
     script.GetSelection(s, e);
     EXPECT_EQ(s, 4);
     // Return reaches the field itself (it wants Return), which breaks the line.
@@ -133,9 +134,11 @@ TEST_F(ControlsTest, ComboboxSortsFindsByPrefixAndNotifiesUserChoices)
     CComboBox combo;
     ASSERT_TRUE(combo.Create(&host, Rect{3, 210, 120, 230}, 1011));
     const char16_t* names[] = {u"3", u"b", u"1", u"A", u"10"};
-    for (const char16_t* n : names) combo.AddString(n);
+    for (const char16_t* n : names)
+        combo.AddString(n);
     std::vector<WideText> order;
-    for (int i = 0; i < combo.GetCount(); ++i) order.push_back(combo.GetItemText(i));
+    for (int i = 0; i < combo.GetCount(); ++i)
+        order.push_back(combo.GetItemText(i));
     EXPECT_EQ(order, (std::vector<WideText>{u"1", u"10", u"3", u"A", u"b"}));
 
     struct Find {
@@ -143,7 +146,8 @@ TEST_F(ControlsTest, ComboboxSortsFindsByPrefixAndNotifiesUserChoices)
         int index;
     };
     const Find finds[] = {{u"1", 0}, {u"10", 1}, {u"a", 3}, {u"B", 4}, {u"x", -1}, {u"", 0}};
-    for (const Find& f : finds) EXPECT_EQ(combo.FindString(-1, f.prefix), f.index) << "prefix " << WideToUtf8(f.prefix);
+    for (const Find& f : finds)
+        EXPECT_EQ(combo.FindString(-1, f.prefix), f.index) << "prefix " << WideToUtf8(f.prefix);
     EXPECT_EQ(combo.FindString(0, u"1"), 1) << "search starts after the given entry";
     EXPECT_EQ(combo.FindString(1, u"1"), 0) << "and wraps around";
 
@@ -205,7 +209,7 @@ TEST_F(ControlsTest, StaticsPaintTextGreyWhenDisabledAndNotifyWhenAsked)
     TestClick(swatch);
     ASSERT_EQ(host.commands.size(), 1u);
     EXPECT_EQ(host.commands[0], (std::pair<int, int>{1013, NOTIFY_CLICKED}));
-    TestClick(label);   // disabled, and without the notify style
+    TestClick(label); // disabled, and without the notify style
     EXPECT_EQ(host.commands.size(), 1u);
 }
 
@@ -213,13 +217,15 @@ TEST_F(ControlsTest, PictureControlShowsItsPicture)
 {
     CPixelImage ramp(11, 36, RGB(0, 0, 0));
     for (int y = 1; y < 35; ++y)
-        for (int x = 1; x < 10; ++x) ramp.SetPixel(x, y, RGB(255 - y * 7, 255 - y * 7, 255 - y * 7));
+        for (int x = 1; x < 10; ++x)
+            ramp.SetPixel(x, y, RGB(255 - y * 7, 255 - y * 7, 255 - y * 7));
     CPictureControl picture;
     ASSERT_TRUE(picture.Create(&host, Rect{4, 0, 15, 36}, 1015));
     picture.SetPicture(ramp);
     TestFlush();
     for (int y : {0, 1, 20, 35})
-        for (int x : {0, 1, 5, 10}) EXPECT_EQ(picture.GetImagePixel(x, y), ramp.GetPixel(x, y)) << x << "," << y;
+        for (int x : {0, 1, 5, 10})
+            EXPECT_EQ(picture.GetImagePixel(x, y), ramp.GetPixel(x, y)) << x << "," << y;
 }
 
 TEST(Menu, CheckMarksByIdentifierAcrossPopups)
@@ -372,7 +378,8 @@ TEST_F(ControlsTest, MenuItemsAreDrawnWholeAtLargeScales)
             int differing = 0;
             for (int y = 0; y < opened.height(); ++y)
                 for (int x = 0; x < opened.width() - edge; ++x)
-                    if (asOpened.pixel(x, y) != wide.pixel(x, y)) ++differing;
+                    if (asOpened.pixel(x, y) != wide.pixel(x, y))
+                        ++differing;
             EXPECT_EQ(differing, 0) << "scale " << scale << ", menu " << button->text().toStdString();
         }
     }
@@ -411,7 +418,8 @@ TEST_F(ControlsTest, ToolButtonPicturesGrowWithTheScale)
         ASSERT_TRUE(bar.Create(owner));
         CPixelImage picture(16, 16, RGB(255, 255, 255));
         for (int y = 6; y < 10; ++y)
-            for (int x = 6; x < 10; ++x) picture.SetPixel(x, y, RGB(0, 0, 255));
+            for (int x = 6; x < 10; ++x)
+                picture.SetPixel(x, y, RGB(0, 0, 255));
         ASSERT_TRUE(bar.AddToolButton(32804, picture));
         TestFlush();
 
@@ -421,7 +429,8 @@ TEST_F(ControlsTest, ToolButtonPicturesGrowWithTheScale)
         int blue = 0;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
-                if ((shown.pixel(x, y) & 0xFFFFFFu) == 0x0000FFu) ++blue;
+                if ((shown.pixel(x, y) & 0xFFFFFFu) == 0x0000FFu)
+                    ++blue;
         EXPECT_EQ(blue, 16 * scale * scale) << "scale " << scale;
     }
     PlatformSetScale(1);
@@ -440,10 +449,12 @@ TEST(Settings, RoundTripInTheTemporaryStore)
     };
     const Row rows[] = {
         {"Bornes", "XMin", "-5.000000"}, {"Bornes", "XMax", "3.142000"}, {"Paths", "Crb", "/home/u/Mes courbes"},
-        {"Display", "Scale", "2"},        {"Paths", "Empty", ""},
+        {"Display", "Scale", "2"},       {"Paths", "Empty", ""},
     };
-    for (const Row& r : rows) EXPECT_TRUE(CSettingsStore::WriteText(r.section, r.key, r.value)) << r.key;
-    for (const Row& r : rows) EXPECT_EQ(WideToUtf8(CSettingsStore::ReadText(r.section, r.key, "default")), r.value) << r.key;
+    for (const Row& r : rows)
+        EXPECT_TRUE(CSettingsStore::WriteText(r.section, r.key, r.value)) << r.key;
+    for (const Row& r : rows)
+        EXPECT_EQ(WideToUtf8(CSettingsStore::ReadText(r.section, r.key, "default")), r.value) << r.key;
     EXPECT_EQ(CSettingsStore::ReadText("Bornes", "Missing", "-5.0"), u"-5.0");
     EXPECT_EQ(CSettingsStore::ReadText("Nowhere", "XMin", "1.0"), u"1.0");
     EXPECT_TRUE(CSettingsStore::WriteText(u"Paths", u"Crb", u"dossier é"));
@@ -481,7 +492,9 @@ TEST(Services, PresetAnswersMakeQuestionsAndFileDialogsTestable)
     SetFileDialogAnswerForTests(false, "");
     EXPECT_FALSE(OpenFileDialog(nullptr, o, path));
     ClearFileDialogAnswerForTests();
-    { CWaitCursor wait; }
+    {
+        CWaitCursor wait;
+    }
 }
 
-}  // namespace
+} // namespace

@@ -29,9 +29,16 @@ TEST(DeviceContextImageChange, ACopyTakenMeanwhileKeepsWhatItSaw)
         std::function<void(CDeviceContext&)> draw;
     } cases[] = {
         {"SetPixel", [](CDeviceContext& dc) { dc.SetPixel(1, 1, kBlue); }},
-        {"FillRect", [](CDeviceContext& dc) { dc.FillRect(Rect{1, 1, 2, 2}, CBrush(kBlue)); }},
-        {"InvertRect", [](CDeviceContext& dc) { dc.InvertRect(Rect{1, 1, 2, 2}); }},
-        {"Rectangle", [](CDeviceContext& dc) {
+        {"FillRect",
+         [](CDeviceContext& dc) {
+             dc.FillRect(Rect{1, 1, 2, 2}, CBrush(kBlue));
+         }},
+        {"InvertRect",
+         [](CDeviceContext& dc) {
+             dc.InvertRect(Rect{1, 1, 2, 2});
+         }},
+        {"Rectangle",
+         [](CDeviceContext& dc) {
              dc.SelectPen(CPen(1, kBlue));
              dc.Rectangle(1, 1, 2, 2);
          }},
@@ -53,8 +60,8 @@ TEST(DeviceContextImageChange, ResizedOrEmptiedImagesAreDrawnAsTheyNowAre)
     struct Case {
         const char* name;
         int width, height;
-        int x, y;          // the pixel drawn after the change
-        bool lands;        // inside both the clip box and the new image
+        int x, y;   // the pixel drawn after the change
+        bool lands; // inside both the clip box and the new image
     } cases[] = {
         {"smaller, inside", 2, 2, 1, 1, true},
         {"smaller, beyond the new edge", 2, 2, 3, 3, false},
@@ -90,4 +97,4 @@ TEST(DeviceContextImageChange, PixelsSetBesideTheContextStay)
     EXPECT_EQ(img.GetPixel(2, 0), kBlue);
 }
 
-}  // namespace
+} // namespace

@@ -21,7 +21,8 @@ std::vector<std::string> Picture(const CPixelImage& img)
     std::vector<std::string> rows;
     for (int y = 0; y < img.Height(); ++y) {
         std::string row;
-        for (int x = 0; x < img.Width(); ++x) row += img.GetPixel(x, y) == kWhite ? '.' : '#';
+        for (int x = 0; x < img.Width(); ++x)
+            row += img.GetPixel(x, y) == kWhite ? '.' : '#';
         rows.push_back(row);
     }
     return rows;
@@ -31,7 +32,8 @@ std::vector<COLORREF> Pixels(const CPixelImage& img)
 {
     std::vector<COLORREF> out;
     for (int y = 0; y < img.Height(); ++y)
-        for (int x = 0; x < img.Width(); ++x) out.push_back(img.GetPixel(x, y));
+        for (int x = 0; x < img.Width(); ++x)
+            out.push_back(img.GetPixel(x, y));
     return out;
 }
 
@@ -39,14 +41,15 @@ std::vector<COLORREF> Pixels(const CPixelImage& img)
 void Pattern(CPixelImage& img)
 {
     for (int y = 0; y < img.Height(); ++y)
-        for (int x = 0; x < img.Width(); ++x) img.SetPixel(x, y, RGB(x * 23 + y * 7, x * 5 + y * 31, (x ^ y) * 17));
+        for (int x = 0; x < img.Width(); ++x)
+            img.SetPixel(x, y, RGB(x * 23 + y * 7, x * 5 + y * 31, (x ^ y) * 17));
 }
 
 struct LineCase {
     const char* name;
     Point from;
     Point to;
-    std::vector<std::string> expected;   // 6 x 4 image
+    std::vector<std::string> expected; // 6 x 4 image
 };
 
 TEST(DeviceContextLines, EndPointIsLeftOut)
@@ -98,7 +101,8 @@ TEST(DeviceContextLines, ClippingKeepsTheSamePixels)
             for (int y = 0; y < 16; ++y)
                 for (int x = 0; x < 16; ++x)
                     ASSERT_EQ(small.GetPixel(x, y), big.GetPixel(x + 40, y + 40))
-                        << "line " << a.x << "," << a.y << " -> " << b.x << "," << b.y << " mix " << mix << " at " << x << "," << y;
+                        << "line " << a.x << "," << a.y << " -> " << b.x << "," << b.y << " mix " << mix << " at " << x
+                        << "," << y;
         }
     }
 }
@@ -107,10 +111,10 @@ TEST(DeviceContextLines, FarAwayEndsDrawOnlyWhatCrossesTheImage)
 {
     CPixelImage img(16, 8, kWhite);
     CDeviceContext dc(img);
-    dc.SelectPen(CPen(2, kWhite));   // white XOR white is black
+    dc.SelectPen(CPen(2, kWhite)); // white XOR white is black
     dc.SetMixMode(MIX_XOR);
     dc.MoveTo(-2000000000, 5);
-    dc.LineTo(2000000000, 5);   // four billion steps if walked one by one
+    dc.LineTo(2000000000, 5); // four billion steps if walked one by one
     for (int x = 0; x < 16; ++x) {
         EXPECT_EQ(img.GetPixel(x, 5), kBlack) << x;
         EXPECT_EQ(img.GetPixel(x, 4), kBlack) << x;
@@ -156,9 +160,9 @@ TEST(DeviceContextShapes, RectangleAndEllipseLeaveRightAndBottomEdges)
         dc.SelectBrush(CBrush(kRed));
         dc.Rectangle(1, 1, 5, 4);
         EXPECT_EQ(Picture(img), (std::vector<std::string>{".......", ".####..", ".####..", ".####..", "......."}));
-        EXPECT_EQ(img.GetPixel(1, 1), kBlack);   // outline
-        EXPECT_EQ(img.GetPixel(2, 2), kRed);     // inside
-        EXPECT_EQ(img.GetPixel(4, 2), kBlack);   // last column is outline
+        EXPECT_EQ(img.GetPixel(1, 1), kBlack); // outline
+        EXPECT_EQ(img.GetPixel(2, 2), kRed);   // inside
+        EXPECT_EQ(img.GetPixel(4, 2), kBlack); // last column is outline
     }
     {
         CPixelImage img(10, 10, kWhite);
@@ -171,11 +175,11 @@ TEST(DeviceContextShapes, RectangleAndEllipseLeaveRightAndBottomEdges)
             EXPECT_EQ(img.GetPixel(i, 9), kWhite) << "bottom edge column " << i;
             EXPECT_EQ(img.GetPixel(0, i), kWhite) << "left of the box row " << i;
         }
-        EXPECT_EQ(img.GetPixel(8, 5), kBlack);   // the widest row reaches right - 1
+        EXPECT_EQ(img.GetPixel(8, 5), kBlack); // the widest row reaches right - 1
         EXPECT_EQ(img.GetPixel(1, 4), kBlack);
-        EXPECT_EQ(img.GetPixel(4, 8), kBlack);   // and the lowest row bottom - 1
+        EXPECT_EQ(img.GetPixel(4, 8), kBlack); // and the lowest row bottom - 1
         EXPECT_EQ(img.GetPixel(5, 5), kRed);
-        EXPECT_EQ(img.GetPixel(1, 1), kWhite);   // corners are outside the ellipse
+        EXPECT_EQ(img.GetPixel(1, 1), kWhite); // corners are outside the ellipse
     }
 }
 
@@ -190,7 +194,7 @@ TEST(DeviceContextShapes, FillRectAndFramesCoverTheirRectangle)
     fdc.Draw3dRect(Rect{0, 0, 6, 5}, kBlack, kRed);
     EXPECT_EQ(Picture(frame), (std::vector<std::string>{"######", "#....#", "#....#", "#....#", "######"}));
     EXPECT_EQ(frame.GetPixel(0, 0), kBlack);
-    EXPECT_EQ(frame.GetPixel(5, 0), kRed);     // the right edge belongs to the bottom-right colour
+    EXPECT_EQ(frame.GetPixel(5, 0), kRed); // the right edge belongs to the bottom-right colour
     EXPECT_EQ(frame.GetPixel(0, 4), kRed);
 }
 
@@ -202,14 +206,16 @@ TEST(DeviceContextShapes, PolygonFillsInsideAndOutlinesTheClosedFigure)
     dc.SelectBrush(CBrush(kBlack));
     const Point square[] = {{1, 1}, {5, 1}, {5, 4}, {1, 4}};
     dc.Polygon(square, 4);
-    EXPECT_EQ(Picture(img), (std::vector<std::string>{"........", ".####...", ".####...", ".####...", "........", "........"}));
+    EXPECT_EQ(Picture(img),
+              (std::vector<std::string>{"........", ".####...", ".####...", ".####...", "........", "........"}));
     dc.SelectPen(CPen(1, kRed));
     dc.SelectBrush(CBrush::Null());
     img.Fill(kWhite);
     dc.Polygon(square, 4);
-    EXPECT_EQ(Picture(img), (std::vector<std::string>{"........", ".#####..", ".#...#..", ".#...#..", ".#####..", "........"}));
+    EXPECT_EQ(Picture(img),
+              (std::vector<std::string>{"........", ".#####..", ".#...#..", ".#...#..", ".#####..", "........"}));
     img.Fill(kWhite);
-    dc.Polygon(square, 1);   // too few points
+    dc.Polygon(square, 1); // too few points
     EXPECT_EQ(img.GetPixel(1, 1), kWhite);
 }
 
@@ -220,18 +226,35 @@ TEST(DeviceContextXor, DrawingTwiceRestoresEveryPixel)
         void (*draw)(CDeviceContext&);
     };
     const Figure figures[] = {
-        {"line", [](CDeviceContext& dc) { dc.MoveTo(1, 2); dc.LineTo(13, 9); }},
-        {"wide line", [](CDeviceContext& dc) { dc.SelectPen(CPen(2, RGB(10, 200, 30))); dc.MoveTo(2, 13); dc.LineTo(14, 1); }},
-        {"polyline through one point twice", [](CDeviceContext& dc) { dc.MoveTo(0, 0); dc.LineTo(8, 8); dc.LineTo(0, 8); dc.LineTo(8, 0); }},
+        {"line",
+         [](CDeviceContext& dc) {
+             dc.MoveTo(1, 2);
+             dc.LineTo(13, 9);
+         }},
+        {"wide line",
+         [](CDeviceContext& dc) {
+             dc.SelectPen(CPen(2, RGB(10, 200, 30)));
+             dc.MoveTo(2, 13);
+             dc.LineTo(14, 1);
+         }},
+        {"polyline through one point twice",
+         [](CDeviceContext& dc) {
+             dc.MoveTo(0, 0);
+             dc.LineTo(8, 8);
+             dc.LineTo(0, 8);
+             dc.LineTo(8, 0);
+         }},
         {"ellipse", [](CDeviceContext& dc) { dc.Ellipse(3, 3, 8, 9); }},
         {"rectangle", [](CDeviceContext& dc) { dc.Rectangle(2, 2, 12, 7); }},
-        {"hatched polygon", [](CDeviceContext& dc) {
+        {"hatched polygon",
+         [](CDeviceContext& dc) {
              dc.SelectBrush(CBrush(HATCH_BDIAGONAL, RGB(221, 170, 221)));
              dc.SetBkMode(BK_TRANSPARENT);
              const Point pts[] = {{12, 10}, {0, 10}, {0, 3}, {6, 1}, {12, 6}};
              dc.Polygon(pts, 5);
          }},
-        {"opaque hatch", [](CDeviceContext& dc) {
+        {"opaque hatch",
+         [](CDeviceContext& dc) {
              dc.SelectBrush(CBrush(HATCH_CROSS, RGB(1, 2, 3)));
              dc.SetBkMode(BK_OPAQUE);
              dc.Rectangle(0, 0, 16, 16);
@@ -304,14 +327,14 @@ TEST(DeviceContextDrag, DragRectangleMovesTheOutline)
     CDeviceContext dc(img);
     const Rect first{1, 1, 5, 4};
     dc.DrawDragRect(first, Size{1, 1}, nullptr, Size{1, 1});
-    EXPECT_EQ(Picture(img), (std::vector<std::string>{"..........", ".####.....", ".#..#.....", ".####.....", "..........",
-                                                      "..........", "..........", ".........."}));
-    EXPECT_EQ(img.GetPixel(1, 1), kBlack);   // inverted white
+    EXPECT_EQ(Picture(img), (std::vector<std::string>{"..........", ".####.....", ".#..#.....", ".####.....",
+                                                      "..........", "..........", "..........", ".........."}));
+    EXPECT_EQ(img.GetPixel(1, 1), kBlack); // inverted white
     const Rect second{1, 1, 8, 7};
     dc.DrawDragRect(second, Size{1, 1}, &first, Size{1, 1});
-    EXPECT_EQ(Picture(img), (std::vector<std::string>{"..........", ".#######..", ".#.....#..", ".#.....#..", ".#.....#..",
-                                                      ".#.....#..", ".#######..", ".........."}));
-    dc.DrawDragRect(Rect{1, 1, 1, 1}, Size{1, 1}, &second, Size{1, 1});   // an empty rectangle shows nothing
+    EXPECT_EQ(Picture(img), (std::vector<std::string>{"..........", ".#######..", ".#.....#..", ".#.....#..",
+                                                      ".#.....#..", ".#.....#..", ".#######..", ".........."}));
+    dc.DrawDragRect(Rect{1, 1, 1, 1}, Size{1, 1}, &second, Size{1, 1}); // an empty rectangle shows nothing
     EXPECT_EQ(Picture(img), std::vector<std::string>(8, ".........."));
 }
 
@@ -320,7 +343,7 @@ TEST(DeviceContextPixels, ColoursKeepRedInTheLowByte)
     CPixelImage img(3, 1, kWhite);
     CDeviceContext dc(img);
     dc.SetPixel(0, 0, RGB(1, 2, 3));
-    dc.SetPixel(5, 0, kBlack);   // outside: nothing
+    dc.SetPixel(5, 0, kBlack); // outside: nothing
     EXPECT_EQ(dc.GetPixel(0, 0), 0x030201u);
     EXPECT_EQ(dc.GetPixel(-1, 0), COLOR_INVALID);
     EXPECT_EQ(dc.GetPixel(3, 0), COLOR_INVALID);
@@ -342,7 +365,8 @@ TEST(DeviceContextText, MeasureThenDrawCentred)
     EXPECT_LE(h, 12);
     EXPECT_GE(h, 9);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 120; ++x) EXPECT_EQ(img.GetPixel(x, y), kWhite) << "measuring draws nothing";
+        for (int x = 0; x < 120; ++x)
+            EXPECT_EQ(img.GetPixel(x, y), kWhite) << "measuring draws nothing";
 
     r.left = 0;
     r.right = 120;
@@ -353,7 +377,7 @@ TEST(DeviceContextText, MeasureThenDrawCentred)
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 120; ++x)
             if (img.GetPixel(x, y) != kWhite) {
-                EXPECT_EQ(img.GetPixel(x, y), kBlack);   // no antialiasing
+                EXPECT_EQ(img.GetPixel(x, y), kBlack); // no antialiasing
                 minX = std::min(minX, x);
                 maxX = std::max(maxX, x);
                 maxY = std::max(maxY, y);
@@ -384,14 +408,14 @@ TEST(DeviceContextText, PrefixRuleAndOpaqueBackground)
     EXPECT_EQ(img.GetPixel(79, 1), kWhite);
 }
 
-}  // namespace
+} // namespace
 
 // One row of colours on every row of a rectangle, cut by the image's edges.
 TEST(DeviceContextFill, RowsRepeatOneRowOfColours)
 {
     CPixelImage img(6, 4, kWhite);
     CDeviceContext dc(img);
-    dc.SetMixMode(MIX_XOR);   // copied all the same
+    dc.SetMixMode(MIX_XOR); // copied all the same
     const COLORREF row[] = {RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), RGB(4, 0, 0), RGB(5, 0, 0), RGB(6, 0, 0)};
     dc.FillRows(Rect{-2, 1, 4, 9}, row);
     for (int y = 0; y < 4; ++y)
@@ -416,8 +440,10 @@ TEST(DeviceContextLines, CopyPenTouchesThePixelsOfTheGeneralPath)
             const Point a{next(60) - 20, next(60) - 20};
             // A third of the lines are rows or columns.
             Point b{next(60) - 20, next(60) - 20};
-            if (n % 3 == 1) b.y = a.y;
-            if (n % 3 == 2) b.x = a.x;
+            if (n % 3 == 1)
+                b.y = a.y;
+            if (n % 3 == 2)
+                b.x = a.x;
             CPixelImage copy(24, 24, kBlack);
             CPixelImage general(24, 24, kBlack);
             CDeviceContext c(copy);
@@ -470,7 +496,8 @@ Drawn Draw(const TextCase& c, bool runs, const Rect* clip)
         CDeviceContext dc(img);
         // A paint context's clip box: set through the internals, as the
         // window does for the part being repainted.
-        if (clip) dc.Impl()->clip = *clip;
+        if (clip)
+            dc.Impl()->clip = *clip;
         dc.SelectFont(c.font);
         dc.SetTextColor(c.ink);
         dc.SetBkColor(c.paper);
@@ -492,21 +519,126 @@ CFont Italic(CFont f)
 constexpr unsigned kLine = TEXT_SINGLE_LINE | TEXT_NO_PREFIX;
 
 const TextCase kCases[] = {
-    {"label", CFont("Arial", 12, 400), "-10", {20, 10, 40, 22}, TEXT_CENTER | kLine, RGB(0, 0, 0), RGB(255, 255, 255), BK_OPAQUE},
-    {"label transparent", CFont("Arial", 12, 400), "2.5", {20, 10, 40, 22}, TEXT_CENTER | kLine, RGB(200, 30, 90), RGB(255, 255, 255), BK_TRANSPARENT},
-    {"descenders and bar", CFont("Arial", 14, 700), "Wg|@jy", {1, 3, 63, 20}, TEXT_LEFT | kLine, RGB(10, 200, 40), RGB(0, 0, 128), BK_OPAQUE},
-    {"italic overhang", Italic(CFont("Arial", 20, 400)), "fff", {5, 5, 60, 30}, TEXT_LEFT | TEXT_NO_CLIP | kLine, RGB(255, 0, 0), RGB(0, 255, 255), BK_OPAQUE},
-    {"serif", CFont("Liberation Serif", 16, 400), "1e+05", {2, 12, 62, 30}, TEXT_RIGHT | kLine, RGB(1, 2, 3), RGB(250, 251, 252), BK_TRANSPARENT},
-    {"clipped at the left edge", CFont("Arial", 12, 400), "-0.25", {-9, 4, 30, 18}, TEXT_LEFT | kLine, RGB(0, 0, 0), RGB(255, 255, 255), BK_OPAQUE},
-    {"clipped at the top edge", CFont("Arial", 12, 400), "8", {10, -6, 30, 6}, TEXT_LEFT | TEXT_NO_CLIP | kLine, RGB(0, 0, 0), RGB(255, 255, 0), BK_OPAQUE},
-    {"clipped at the right and bottom", CFont("Arial", 14, 400), "12345", {44, 30, 80, 48}, TEXT_LEFT | TEXT_NO_CLIP | kLine, RGB(0, 90, 0), RGB(255, 255, 255), BK_OPAQUE},
-    {"outside the image", CFont("Arial", 12, 400), "42", {70, 50, 90, 62}, TEXT_LEFT | TEXT_NO_CLIP | kLine, RGB(0, 0, 0), RGB(255, 255, 255), BK_OPAQUE},
-    {"cut by its rectangle", CFont("Arial", 14, 400), "Version", {10, 10, 30, 16}, TEXT_LEFT, RGB(0, 0, 255), RGB(255, 200, 200), BK_OPAQUE},
-    {"centred wider than its rectangle", CFont("Arial", 12, 400), "wide label", {25, 2, 35, 40}, TEXT_CENTER | TEXT_NO_CLIP, RGB(0, 0, 0), RGB(255, 255, 255), BK_OPAQUE},
-    {"prefix and lines", CFont("Arial", 12, 400), "A && B\n&x\r\nz", {3, 1, 60, 40}, TEXT_LEFT, RGB(90, 0, 90), RGB(200, 255, 200), BK_OPAQUE},
-    {"line breaks as spaces", CFont("Arial", 12, 400), "a\nb", {3, 1, 60, 40}, TEXT_RIGHT | TEXT_SINGLE_LINE, RGB(0, 0, 0), RGB(255, 255, 255), BK_OPAQUE},
-    {"empty line between", CFont("Arial", 13, 400), "1\n\n2", {3, 1, 60, 40}, TEXT_CENTER, RGB(0, 0, 0), RGB(128, 128, 128), BK_OPAQUE},
-    {"accents", CFont("Arial", 12, 400), "\xe9t\xe9 \xe0 l'\xe2ge", {0, 20, 64, 34}, TEXT_LEFT, RGB(0, 0, 0), RGB(255, 255, 255), BK_TRANSPARENT},
+    {"label",
+     CFont("Arial", 12, 400),
+     "-10",
+     {20, 10, 40, 22},
+     TEXT_CENTER | kLine,
+     RGB(0, 0, 0),
+     RGB(255, 255, 255),
+     BK_OPAQUE},
+    {"label transparent",
+     CFont("Arial", 12, 400),
+     "2.5",
+     {20, 10, 40, 22},
+     TEXT_CENTER | kLine,
+     RGB(200, 30, 90),
+     RGB(255, 255, 255),
+     BK_TRANSPARENT},
+    {"descenders and bar",
+     CFont("Arial", 14, 700),
+     "Wg|@jy",
+     {1, 3, 63, 20},
+     TEXT_LEFT | kLine,
+     RGB(10, 200, 40),
+     RGB(0, 0, 128),
+     BK_OPAQUE},
+    {"italic overhang",
+     Italic(CFont("Arial", 20, 400)),
+     "fff",
+     {5, 5, 60, 30},
+     TEXT_LEFT | TEXT_NO_CLIP | kLine,
+     RGB(255, 0, 0),
+     RGB(0, 255, 255),
+     BK_OPAQUE},
+    {"serif",
+     CFont("Liberation Serif", 16, 400),
+     "1e+05",
+     {2, 12, 62, 30},
+     TEXT_RIGHT | kLine,
+     RGB(1, 2, 3),
+     RGB(250, 251, 252),
+     BK_TRANSPARENT},
+    {"clipped at the left edge",
+     CFont("Arial", 12, 400),
+     "-0.25",
+     {-9, 4, 30, 18},
+     TEXT_LEFT | kLine,
+     RGB(0, 0, 0),
+     RGB(255, 255, 255),
+     BK_OPAQUE},
+    {"clipped at the top edge",
+     CFont("Arial", 12, 400),
+     "8",
+     {10, -6, 30, 6},
+     TEXT_LEFT | TEXT_NO_CLIP | kLine,
+     RGB(0, 0, 0),
+     RGB(255, 255, 0),
+     BK_OPAQUE},
+    {"clipped at the right and bottom",
+     CFont("Arial", 14, 400),
+     "12345",
+     {44, 30, 80, 48},
+     TEXT_LEFT | TEXT_NO_CLIP | kLine,
+     RGB(0, 90, 0),
+     RGB(255, 255, 255),
+     BK_OPAQUE},
+    {"outside the image",
+     CFont("Arial", 12, 400),
+     "42",
+     {70, 50, 90, 62},
+     TEXT_LEFT | TEXT_NO_CLIP | kLine,
+     RGB(0, 0, 0),
+     RGB(255, 255, 255),
+     BK_OPAQUE},
+    {"cut by its rectangle",
+     CFont("Arial", 14, 400),
+     "Version",
+     {10, 10, 30, 16},
+     TEXT_LEFT,
+     RGB(0, 0, 255),
+     RGB(255, 200, 200),
+     BK_OPAQUE},
+    {"centred wider than its rectangle",
+     CFont("Arial", 12, 400),
+     "wide label",
+     {25, 2, 35, 40},
+     TEXT_CENTER | TEXT_NO_CLIP,
+     RGB(0, 0, 0),
+     RGB(255, 255, 255),
+     BK_OPAQUE},
+    {"prefix and lines",
+     CFont("Arial", 12, 400),
+     "A && B\n&x\r\nz",
+     {3, 1, 60, 40},
+     TEXT_LEFT,
+     RGB(90, 0, 90),
+     RGB(200, 255, 200),
+     BK_OPAQUE},
+    {"line breaks as spaces",
+     CFont("Arial", 12, 400),
+     "a\nb",
+     {3, 1, 60, 40},
+     TEXT_RIGHT | TEXT_SINGLE_LINE,
+     RGB(0, 0, 0),
+     RGB(255, 255, 255),
+     BK_OPAQUE},
+    {"empty line between",
+     CFont("Arial", 13, 400),
+     "1\n\n2",
+     {3, 1, 60, 40},
+     TEXT_CENTER,
+     RGB(0, 0, 0),
+     RGB(128, 128, 128),
+     BK_OPAQUE},
+    {"accents",
+     CFont("Arial", 12, 400),
+     "\xe9t\xe9 \xe0 l'\xe2ge",
+     {0, 20, 64, 34},
+     TEXT_LEFT,
+     RGB(0, 0, 0),
+     RGB(255, 255, 255),
+     BK_TRANSPARENT},
 };
 
 TEST(DeviceContextTextRuns, SamePixelsAsThePainter)
@@ -540,10 +672,22 @@ TEST(DeviceContextTextRuns, SamePixelsInsideAClipBox)
 TEST(DeviceContextTextRuns, LargeLinesGoToThePainter)
 {
     const TextCase cases[] = {
-        {"wide line", CFont("Arial", 12, 400), std::string(700, 'W'), {-3000, 5, 64, 20}, TEXT_LEFT | kLine,
-         RGB(0, 0, 0), RGB(255, 255, 0), BK_OPAQUE},
-        {"tall font", CFont("Arial", 300, 400), "Wy", {-40, -150, 64, 40}, TEXT_LEFT | TEXT_NO_CLIP | kLine,
-         RGB(0, 0, 200), RGB(255, 255, 255), BK_OPAQUE},
+        {"wide line",
+         CFont("Arial", 12, 400),
+         std::string(700, 'W'),
+         {-3000, 5, 64, 20},
+         TEXT_LEFT | kLine,
+         RGB(0, 0, 0),
+         RGB(255, 255, 0),
+         BK_OPAQUE},
+        {"tall font",
+         CFont("Arial", 300, 400),
+         "Wy",
+         {-40, -150, 64, 40},
+         TEXT_LEFT | TEXT_NO_CLIP | kLine,
+         RGB(0, 0, 200),
+         RGB(255, 255, 255),
+         BK_OPAQUE},
     };
     CPixelImage untouched(kTextWidth, kTextHeight);
     Pattern(untouched);
@@ -562,10 +706,10 @@ TEST(DeviceContextTextRuns, SamePixelsAtEveryOffset)
 {
     for (int dy = -8; dy <= 34; dy += 3)
         for (int dx = -12; dx <= 60; dx += 5) {
-            TextCase c{"moved", CFont("Arial", 12, 400), "-3.75", {dx, dy, dx + 30, dy + 14}, TEXT_CENTER | kLine,
-                       RGB(0, 0, 0), RGB(255, 255, 255), BK_OPAQUE};
+            TextCase c{"moved",      CFont("Arial", 12, 400), "-3.75",  {dx, dy, dx + 30, dy + 14}, TEXT_CENTER | kLine,
+                       RGB(0, 0, 0), RGB(255, 255, 255),      BK_OPAQUE};
             ASSERT_EQ(Draw(c, true, nullptr).pixels, Draw(c, false, nullptr).pixels) << "at " << dx << "," << dy;
         }
 }
 
-}  // namespace
+} // namespace

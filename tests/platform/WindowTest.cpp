@@ -25,7 +25,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 // A top-level dialog that records its messages.
 class RecordingDialog : public CDialog {
 public:
-    std::vector<Message> keys;   // key and char messages reaching the handlers
+    std::vector<Message> keys; // key and char messages reaching the handlers
     std::vector<Message> pens;
     std::vector<Size> sizes;
     int paints = 0;
@@ -122,7 +122,7 @@ TEST_F(WindowTest, InvalidateWithAndWithoutErase)
     EXPECT_EQ(view.paints, paints + 1);
     EXPECT_EQ(view.erases, erases);
     view.Invalidate(true);
-    view.Invalidate(true);   // two invalidations, one paint
+    view.Invalidate(true); // two invalidations, one paint
     TestFlush();
     EXPECT_EQ(view.paints, paints + 2);
     EXPECT_EQ(view.erases, erases + 1);
@@ -251,11 +251,11 @@ TEST_F(WindowTest, TimersTickByIdentifierUntilKilled)
     TestRunFor(60);
     EXPECT_EQ(view.ticks[1], before);
     EXPECT_TRUE(view.HasTimer(3));
-    ASSERT_TRUE(view.SetTimer(4, 0));   // no faster than every 10 ms
+    ASSERT_TRUE(view.SetTimer(4, 0)); // no faster than every 10 ms
     TestRunFor(100);
     EXPECT_GE(view.ticks[4], 3);
     EXPECT_LE(view.ticks[4], 40) << "a 0 ms timer would tick on every pass of the loop";
-    view.Destroy();   // a destroyed window's timers stop with it
+    view.Destroy(); // a destroyed window's timers stop with it
     TestRunFor(60);
     EXPECT_FALSE(view.HasTimer(3));
 }
@@ -288,7 +288,8 @@ public:
     bool FilterMessage(const Message& msg) override
     {
         filtered.push_back(msg);
-        if (swallowKeys && msg.type == MSG_KEY_DOWN) return true;
+        if (swallowKeys && msg.type == MSG_KEY_DOWN)
+            return true;
         return CApplication::FilterMessage(msg);
     }
 };
@@ -305,10 +306,8 @@ TEST(CommandTable, DispatchesByIdentifierAndCode)
         std::vector<int> toApp;
     };
     const Row rows[] = {
-        {32779, 0, {1}, {}},
-        {32780, 0, {2}, {}},
-        {1000, NOTIFY_CHANGE, {3}, {}},
-        {1000, 0, {}, {1000}},   // right identifier, other code
+        {32779, 0, {1}, {}},     {32780, 0, {2}, {}}, {1000, NOTIFY_CHANGE, {3}, {}},
+        {1000, 0, {}, {1000}}, // right identifier, other code
         {57664, 0, {}, {57664}},
     };
     for (const Row& r : rows) {
@@ -329,12 +328,14 @@ TEST(KeyMapping, DesktopKeysBecomeTheHandheldsCodes)
         int vk;
     };
     const Row rows[] = {
-        {Qt::Key_F2, 0xC2}, {Qt::Key_F3, 0xC3},     {Qt::Key_F4, 0xC4},     {Qt::Key_Escape, 0x1B}, {Qt::Key_Return, 0x0D},
-        {Qt::Key_Enter, 0x0D}, {Qt::Key_Tab, 0x09}, {Qt::Key_Shift, 0x10},  {Qt::Key_Control, 0x11}, {Qt::Key_A, 'A'},
-        {Qt::Key_Z, 'Z'},   {Qt::Key_5, '5'},       {Qt::Key_F1, 0x70},     {Qt::Key_F5, 0x74},     {Qt::Key_BraceRight, 0xDD},
-        {Qt::Key_Left, 0x25}, {Qt::Key_Delete, 0x2E},
+        {Qt::Key_F2, 0xC2},      {Qt::Key_F3, 0xC3},    {Qt::Key_F4, 0xC4},         {Qt::Key_Escape, 0x1B},
+        {Qt::Key_Return, 0x0D},  {Qt::Key_Enter, 0x0D}, {Qt::Key_Tab, 0x09},        {Qt::Key_Shift, 0x10},
+        {Qt::Key_Control, 0x11}, {Qt::Key_A, 'A'},      {Qt::Key_Z, 'Z'},           {Qt::Key_5, '5'},
+        {Qt::Key_F1, 0x70},      {Qt::Key_F5, 0x74},    {Qt::Key_BraceRight, 0xDD}, {Qt::Key_Left, 0x25},
+        {Qt::Key_Delete, 0x2E},
     };
-    for (const Row& r : rows) EXPECT_EQ(platform::VirtualKeyFromQt(r.qt), r.vk) << "Qt key " << std::hex << r.qt;
+    for (const Row& r : rows)
+        EXPECT_EQ(platform::VirtualKeyFromQt(r.qt), r.vk) << "Qt key " << std::hex << r.qt;
     for (int vk : {0xC2, 0xC3, 0xC4, 0x1B, 0x0D, 0x09, 0x10, 0x11, int('A'), int('7'), 0x70, 0x7B})
         EXPECT_EQ(platform::VirtualKeyFromQt(platform::QtKeyFromVirtualKey(vk)), vk) << "round trip " << vk;
 }
@@ -466,7 +467,8 @@ public:
         const int ticksBefore = ticks[9];
         const uint32_t start = GetTickCountMs();
         while (GetTickCountMs() - start < 150)
-            if (PlatformPollInput()) sawKey = true;
+            if (PlatformPollInput())
+                sawKey = true;
         ticksDuringWork = ticks[9] - ticksBefore;
         KillTimer(9);
         Leave();
@@ -486,7 +488,7 @@ TEST_F(WindowTest, PollingTakesKeysWithoutReenteringHandlers)
     app.filtered.clear();
     busy.PostCommand(1);
     busy.PostKeyDown(KEY_ESCAPE);
-    QCoreApplication::sendPostedEvents(nullptr, 0);   // runs the command; the key waits behind it
+    QCoreApplication::sendPostedEvents(nullptr, 0); // runs the command; the key waits behind it
     EXPECT_TRUE(busy.sawKey);
     ASSERT_FALSE(app.filtered.empty());
     EXPECT_EQ(app.filtered[0].key, KEY_ESCAPE);
@@ -498,7 +500,8 @@ TEST_F(WindowTest, PollingTakesKeysWithoutReenteringHandlers)
     EXPECT_EQ(busy.got[0].key, KEY_ESCAPE);
     int filteredEscapes = 0;
     for (const Message& m : app.filtered)
-        if (m.type == MSG_KEY_DOWN && m.key == KEY_ESCAPE) ++filteredEscapes;
+        if (m.type == MSG_KEY_DOWN && m.key == KEY_ESCAPE)
+            ++filteredEscapes;
     EXPECT_EQ(filteredEscapes, 1) << "the filter sees the key once";
 }
 
@@ -525,7 +528,7 @@ TEST(Clock, CoarseTicksFollowThePreciseOnesClosely)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -562,10 +565,12 @@ TEST_F(WindowTest, ScrollPixelsMovesTheImageAndInvalidatesTheFreedBand)
 {
     {
         CDeviceContext dc(view);
-        for (int y = 0; y < 30; ++y) dc.FillSolidRect(Rect{0, y, 40, y + 1}, RGB(y, 0, 0));
+        for (int y = 0; y < 30; ++y)
+            dc.FillSolidRect(Rect{0, y, 40, y + 1}, RGB(y, 0, 0));
     }
     view.ScrollPixels(0, -1);
-    for (int y = 0; y < 29; ++y) EXPECT_EQ(view.GetImagePixel(5, y), RGB(y + 1, 0, 0)) << "row " << y;
+    for (int y = 0; y < 29; ++y)
+        EXPECT_EQ(view.GetImagePixel(5, y), RGB(y + 1, 0, 0)) << "row " << y;
     EXPECT_TRUE(view.IsInvalid()) << "the last row is to be drawn again";
     const Rect band{0, 20, 40, 30};
     view.UpdateNow();
@@ -590,7 +595,7 @@ TEST_F(WindowTest, SaveImageComposesTheControlsOfADialog)
     EXPECT_FALSE(view.CopyImage(pixels.data(), 41, 30)) << "the size must match";
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -601,4 +606,4 @@ TEST_F(WindowTest, CursorPositionFollowsThePenInScreenCoordinates)
     EXPECT_EQ(view.ScreenToClient(GetCursorScreenPos()), (Point{5, 7}));
 }
 
-}  // namespace
+} // namespace

@@ -207,7 +207,8 @@ TEST_F(CurveDrawingTest, FamilyStepsThatDoNotAdvanceDrawOneMember)
     struct {
         double mmin, mmax, mpas;
         int members;
-    } cases[] = {{0, 1, 0, 1}, {0, 1, -0.5, 1}, {0, 1, NAN, 1}, {1, 0, 0.5, 0}, {0, 0, 1, 1}, {0, 1e9, 1, MaxFamilyMembers}};
+    } cases[] = {{0, 1, 0, 1},   {0, 1, -0.5, 1}, {0, 1, NAN, 1},
+                 {1, 0, 0.5, 0}, {0, 0, 1, 1},    {0, 1e9, 1, MaxFamilyMembers}};
     for (auto& c : cases) {
         host.bounds.MMin = c.mmin;
         host.bounds.MMax = c.mmax;
@@ -264,10 +265,11 @@ TEST_F(CurveDrawingTest, FractalCellsThatWouldNotAdvance)
 {
     struct {
         const char* script;
-    } cases[] = {{"Fractal = 0;"}, {"Fractal = -3;"}, {"Fractal = 0.25;"}, {"Fractal = 0/0;"}, {"Fractal = 1; x = x - 1;"}};
+    } cases[] = {
+        {"Fractal = 0;"}, {"Fractal = -3;"}, {"Fractal = 0.25;"}, {"Fractal = 0/0;"}, {"Fractal = 1; x = x - 1;"}};
     for (auto& c : cases) {
         if (curve.Setup(c.script) != -1)
-            continue;   // a script the language refuses draws nothing anyway
+            continue; // a script the language refuses draws nothing anyway
         RecordingCanvas canvas = Draw(20, 10);
         EXPECT_LE(canvas.Count(Op::Pixel), 22 * 12) << c.script;
     }
@@ -313,7 +315,7 @@ TEST_F(CurveDrawingTest, PolarUnitCircleIsACoarsePolygon)
 TEST_F(CurveDrawingTest, ParametricAndPolarWithParameter)
 {
     Compile("x = cos(t); y = sin(t);");
-    curve.TRange = {6.3, 0.0, 0.1};   // max, min, step
+    curve.TRange = {6.3, 0.0, 0.1}; // max, min, step
     EXPECT_EQ(Draw().Vertices(), 64);
     Compile("r = t; @ = t;");
     curve.TRange = {2.0, 0.0, 0.5};
@@ -405,20 +407,16 @@ TEST_F(CurveDrawingTest, PolylineVerticesClampAsPixelsDo)
 {
     const float inf = INFINITY;
     const CurvePoint samples[] = {
-        {0, 0, 0, 0, 0, 0},           {1e30f, -1e30f, 0, 0, 0, 0}, {inf, -inf, 0, 0, 0, 0},
-        {-inf, inf, 0, 0, 0, 0},      {4.99f, -4.99f, 0, 0, 0, 0}, {-3e38f, 3e38f, 0, 0, 0, 0},
-        {NAN, 1, 0, 0, 0, 0},         {2.5f, -1.25f, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0},          {1e30f, -1e30f, 0, 0, 0, 0}, {inf, -inf, 0, 0, 0, 0}, {-inf, inf, 0, 0, 0, 0},
+        {4.99f, -4.99f, 0, 0, 0, 0}, {-3e38f, 3e38f, 0, 0, 0, 0}, {NAN, 1, 0, 0, 0, 0},    {2.5f, -1.25f, 0, 0, 0, 0},
     };
     struct {
         const char* name;
         double xMin, yMax, sx, sy;
     } cases[] = {
-        {"usual", -5, 5, 24, 16.1},
-        {"huge", -5, 5, 1e300, -1e300},
-        {"zero", -5, 5, 0, 0},
-        {"infinite", -5, 5, INFINITY, -INFINITY},
-        {"no number", -5, 5, NAN, 3},
-        {"infinite minimum", -INFINITY, 5, 24, 16},
+        {"usual", -5, 5, 24, 16.1},   {"huge", -5, 5, 1e300, -1e300},
+        {"zero", -5, 5, 0, 0},        {"infinite", -5, 5, INFINITY, -INFINITY},
+        {"no number", -5, 5, NAN, 3}, {"infinite minimum", -INFINITY, 5, 24, 16},
     };
     for (auto& c : cases) {
         curve.CurveBounds.XMin = c.xMin;
@@ -532,4 +530,4 @@ TEST(ScaleColourRule, ChannelsTruncate)
     EXPECT_EQ(ScaleColour(CurveRGB(255, 255, 255), -3), CurveRGB(0, 0, 0));
 }
 
-}  // namespace
+} // namespace

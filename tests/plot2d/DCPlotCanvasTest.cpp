@@ -17,11 +17,11 @@ constexpr int W = 40, H = 30;
 
 struct Step {
     enum Kind { Pixels, Line, Fill, Pen, Push, Pop, Direct } kind;
-    int n = 0;   // Pixels: how many, from a seed; Line: end column; Direct: column
+    int n = 0; // Pixels: how many, from a seed; Line: end column; Direct: column
 };
 
 COLORREF PixelColour(int i) { return RGB(i * 37 & 255, i * 11 & 255, i * 5 & 255); }
-int PixelX(int i) { return (i * 7) % (W + 6) - 3; }   // a few beyond the edges
+int PixelX(int i) { return (i * 7) % (W + 6) - 3; } // a few beyond the edges
 int PixelY(int i) { return (i * 13) % (H + 4) - 2; }
 
 // Runs the steps on the canvas, or straight on the context.
@@ -89,7 +89,12 @@ TEST(DCPlotCanvasPixels, SamePictureAsCallsMadeStraightOnTheContext)
         {"pixels under and over a line", {{Step::Pen, 9}, {Step::Pixels, 300}, {Step::Line, 39}, {Step::Pixels, 300}}},
         {"pixels under and over a rectangle", {{Step::Pixels, 400}, {Step::Fill, 20}, {Step::Pixels, 200}}},
         {"the view draws after a curve gave its pen back",
-         {{Step::Push, 0}, {Step::Pen, 3}, {Step::Pixels, 700}, {Step::Pop, 0}, {Step::Direct, 10}, {Step::Direct, 25}}},
+         {{Step::Push, 0},
+          {Step::Pen, 3},
+          {Step::Pixels, 700},
+          {Step::Pop, 0},
+          {Step::Direct, 10},
+          {Step::Direct, 25}}},
     };
     for (const Case& c : cases) {
         CPixelImage viaCanvas(W, H), straight(W, H);
@@ -111,4 +116,4 @@ TEST(DCPlotCanvasPixels, SamePictureAsCallsMadeStraightOnTheContext)
     }
 }
 
-}  // namespace
+} // namespace

@@ -49,10 +49,18 @@ public:
         double shown = std::strtod(text, nullptr);
         digits[field] = d;
         switch (field) {
-        case PLOT_BOUND_XMIN: bounds.XMin = shown; break;
-        case PLOT_BOUND_XMAX: bounds.XMax = shown; break;
-        case PLOT_BOUND_YMIN: bounds.YMin = shown; break;
-        case PLOT_BOUND_YMAX: bounds.YMax = shown; break;
+        case PLOT_BOUND_XMIN:
+            bounds.XMin = shown;
+            break;
+        case PLOT_BOUND_XMAX:
+            bounds.XMax = shown;
+            break;
+        case PLOT_BOUND_YMIN:
+            bounds.YMin = shown;
+            break;
+        case PLOT_BOUND_YMAX:
+            bounds.YMax = shown;
+            break;
         }
     }
     int CurveCount() const override { return static_cast<int>(curves.size()); }

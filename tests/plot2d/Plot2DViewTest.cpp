@@ -17,10 +17,7 @@ constexpr COLORREF White = RGB(255, 255, 255);
 constexpr COLORREF Major = RGB(192, 192, 192);
 constexpr COLORREF Minor = RGB(240, 240, 240);
 
-bool IsDark(COLORREF c)
-{
-    return c != COLOR_INVALID && GetRed(c) < 110 && GetGreen(c) < 110 && GetBlue(c) < 110;
-}
+bool IsDark(COLORREF c) { return c != COLOR_INVALID && GetRed(c) < 110 && GetGreen(c) < 110 && GetBlue(c) < 110; }
 
 class Plot2DViewTest : public ::testing::Test {
 protected:
@@ -102,10 +99,10 @@ TEST_F(Plot2DViewTest, MinorLinesBetweenWholeSteps)
     SetX(-2, 2);
     Open(240, 161);
     // Lines every 0.25 (60 pixels per unit): whole numbers major, others minor.
-    EXPECT_EQ(Pixel(15, 40), Minor);    // -1.75
-    EXPECT_EQ(Pixel(30, 40), Minor);    // -1.5
-    EXPECT_EQ(Pixel(60, 40), Major);    // -1
-    EXPECT_EQ(Pixel(225, 40), Minor);   // 1.75
+    EXPECT_EQ(Pixel(15, 40), Minor);  // -1.75
+    EXPECT_EQ(Pixel(30, 40), Minor);  // -1.5
+    EXPECT_EQ(Pixel(60, 40), Major);  // -1
+    EXPECT_EQ(Pixel(225, 40), Minor); // 1.75
     EXPECT_EQ(Pixel(8, 40), White);
     // Labels at -2, -1 and 1 only.
     EXPECT_TRUE(AnyDark(57, 84, 70, 98));
@@ -117,8 +114,8 @@ TEST_F(Plot2DViewTest, WideSpanUsesMultipliedSteps)
     SetX(-100, 100);
     Open(240, 161);
     // Grid every 8 from -100: 1.2 pixels per unit.
-    EXPECT_EQ(Pixel(0, 40), Major);                                   // -100
-    EXPECT_EQ(Pixel(10, 40), Major);                                  // -92
+    EXPECT_EQ(Pixel(0, 40), Major);  // -100
+    EXPECT_EQ(Pixel(10, 40), Major); // -92
     EXPECT_EQ(Pixel(5, 40), White);
     // Labels every 32: -68 at column 38 - 3, and none at -84 (column 19).
     EXPECT_TRUE(AnyDark(35, 84, 55, 98));
@@ -263,8 +260,8 @@ TEST_F(Plot2DViewTest, CurvesInTheirColours)
     host.AddCurve("y = x;", RGB(255, 0, 0));
     host.AddCurve("y = 0 - x;", RGB(0, 0, 255));
     Open(240, 240);
-    EXPECT_EQ(Pixel(144 + 1, 240 - 144 - 1), RGB(255, 0, 0));   // near (1, 1)
-    EXPECT_EQ(Pixel(48, 48), RGB(0, 0, 255));                   // (-3, 3)
+    EXPECT_EQ(Pixel(144 + 1, 240 - 144 - 1), RGB(255, 0, 0)); // near (1, 1)
+    EXPECT_EQ(Pixel(48, 48), RGB(0, 0, 255));                 // (-3, 3)
 }
 
 TEST_F(Plot2DViewTest, PolarPolygonAndFractalCells)
@@ -274,7 +271,7 @@ TEST_F(Plot2DViewTest, PolarPolygonAndFractalCells)
     // The first side runs from (4, 0) toward (4 cos 1, 4 sin 1).
     int c0 = static_cast<int>((4 + 5) * 24.0 + 0.5), r0 = static_cast<int>(5 * 24.0 + 0.5);
     EXPECT_EQ(Pixel(c0, r0), RGB(0, 0, 255));
-    EXPECT_NE(Pixel(c0, r0 - 40), RGB(0, 0, 255));   // a polygon, not the circle's arc
+    EXPECT_NE(Pixel(c0, r0 - 40), RGB(0, 0, 255)); // a polygon, not the circle's arc
 
     host.curves.clear();
     host.AddCurve("Fractal = 4; if (x < 0) SetColor(0, 128, 0); else SetColor(255, 255, 0);");
@@ -321,7 +318,7 @@ TEST_F(Plot2DViewTest, SetBoundsDigitTable)
         {0.001, 0.002, 5, 0.002},
         {100, 200, 5, 200},
         {1234.5, 1234.6, 8, 1234.6},
-        {3.14159, 3.14159, 4, 3.142},   // zero span: no decimals counted
+        {3.14159, 3.14159, 4, 3.142}, // zero span: no decimals counted
     };
     for (auto& c : cases) {
         view.SetXBounds(c.lo, c.hi);
@@ -367,13 +364,13 @@ TEST_F(Plot2DViewTest, SelectionZoomAndTheTapThatStepsBack)
         TestPenMove(view, b, PEN_FLAG_LEFT);
         TestPenUp(view, b);
     };
-    drag({48, 48}, {144, 144});   // x -3 .. 1, y -1 .. 3
+    drag({48, 48}, {144, 144}); // x -3 .. 1, y -1 .. 3
     EXPECT_DOUBLE_EQ(host.bounds.XMin, -3);
     EXPECT_DOUBLE_EQ(host.bounds.XMax, 1);
     EXPECT_DOUBLE_EQ(host.bounds.YMin, -1);
     EXPECT_DOUBLE_EQ(host.bounds.YMax, 3);
     ASSERT_EQ(view.History().Count(), 1u);
-    drag({0, 0}, {120, 120});   // the upper-left quarter of that
+    drag({0, 0}, {120, 120}); // the upper-left quarter of that
     EXPECT_DOUBLE_EQ(host.bounds.XMin, -3);
     EXPECT_DOUBLE_EQ(host.bounds.XMax, -1);
     EXPECT_DOUBLE_EQ(host.bounds.YMin, 1);
@@ -517,7 +514,7 @@ TEST_F(Plot2DViewTest, BothTracesHeldReadTheSlopeAndEraseBothFigures)
     TestPenDown(view, {144, 100});
     TestPenMove(view, {150, 100}, PEN_FLAG_LEFT);
     TestPenMove(view, {170, 100}, PEN_FLAG_LEFT);
-    EXPECT_EQ(host.title, u"dy/dx=4.167");   // x = 170/24 - 5
+    EXPECT_EQ(host.title, u"dy/dx=4.167"); // x = 170/24 - 5
     EXPECT_NE(Image(), before);
     // Pen-up takes both figures off where they were last drawn.
     TestPenUp(view, {170, 100});
@@ -540,4 +537,4 @@ TEST_F(Plot2DViewTest, TraceKeysWithoutACurveOnlySwitchState)
     EXPECT_FALSE(view.DerivativeTraceOn());
 }
 
-}  // namespace
+} // namespace

@@ -18,9 +18,9 @@ namespace {
 struct GridCase {
     const char* name;
     double lo, hi, stepField;
-    double first, step;   // expected first line and spacing
+    double first, step; // expected first line and spacing
     int count;
-    double majorEvery;    // lines on multiples of this are major
+    double majorEvery; // lines on multiples of this are major
 };
 
 TEST(GridRule, LinePositionsAndPens)
@@ -53,7 +53,8 @@ TEST(GridRule, DivisorAndMultiplier)
     struct {
         double lines;
         double d, k;
-    } cases[] = {{10, 1, 1}, {4, 4, 1}, {9.99, 2, 1}, {40, 1, 1}, {200, 1, 8}, {14.7, 1, 1}, {-3, 1, 1}, {NAN, 1, 1}, {INFINITY, 1, 1}};
+    } cases[] = {{10, 1, 1},   {4, 4, 1},  {9.99, 2, 1}, {40, 1, 1},      {200, 1, 8},
+                 {14.7, 1, 1}, {-3, 1, 1}, {NAN, 1, 1},  {INFINITY, 1, 1}};
     for (auto& c : cases) {
         GridStep g = GridStepRule(c.lines);
         EXPECT_EQ(g.divisor, c.d) << "L = " << c.lines;
@@ -67,11 +68,8 @@ TEST(GridRule, SpansThatHaveNoGrid)
         const char* name;
         double lo, hi;
     } cases[] = {
-        {"equal", 3, 3},
-        {"closer than 1e-5", 1.0, 1.000001},
-        {"inverted", 5, -5},
-        {"not a number", NAN, 5},
-        {"infinite", -INFINITY, 5},
+        {"equal", 3, 3},          {"closer than 1e-5", 1.0, 1.000001}, {"inverted", 5, -5},
+        {"not a number", NAN, 5}, {"infinite", -INFINITY, 5},
     };
     for (auto& c : cases) {
         EXPECT_TRUE(GridLines(c.lo, c.hi, 1).empty()) << c.name;
@@ -120,8 +118,8 @@ TEST(PlotMapping, TableFormulas)
     EXPECT_EQ(m.GridColumn(0), 120);
     EXPECT_EQ(m.GridColumn(-5), 0);
     EXPECT_EQ(m.GridRow(-5), 161);
-    EXPECT_EQ(m.GridRow(0), 161 - 81);   // 80.5 + 0.5 truncates to 81
-    EXPECT_EQ(m.CurveRow(0), 81);        // down from YMax: 80.5 + 0.5
+    EXPECT_EQ(m.GridRow(0), 161 - 81); // 80.5 + 0.5 truncates to 81
+    EXPECT_EQ(m.CurveRow(0), 81);      // down from YMax: 80.5 + 0.5
     EXPECT_EQ(m.CurveRow(5), 0);
     EXPECT_DOUBLE_EQ(m.XOfColumn(144), 1.0);
     EXPECT_DOUBLE_EQ(m.YOfRow(161), -5.0);
@@ -153,7 +151,7 @@ TEST(BoundsDigits, Table)
         {100, 200, 5},
         {1234.5, 1234.6, 8},
         {-4.330127, 4.330127, 4},
-        {0, 0, 4},          // zero span: no decimals counted
+        {0, 0, 4},           // zero span: no decimals counted
         {1234.5, 1234.5, 6}, // zero span keeps the integer digits
         {1e300, 2e300, 17},  // capped: 17 digits give the double back
         {1e-300, 2e-300, 17},
@@ -171,7 +169,7 @@ TEST(Navigation, PanFollowsThePen)
     EXPECT_DOUBLE_EQ(r.xMin, -6.0);
     EXPECT_DOUBLE_EQ(r.xMax, 4.0);
     EXPECT_DOUBLE_EQ(r.yMin, -5.0);
-    r = PanBounds(m, {100, 120}, {100, 96});   // pen up by 24 rows
+    r = PanBounds(m, {100, 120}, {100, 96}); // pen up by 24 rows
     EXPECT_DOUBLE_EQ(r.yMin, -6.0);
     EXPECT_DOUBLE_EQ(r.yMax, 4.0);
 }
@@ -185,9 +183,9 @@ TEST(Navigation, ZoomWidensBySpanOverWidth)
     EXPECT_DOUBLE_EQ(r.yMax, 6.0);
     r = ZoomBounds({-5, 5, 0, 20}, -24, 240);
     EXPECT_DOUBLE_EQ(r.xMin, -4.0);
-    EXPECT_DOUBLE_EQ(r.yMin, 2.0);   // the y span is measured against the width too
+    EXPECT_DOUBLE_EQ(r.yMin, 2.0); // the y span is measured against the width too
     EXPECT_DOUBLE_EQ(r.yMax, 18.0);
-    r = ZoomBounds({-5, 5, -5, 5}, 24, 0);   // no client area: unchanged
+    r = ZoomBounds({-5, 5, -5, 5}, 24, 0); // no client area: unchanged
     EXPECT_DOUBLE_EQ(r.xMin, -5.0);
 }
 
@@ -218,9 +216,9 @@ TEST(Navigation, SelectionCornerKeepsTheProportions)
         PlotPoint corner;
     } cases[] = {
         {"free band", {150, 40}, false, {150, 40}},
-        {"wide drag: dx follows dy", {200, 130}, true, {160, 130}},  // ratio 2, dy 30
-        {"tall drag: dy follows dx", {120, 160}, true, {120, 110}},  // dx 20 -> dy 10
-        {"up and right", {200, 70}, true, {160, 71}},  // -29.5 truncates toward zero
+        {"wide drag: dx follows dy", {200, 130}, true, {160, 130}}, // ratio 2, dy 30
+        {"tall drag: dy follows dx", {120, 160}, true, {120, 110}}, // dx 20 -> dy 10
+        {"up and right", {200, 70}, true, {160, 71}},               // -29.5 truncates toward zero
         {"horizontal drag", {150, 100}, true, {100, 100}},
     };
     for (auto& c : cases) {
@@ -249,7 +247,7 @@ TEST(ZoomHistoryList, NewestFirst)
 {
     ZoomHistory h;
     EXPECT_EQ(h.Head(), nullptr);
-    h.RemoveHead();   // harmless when empty
+    h.RemoveHead(); // harmless when empty
     h.InsertHead({1, 2, 3, 4});
     h.InsertHead({5, 6, 7, 8});
     ASSERT_EQ(h.Count(), 2u);
@@ -259,7 +257,7 @@ TEST(ZoomHistoryList, NewestFirst)
     EXPECT_EQ(h.Count(), 1u);
     for (int i = 0; i < 200000; ++i)
         h.InsertHead({});
-    h.Clear();   // no recursion through the nodes
+    h.Clear(); // no recursion through the nodes
     EXPECT_EQ(h.Count(), 0u);
 }
 
@@ -271,18 +269,28 @@ TEST(TraceMarkerGeometry, FlatAndDiagonalTangents)
     EXPECT_EQ(m.right, 122);
     EXPECT_EQ(m.bottom, 103);
     ASSERT_TRUE(m.hasTangent);
-    EXPECT_EQ(m.a.x, 70);  EXPECT_EQ(m.a.y, 100);
-    EXPECT_EQ(m.b.x, 170); EXPECT_EQ(m.b.y, 100);
-    EXPECT_EQ(m.aBarb1.x, 82);  EXPECT_EQ(m.aBarb1.y, 103);
-    EXPECT_EQ(m.aBarb2.x, 82);  EXPECT_EQ(m.aBarb2.y, 98);
-    EXPECT_EQ(m.bBarb1.x, 158); EXPECT_EQ(m.bBarb1.y, 97);
-    EXPECT_EQ(m.bBarb2.x, 158); EXPECT_EQ(m.bBarb2.y, 102);
+    EXPECT_EQ(m.a.x, 70);
+    EXPECT_EQ(m.a.y, 100);
+    EXPECT_EQ(m.b.x, 170);
+    EXPECT_EQ(m.b.y, 100);
+    EXPECT_EQ(m.aBarb1.x, 82);
+    EXPECT_EQ(m.aBarb1.y, 103);
+    EXPECT_EQ(m.aBarb2.x, 82);
+    EXPECT_EQ(m.aBarb2.y, 98);
+    EXPECT_EQ(m.bBarb1.x, 158);
+    EXPECT_EQ(m.bBarb1.y, 97);
+    EXPECT_EQ(m.bBarb2.x, 158);
+    EXPECT_EQ(m.bBarb2.y, 102);
 
     m = TraceMarkerAt(120, 100, 1.0);
-    EXPECT_EQ(m.a.x, 85);  EXPECT_EQ(m.a.y, 65);
-    EXPECT_EQ(m.b.x, 155); EXPECT_EQ(m.b.y, 135);
-    EXPECT_EQ(m.aBarb1.x - m.a.x, 6);  EXPECT_EQ(m.aBarb1.y - m.a.y, 11);
-    EXPECT_EQ(m.aBarb2.x - m.a.x, 11); EXPECT_EQ(m.aBarb2.y - m.a.y, 6);
+    EXPECT_EQ(m.a.x, 85);
+    EXPECT_EQ(m.a.y, 65);
+    EXPECT_EQ(m.b.x, 155);
+    EXPECT_EQ(m.b.y, 135);
+    EXPECT_EQ(m.aBarb1.x - m.a.x, 6);
+    EXPECT_EQ(m.aBarb1.y - m.a.y, 11);
+    EXPECT_EQ(m.aBarb2.x - m.a.x, 11);
+    EXPECT_EQ(m.aBarb2.y - m.a.y, 6);
 
     EXPECT_FALSE(TraceMarkerAt(120, 100, NAN).hasTangent);
     EXPECT_FALSE(TraceMarkerAt(120, 100, INFINITY).hasTangent);
@@ -297,10 +305,10 @@ TEST(AreaPolygon, PointsMoveTowardTheAxisAndCountsStayInside)
     ASSERT_EQ(p.size(), 6u);
     EXPECT_EQ(p[1].x, 0);
     EXPECT_EQ(p[1].y, 30);
-    EXPECT_EQ(p[2].y, 11);   // above the axis: one row down
-    EXPECT_EQ(p[3].y, 49);   // below: one row up
-    EXPECT_EQ(p[4].y, 31);   // on the axis counts as above
-    EXPECT_EQ(p[5].y, 10);   // the last column is left as it is
+    EXPECT_EQ(p[2].y, 11); // above the axis: one row down
+    EXPECT_EQ(p[3].y, 49); // below: one row up
+    EXPECT_EQ(p[4].y, 31); // on the axis counts as above
+    EXPECT_EQ(p[5].y, 10); // the last column is left as it is
     struct {
         int column, count;
     } cases[] = {{0, 2}, {3, 5}, {4, 6}, {-50, 2}, {900, 6}};
@@ -308,4 +316,4 @@ TEST(AreaPolygon, PointsMoveTowardTheAxisAndCountsStayInside)
         EXPECT_EQ(AreaPolygonCount(c.column, 4), c.count) << "column " << c.column;
 }
 
-}  // namespace
+} // namespace

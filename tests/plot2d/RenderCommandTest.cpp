@@ -86,8 +86,7 @@ TEST_F(RenderCommandTest, FamilyFades)
 
 TEST_F(RenderCommandTest, EscapeTimeFractal)
 {
-    ASSERT_EQ(Render(out + " --script " + Scripts + "escape-time.gfs --bounds -2.2,0.8,-1.2,1.2 --size 120x96"),
-              0);
+    ASSERT_EQ(Render(out + " --script " + Scripts + "escape-time.gfs --bounds -2.2,0.8,-1.2,1.2 --size 120x96"), 0);
     CPixelImage img;
     ASSERT_TRUE(img.Load(out));
     // (-0.2, 0) lies inside the set, (0.7, 1.1) far outside.
@@ -116,4 +115,4 @@ TEST_F(RenderCommandTest, ExitStatuses)
         EXPECT_EQ(Render(c.args), c.status) << c.name;
 }
 
-}  // namespace
+} // namespace

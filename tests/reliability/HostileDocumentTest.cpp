@@ -36,7 +36,7 @@ constexpr long MEMORY_GROWTH_LIMIT_KB = 1024L * 1024L;
 struct Record {
     std::string Script = "y=x;";
     std::string Name = "c";
-    std::int32_t ScriptLength = -2;   // -2: the true length
+    std::int32_t ScriptLength = -2; // -2: the true length
     std::int32_t NameLength = -2;
     double T[3] = {10, 0, 1};
     double U[3] = {10, 0, 1};
@@ -45,13 +45,13 @@ struct Record {
 
 struct Document {
     std::int32_t Version = 7;
-    std::int32_t Count = -2;          // -2: the true count
+    std::int32_t Count = -2; // -2: the true count
     std::vector<Record> Curves{Record{}};
-    double Bounds[6] = {-5, 5, -5, 5, 1, 1};  // XMin XMax YMin YMax XPas YPas
+    double Bounds[6] = {-5, 5, -5, 5, 1, 1}; // XMin XMax YMin YMax XPas YPas
     double Family[3] = {0, 1, 1};
     std::int32_t FamilyOn = 0;
     std::uint8_t View = DOC_VIEW_GRID | DOC_VIEW_AXES;
-    bool CutTrailer = false;          // stop right after the curves
+    bool CutTrailer = false; // stop right after the curves
 
     Bytes Build() const
     {
@@ -63,14 +63,19 @@ struct Document {
             f.Int(r.NameLength == -2 ? std::int32_t(r.Name.size()) : r.NameLength);
             f.Raw(r.Name.data(), r.Name.size());
             f.Int(0x0000FF);
-            for (double v : r.T) f.Dbl(v);
-            for (double v : r.U) f.Dbl(v);
-            for (double v : r.V) f.Dbl(v);
+            for (double v : r.T)
+                f.Dbl(v);
+            for (double v : r.U)
+                f.Dbl(v);
+            for (double v : r.V)
+                f.Dbl(v);
         }
         if (CutTrailer)
             return f.B;
-        for (double v : Bounds) f.Dbl(v);
-        for (double v : Family) f.Dbl(v);
+        for (double v : Bounds)
+            f.Dbl(v);
+        for (double v : Family)
+            f.Dbl(v);
         f.Int(FamilyOn);
         f.Byte(View).Flt(10).Flt(20).Flt(30).Flt(0).Flt(0).Flt(35);
         return f.B;
@@ -117,12 +122,11 @@ struct Row {
     const char* Name;
     Bytes File;
     Outcome Expected;
-    bool NeedsKey = false;   // the user presses a key to stop it
+    bool NeedsKey = false; // the user presses a key to stop it
 };
 
 class HostileDocumentTest : public ShellTest {
 protected:
-
     std::vector<Row> Table()
     {
         std::vector<Row> rows;
@@ -137,16 +141,13 @@ protected:
         add("curve count beyond the file", Changed(plain, [](Document& d) { d.Count = 3; }), REJECTED);
         add("script length 0", Changed(plain, [](Document& d) { d.Curves[0].Script.clear(); }), LOADS);
         add("script length -1", Changed(plain, [](Document& d) { d.Curves[0].ScriptLength = -1; }), REJECTED);
-        add("script length 2^31-1", Changed(plain, [](Document& d) { d.Curves[0].ScriptLength = MAX_I32; }),
-            REJECTED);
+        add("script length 2^31-1", Changed(plain, [](Document& d) { d.Curves[0].ScriptLength = MAX_I32; }), REJECTED);
         add("script length beyond the file", Changed(plain, [](Document& d) { d.Curves[0].ScriptLength = 500; }),
             REJECTED);
         add("name length 0", Changed(plain, [](Document& d) { d.Curves[0].Name.clear(); }), LOADS);
         add("name length -1", Changed(plain, [](Document& d) { d.Curves[0].NameLength = -1; }), REJECTED);
-        add("name length 2^31-1", Changed(plain, [](Document& d) { d.Curves[0].NameLength = MAX_I32; }),
-            REJECTED);
-        add("name length beyond the file", Changed(plain, [](Document& d) { d.Curves[0].NameLength = 400; }),
-            REJECTED);
+        add("name length 2^31-1", Changed(plain, [](Document& d) { d.Curves[0].NameLength = MAX_I32; }), REJECTED);
+        add("name length beyond the file", Changed(plain, [](Document& d) { d.Curves[0].NameLength = 400; }), REJECTED);
         // A version below 1 holds no curves, one above 7 is read as far as 7
         // goes; the bytes after are ignored.
         add("version -1", Changed(plain, [](Document& d) { d.Version = -1; }), LOADS);
@@ -158,34 +159,44 @@ protected:
         add("zero spans", WithBounds(1, 1, 2, 2, 0, 0), LOADS);
         add("inverted spans", WithBounds(5, -5, 5, -5, -1, -1), LOADS);
         add("grid step far below the span", WithBounds(-5, 5, -5, 5, 1e-12, 1e-12), LOADS);
-        add("family of zero and inverted steps", Changed(WithScript("y=m*x;"), [](Document& d) {
-                d.FamilyOn = 1;
-                d.Family[0] = 5;
-                d.Family[1] = -5;
-                d.Family[2] = 0;
-            }), LOADS);
-        add("family of a tiny step", Changed(WithScript("y=m*x;"), [](Document& d) {
-                d.FamilyOn = 1;
-                d.Family[0] = 0;
-                d.Family[1] = 1e300;
-                d.Family[2] = 1e-300;
-            }), LOADS);
-        add("parametric range of zero, NaN and inverted steps", Changed(WithScript("x=cos(t); y=sin(t);"),
-            [](Document& d) {
-                d.Curves.push_back(d.Curves[0]);
-                d.Curves.push_back(d.Curves[0]);
-                d.Curves[0].T[2] = 0;
-                d.Curves[1].T[0] = NaN;
-                d.Curves[1].T[2] = NaN;
-                d.Curves[2].T[0] = -10;
-                d.Curves[2].T[1] = 10;
-                d.Curves[2].T[2] = 1e-300;
-            }), LOADS);
-        add("surface ranges of zero and tiny steps", Changed(WithScript("x=u; y=v; z=u*v;", DOC_VIEW_3D),
-            [](Document& d) {
-                d.Curves[0].U[2] = 0;
-                d.Curves[0].V[2] = 1e-300;
-            }), LOADS);
+        add("family of zero and inverted steps",
+            Changed(WithScript("y=m*x;"),
+                    [](Document& d) {
+                        d.FamilyOn = 1;
+                        d.Family[0] = 5;
+                        d.Family[1] = -5;
+                        d.Family[2] = 0;
+                    }),
+            LOADS);
+        add("family of a tiny step",
+            Changed(WithScript("y=m*x;"),
+                    [](Document& d) {
+                        d.FamilyOn = 1;
+                        d.Family[0] = 0;
+                        d.Family[1] = 1e300;
+                        d.Family[2] = 1e-300;
+                    }),
+            LOADS);
+        add("parametric range of zero, NaN and inverted steps",
+            Changed(WithScript("x=cos(t); y=sin(t);"),
+                    [](Document& d) {
+                        d.Curves.push_back(d.Curves[0]);
+                        d.Curves.push_back(d.Curves[0]);
+                        d.Curves[0].T[2] = 0;
+                        d.Curves[1].T[0] = NaN;
+                        d.Curves[1].T[2] = NaN;
+                        d.Curves[2].T[0] = -10;
+                        d.Curves[2].T[1] = 10;
+                        d.Curves[2].T[2] = 1e-300;
+                    }),
+            LOADS);
+        add("surface ranges of zero and tiny steps",
+            Changed(WithScript("x=u; y=v; z=u*v;", DOC_VIEW_3D),
+                    [](Document& d) {
+                        d.Curves[0].U[2] = 0;
+                        d.Curves[0].V[2] = 1e-300;
+                    }),
+            LOADS);
         {
             std::string big;
             big.reserve(10u << 20);
@@ -194,14 +205,18 @@ protected:
             add("a 10-megabyte script", WithScript(big), LOADS);
         }
         add("an [Init] that never ends", WithScript("[Init]{ while(1){} } [body]{ y=x; }"), LOADS, true);
-        add("two curves whose [Init] never ends", Changed(WithScript("[Init]{ while(1){} } [body]{ y=x; }"),
-            [](Document& d) { d.Curves.push_back(d.Curves[0]); }), LOADS, true);
+        add("two curves whose [Init] never ends",
+            Changed(WithScript("[Init]{ while(1){} } [body]{ y=x; }"),
+                    [](Document& d) { d.Curves.push_back(d.Curves[0]); }),
+            LOADS, true);
         add("XYStep = 1e9, fractal", WithScript("[Init]{ XYStep=1e9; } Fractal=x*y;"), LOADS);
         add("XYStep = 1e9, surface", WithScript("[Init]{ XYStep=1e9; } z=x*y;", DOC_VIEW_3D), LOADS);
         add("XYStep = 1e-300, fractal and surface",
-            Changed(WithScript("[Init]{ XYStep=1e-300; } Fractal=x*y;"), [](Document& d) {
-                d.Curves.push_back(Record{"[Init]{ XYStep=1e-300; } z=x*y;", "s"});
-            }), LOADS);
+            Changed(WithScript("[Init]{ XYStep=1e-300; } Fractal=x*y;"),
+                    [](Document& d) {
+                        d.Curves.push_back(Record{"[Init]{ XYStep=1e-300; } z=x*y;", "s"});
+                    }),
+            LOADS);
         add("Fractal = 0", WithScript("Fractal=0;"), LOADS);
         add("Fractal = -1", WithScript("Fractal=-1;"), LOADS);
         add("Fractal = NaN and infinite", WithScript("Fractal=0/0; y=1/0;"), LOADS);
@@ -233,7 +248,7 @@ TEST_F(HostileDocumentTest, EachFileLoadsOrIsRejectedAndTheProgramStaysUsable)
         const bool loaded = d.LoadDocument(path);
         if (row.NeedsKey) {
             TestKeyUp(d, KEY_SHIFT);
-            SleepMs(3 * SAFE_POINT_QUIET_MS);   // the user looks before the next key
+            SleepMs(3 * SAFE_POINT_QUIET_MS); // the user looks before the next key
             TestFlush();
         }
         PaintBothViews(d);

@@ -85,7 +85,7 @@ TEST_F(SafePointTest, AKeyStopsATimerSectionThatNeverEnds)
     ASSERT_TRUE(d.HasTimer(1));
     d.PostKeyDown(KEY_SHIFT);
     const uint32_t start = GetTickCountMs();
-    TestRunFor(100);   // the first tick runs "[Timer]"; the key ends it
+    TestRunFor(100); // the first tick runs "[Timer]"; the key ends it
     EXPECT_LT(GetTickCountMs() - start, HANG_GUARD_MS);
     EXPECT_FALSE(d.ScriptsRunning);
     EXPECT_FALSE(d.HasTimer(1));
@@ -105,8 +105,8 @@ TEST_F(SafePointTest, TimerTicksDoNotPileUpBehindALongTimerRun)
     app->CurrentCurve->RunSection("[Init]");
     const double perMs = 200000.0 / std::max<uint32_t>(1, GetTickCountMs() - begin);
     const std::string steps = std::to_string(static_cast<long>(perMs * 80));
-    const std::string script = "[Init]{ SetTimer(10); m=0; } [Timer]{ m=m+1; t=0; while(t<" + steps +
-                               "){t=t+1;} } [body]{ y=x; }";
+    const std::string script =
+        "[Init]{ SetTimer(10); m=0; } [Timer]{ m=m+1; t=0; while(t<" + steps + "){t=t+1;} } [body]{ y=x; }";
     d.scriptField.SetWindowText(std::u16string(script.begin(), script.end()));
     d.OnCommand(ID_RUN, 0);
     ASSERT_TRUE(d.ScriptsRunning);

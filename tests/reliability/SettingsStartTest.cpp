@@ -56,7 +56,10 @@ TEST_F(SettingsStartTest, GarbageEmptyAndHugeValuesStartWithWhatTheConversionGiv
         {"below a double", "1e-999", 0.0},
         {"65536 digits", huge, 0.0},
         {"65536 letters", longGarbage, 0.0},
-        {"a control character", std::string("\x01" "3"), 0.0},
+        {"a control character",
+         std::string("\x01"
+                     "3"),
+         0.0},
         {"minus zero", "-0", 0.0},
     };
     for (const Row& row : rows) {
@@ -99,7 +102,7 @@ TEST_F(SettingsStartTest, ASettingsFileOfRandomBytesStartsWithTheDefaults)
         for (int i = 0; i < 4096; ++i) {
             seed = seed * 1103515245u + 12345u;
             const char c = static_cast<char>(seed >> 24);
-            out.put(c == '[' || c == '=' ? 'x' : c);   // no section or key by chance
+            out.put(c == '[' || c == '=' ? 'x' : c); // no section or key by chance
         }
     }
     CMainDialog& d = OpenDialog();

@@ -42,12 +42,17 @@ struct BuiltinCase {
 const double Inf = std::numeric_limits<double>::infinity();
 
 const BuiltinCase BuiltinCases[] = {
-    {"int(-2.7)", -2},     {"int(2.7)", 2},         {"int(3)", 3},         {"clamp(1.5)", 1},
-    {"clamp(-3)", 0},      {"clamp(0.25)", 0.25},   {"clamp(1)", 1},       {"max(2, 5)", 5},
-    {"max(5, 2)", 5},      {"min(2, 5)", 2},        {"min(5, 2)", 2},      {"ln(0)", -Inf},
-    {"log(10)", 1},        {"log(1000)", 3},        {"acos(1)", 0},        {"abs(-3)", 3},
-    {"pow(2, 10)", 1024},  {"2 ^ 0.5", std::sqrt(2.0)}, {"exp(0)", 1},     {"sqrt(16)", 4},
-    {"srnd(7)", 0},        {"ABS(-1) + Max(1, 2)", 3},
+    {"int(-2.7)", -2},    {"int(2.7)", 2},
+    {"int(3)", 3},        {"clamp(1.5)", 1},
+    {"clamp(-3)", 0},     {"clamp(0.25)", 0.25},
+    {"clamp(1)", 1},      {"max(2, 5)", 5},
+    {"max(5, 2)", 5},     {"min(2, 5)", 2},
+    {"min(5, 2)", 2},     {"ln(0)", -Inf},
+    {"log(10)", 1},       {"log(1000)", 3},
+    {"acos(1)", 0},       {"abs(-3)", 3},
+    {"pow(2, 10)", 1024}, {"2 ^ 0.5", std::sqrt(2.0)},
+    {"exp(0)", 1},        {"sqrt(16)", 4},
+    {"srnd(7)", 0},       {"ABS(-1) + Max(1, 2)", 3},
 };
 
 TEST(Builtins, GiveTheirDocumentedResults)

@@ -27,8 +27,8 @@ TEST(Compiler, AssignmentWithCallMatchesTheDocumentedEncoding)
     ASSERT_EQ(m.ErrorCode(), ERR_NONE);
     const int s = SlotOf(m, "y"), t = SlotOf(m, "x"), i = m.FindFunction("sin");
     const Words expected = Join({W({0xFEA0, VariableWord(s)}), W({0x0000, 0x0000, 0x0000, 0x4000}), W({0xFE89}),
-                                 W({CallWord(i), VariableWord(t), 0xFE8E, 0xFE86}),
-                                 W({0x0000, 0x0000, 0x0000, 0x3FF0}), W({0xFE90, T_END_PROGRAM})});
+                                 W({CallWord(i), VariableWord(t), 0xFE8E, 0xFE86}), W({0x0000, 0x0000, 0x0000, 0x3FF0}),
+                                 W({0xFE90, T_END_PROGRAM})});
     EXPECT_EQ(m.Words(), expected) << m.Listing();
     EXPECT_EQ(i, 15);
     EXPECT_EQ(s, 0);
@@ -61,10 +61,10 @@ TEST(Compiler, ForPlacesItsIncrementAfterTheBody)
     CTestMachine m;
     ASSERT_EQ(m.Compile("for (i = 0; i < 3; i++) s += i;"), 0);
     const uint16_t i = VariableWord(SlotOf(m, "i")), s = VariableWord(SlotOf(m, "s"));
-    const Words expected =
-        Join({W({AssignWord(0), i}), LiteralWords(0), W({T_SEMICOLON}), W({T_JUMP_IF_ZERO, 16, i, OperatorWord(OP_LESS)}),
-              LiteralWords(3), W({T_CLOSE}), W({AssignWord(1), s, i, T_SEMICOLON}), W({T_POST_INC, i, T_SEMICOLON}),
-              W({T_JUMP, EncodeOffset(-18), T_END_PROGRAM})});
+    const Words expected = Join({W({AssignWord(0), i}), LiteralWords(0), W({T_SEMICOLON}),
+                                 W({T_JUMP_IF_ZERO, 16, i, OperatorWord(OP_LESS)}), LiteralWords(3), W({T_CLOSE}),
+                                 W({AssignWord(1), s, i, T_SEMICOLON}), W({T_POST_INC, i, T_SEMICOLON}),
+                                 W({T_JUMP, EncodeOffset(-18), T_END_PROGRAM})});
     EXPECT_EQ(m.Words(), expected) << m.Listing();
 }
 
@@ -74,40 +74,49 @@ struct EncodingCase {
 };
 
 const EncodingCase EncodingCases[] = {
-    {"a = 0.1;", [](const CTestMachine& m) {
+    {"a = 0.1;",
+     [](const CTestMachine& m) {
          return W({AssignWord(0), VariableWord(m.FindVariable("a")), T_LITERAL, 0x999A, 0x9999, 0x9999, 0x3FB9,
                    T_SEMICOLON, T_END_PROGRAM});
      }},
-    {"a = 3;", [](const CTestMachine& m) {
+    {"a = 3;",
+     [](const CTestMachine& m) {
          return W({AssignWord(0), VariableWord(m.FindVariable("a")), 0, 0, 0, 0x4008, T_SEMICOLON, T_END_PROGRAM});
      }},
-    {"a = !-x;", [](const CTestMachine& m) {
+    {"a = !-x;",
+     [](const CTestMachine& m) {
          return W({AssignWord(0), VariableWord(m.FindVariable("a")), T_NEGATE, T_NOT, VariableWord(m.FindVariable("x")),
                    T_SEMICOLON, T_END_PROGRAM});
      }},
-    {"a = rnd();", [](const CTestMachine& m) {
+    {"a = rnd();",
+     [](const CTestMachine& m) {
          return W({AssignWord(0), VariableWord(m.FindVariable("a")), CallWord(m.FindFunction("rnd")), T_SEMICOLON,
                    T_END_PROGRAM});
      }},
-    {"a %= --b;", [](const CTestMachine& m) {
+    {"a %= --b;",
+     [](const CTestMachine& m) {
          return W({AssignWord(5), VariableWord(m.FindVariable("a")), T_PRE_DEC, VariableWord(m.FindVariable("b")),
                    T_SEMICOLON, T_END_PROGRAM});
      }},
-    {"a = (b <= c) != &b;", [](const CTestMachine& m) {
+    {"a = (b <= c) != &b;",
+     [](const CTestMachine& m) {
          const uint16_t b = VariableWord(m.FindVariable("b"));
          return Join({W({AssignWord(0), VariableWord(m.FindVariable("a")), T_GROUP, b, OperatorWord(OP_LESS_EQUAL),
                          VariableWord(m.FindVariable("c")), T_CLOSE, OperatorWord(OP_NOT_EQUAL)}),
                       LiteralWords(m.FindVariable("b")), W({T_SEMICOLON, T_END_PROGRAM})});
      }},
-    {"y = x; [A]{ z = 1; }", [](const CTestMachine& m) {
+    {"y = x; [A]{ z = 1; }",
+     [](const CTestMachine& m) {
          return Join({W({AssignWord(0), VariableWord(m.FindVariable("y")), VariableWord(m.FindVariable("x")),
                          T_SEMICOLON, AssignWord(0), VariableWord(m.FindVariable("z"))}),
                       LiteralWords(1), W({T_SEMICOLON, T_END_SECTION, T_END_PROGRAM})});
      }},
-    {"[A]{ exec [B]; }\n[B]{ }", [](const CTestMachine&) {
+    {"[A]{ exec [B]; }\n[B]{ }",
+     [](const CTestMachine&) {
          return W({T_EXEC, 1, T_END_SECTION, T_END_SECTION, T_END_PROGRAM});
      }},
-    {"// only a comment\nx++;", [](const CTestMachine& m) {
+    {"// only a comment\nx++;",
+     [](const CTestMachine& m) {
          return W({T_POST_INC, VariableWord(m.FindVariable("x")), T_SEMICOLON, T_END_PROGRAM});
      }},
 };
@@ -202,7 +211,7 @@ TEST(Compiler, AcceptsWhatTheLanguageAllows)
         "x = 1.5e3 + 2E-2 + 3.;",
         "x = \"multi\nline\";",
         "if (x) { } else { }",
-        "Derivative = 1;",  // starts with no keyword
+        "Derivative = 1;", // starts with no keyword
         "y = x; [A]\n{ z = 1; }",
     };
     for (const char* text : texts) {

@@ -187,10 +187,7 @@ TEST(Limits, ManyPendingOperatorsGiveTheRightValue)
     EXPECT_EQ(m.Value("r"), expected);
 }
 
-std::string Nested(int depth)
-{
-    return "x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";";
-}
+std::string Nested(int depth) { return "x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";"; }
 
 TEST(Limits, NestingDepthIsBounded)
 {
@@ -204,12 +201,14 @@ TEST(Limits, NestingDepthIsBounded)
     const std::string deep[] = {
         Nested(MAX_NESTING_DEPTH - 1),
         Nested(100000),
-        "x = " + [] {
-            std::string s;
-            for (int i = 0; i < 5000; ++i)
-                s += "sin(";
-            return s;
-        }() + "1",
+        "x = " +
+            [] {
+                std::string s;
+                for (int i = 0; i < 5000; ++i)
+                    s += "sin(";
+                return s;
+            }() +
+            "1",
         std::string(100000, '{'),
         [] {
             std::string s;

@@ -82,8 +82,10 @@ TEST(Machine, HostFunctionsAreInsertedAtTheirSortedPlace)
         const FunctionEntry& a = m.FunctionAt(i - 1);
         const FunctionEntry& b = m.FunctionAt(i);
         std::string la(a.Name, a.Length), lb(b.Name, b.Length);
-        for (char& c : la) c = static_cast<char>(std::tolower(c));
-        for (char& c : lb) c = static_cast<char>(std::tolower(c));
+        for (char& c : la)
+            c = static_cast<char>(std::tolower(c));
+        for (char& c : lb)
+            c = static_cast<char>(std::tolower(c));
         EXPECT_LT(la, lb) << i;
     }
     EXPECT_EQ(m.FindFunction("acosx"), 2); // after "acos("
@@ -103,8 +105,8 @@ TEST(Machine, RefusedRegistrationsFailTheNextCompilation)
     const Case cases[] = {
         {"", 1, FN_HOST, ERR_UNDEFINED_FUNCTION},
         {"abcdefghijklmnopqrst", 1, FN_HOST, ERR_NAME_TOO_LONG},
-        {"Raw", 1, FN_HOST_RAW, ERR_UNDEFINED_FUNCTION},     // the method is not a raw one
-        {"Wrong", 2, FN_HOST, ERR_UNDEFINED_FUNCTION},       // count and method disagree
+        {"Raw", 1, FN_HOST_RAW, ERR_UNDEFINED_FUNCTION}, // the method is not a raw one
+        {"Wrong", 2, FN_HOST, ERR_UNDEFINED_FUNCTION},   // count and method disagree
     };
     for (const Case& c : cases) {
         CHost m;
@@ -130,13 +132,9 @@ struct UseCase {
 };
 
 const UseCase UseCases[] = {
-    {"y = x;", "y", true, false},
-    {"y = x;", "x", false, true},
-    {"y += x;", "y", false, true},
-    {"y++;", "y", false, true},
-    {"y = 1; y = y + 1;", "y", true, true},
-    {"z = 1;", "y", false, false},
-    {"a = &y;", "y", false, false},  // a reference is a number
+    {"y = x;", "y", true, false},   {"y = x;", "x", false, true},           {"y += x;", "y", false, true},
+    {"y++;", "y", false, true},     {"y = 1; y = y + 1;", "y", true, true}, {"z = 1;", "y", false, false},
+    {"a = &y;", "y", false, false}, // a reference is a number
 };
 
 TEST(Machine, IsAssignedAndIsUsedReadTheCode)

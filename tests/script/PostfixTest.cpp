@@ -125,7 +125,8 @@ const char* const Scripts[] = {
     "a = 1 | 0 & 0; b = !-a == 0; c = 0/0; d = c == c; e = -c; f = !c; g = 7 % -3; h = -7 % 3;",
     "a = 1 == 1 < 2 + 3 % 4 * 5 ^ 2; b = 0 | 2 == 3 < 4 + 5 % 6 * 7 ^ 2; c = a & b == c < d + e % f;",
     "s = 0; for (i = 0; i < 20; i++) { if (i % 3 == 0) continue1 = 1; else s += i; while (s > 50) s -= 7; }",
-    "zr = 0; zi = 0; n = 0; while (n < 64 & zr*zr + zi*zi <= 4) { t = zr*zr - zi*zi - 0.7; zi = 2*zr*zi + 0.3; zr = t; n++; }",
+    "zr = 0; zi = 0; n = 0; while (n < 64 & zr*zr + zi*zi <= 4) { t = zr*zr - zi*zi - 0.7; zi = 2*zr*zi + 0.3; zr = t; "
+    "n++; }",
     "a = Count(1) + Count(2) * Count(3); b = 0 & Count(4); c = Twice(a + Count(0)) + Twice(Twice(1));",
     "a = 1; a += Fail(3); b = 2; c = Fail(1) + Fail(5); d = 4;",
     "srnd(3); a = rnd(); b = rnd() + rnd() * rnd(); c = max(rnd(), min(rnd(), 0.5)) + int(-rnd());",
@@ -139,7 +140,8 @@ const char* const Scripts[] = {
     "for (i = 0; i < 1000; i++) { exec [S]; }\n[S]{ s = s + i; }",
     "x = 1; if (x) if (0) y = 1; else y = 2; else y = 3; z = y;",
     // Operands read next to their operator, by every operator.
-    "a = 3; b = -0.5; c = a*b - a/b + a-b + a%b + a^b + (a<b) + (a>b) + (a<=b) + (a>=b) + (a==b) + (a!=b) + (a&b) + (a|b);"
+    "a = 3; b = -0.5; c = a*b - a/b + a-b + a%b + a^b + (a<b) + (a>b) + (a<=b) + (a>=b) + (a==b) + (a!=b) + (a&b) + "
+    "(a|b);"
     " d = 2*a - 2/a + 2-a + 2%a + 2^a + (2<a) + (2>a) + (2<=a) + (2>=a) + (2==a) + (2!=a) + (0&a) + (0|a);"
     " e = a*2 - a/0 + a-2 + a%0 + a^0.5 + (a<2) + (a>2) + (a<=3) + (a>=3) + (a==3) + (a!=3) + (a&0) + (a|0);"
     " f = -a*b + !a*2 + a*b*c - 2*a*b + sin(a*b) + max(a*b, 2-a) + a*b*b; a = a - a*b - 3*a;",
@@ -153,7 +155,8 @@ const char* const Scripts[] = {
     // The last operator stores or branches itself, by every operator.
     "a = 3; b = -0.5; c = 2; c = a*b - c; d = a - b; d = d*d / a; e = a%b; e = a^b; f = b<a; f = b>a; f = a<=b;"
     " f = a>=b; f = a==b; f = a!=b; f = b&a; f = a|b; a = a + a; b = 2*b + a; g = 7; g = 1 + (g = 2) * g;",
-    "a = 2; b = 0.5; n = 0; while (n < 9 & a*b != 1) { a = a*a - b; b = b + n; n++; } if (a > b) c = 1; if (a - b) c = 2;"
+    "a = 2; b = 0.5; n = 0; while (n < 9 & a*b != 1) { a = a*a - b; b = b + n; n++; } if (a > b) c = 1; if (a - b) c = "
+    "2;"
     " if (a == a | b) c = c + a; else c = 4; for (i = 9; i - 3; i--) d = d + i; while (0/0 != 0/0 & i >= 0) i--;"
     " if (a*b < a+b) c = 5; if (a+b < a*b) c = 6; while (a - b > n*n) n++; while (2*n >= n*n - 5) n++;",
     "a = 1; b = 7; d = Count(1) - b; b = Fail(5) + a; c = 3;",
@@ -170,7 +173,8 @@ const char* const Scripts[] = {
     " u = z == 0; v = p > n | n < p; w = -z; x = z * -1; y = n % 2 + p % 2 + 2 % p + 2 ^ n + n ^ 0 + p ^ -1;",
     "a = 0/0; a += 1; b = 1/0; b -= b; c = -0; c *= -1; d = 5; d /= 0; e = 7; e %= 0; f = 0/0; f %= 2; g = 3; g ^= 2;",
     // More values than there are registers, beside statements that have few.
-    "a = 1; b = 1 + (2 + (3 + (4 + (5 + (6 + (7 + (8 + (9 + (10 + (11 + (12 + (13 + (14 + (15 + a)))))))))))))); c = b * 2;"
+    "a = 1; b = 1 + (2 + (3 + (4 + (5 + (6 + (7 + (8 + (9 + (10 + (11 + (12 + (13 + (14 + (15 + a)))))))))))))); c = b "
+    "* 2;"
     " d = a - (a - (a - (a - (a - (a - (a - (a - (a - (a - (a - (a - (a - (a - (a - (a - a)))))))))))))));",
     // Calls with values waiting below their arguments.
     "a = 1 + 2 * (3 - Mix(4, 5 + Count(6))) / (7 + max(8, 9 - min(10, Count(11) * 2))); b = a * (a + (a - Count(a)));",
@@ -189,8 +193,8 @@ TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
                     const Trace plain = RunAs(text, Form::Infix, stop, reportError, interval);
                     for (Form form : {Form::Postfix, Form::Native}) {
                         const Trace fast = RunAs(text, form, stop, reportError, interval);
-                        const std::string row = std::string(form == Form::Native ? "native: " : "postfix: ") +
-                                                text + " hook every " + std::to_string(interval) + ", stop after " +
+                        const std::string row = std::string(form == Form::Native ? "native: " : "postfix: ") + text +
+                                                " hook every " + std::to_string(interval) + ", stop after " +
                                                 std::to_string(stop) + (reportError ? " (error)" : "");
                         EXPECT_EQ(fast.Errors, plain.Errors) << row;
                         EXPECT_EQ(fast.Values, plain.Values) << row;
@@ -207,8 +211,8 @@ TEST(Postfix, NestingLimitFallsAtTheSamePoint)
     // Deep exec runs leave less room for the levels of an expression; the
     // error must come where the infix evaluator raises it, with the same
     // values written before.
-    const std::string text = "[A]{ n = n + 1; x = " + std::string(40, '(') + "n" + std::string(40, ')') +
-                             "; y = n; exec [A]; }";
+    const std::string text =
+        "[A]{ n = n + 1; x = " + std::string(40, '(') + "n" + std::string(40, ')') + "; y = n; exec [A]; }";
     const Trace plain = RunAs(text, Form::Infix, 20000);
     for (Form form : {Form::Postfix, Form::Native}) {
         const Trace fast = RunAs(text, form, 20000);
@@ -233,9 +237,10 @@ TEST(Postfix, NativeCodeTakesTheStatementsItKnows)
         {"y = 2*sin(x)+1;", 1},
         {"zr = 0; while (zr < 4) { zr = zr * 2 + 1; n++; }", 5},
         {"a = Count(1) + Mix(2, 3);", 1},
-        {"a = 1; b = Twice(a); c = 2;", 2},                 // raw calls stay interpreted
-        {"[A]{ a = 1; exec [B]; }\n[B]{ b = 2; }", 2},       // so does exec
-        {"b = 1 + (2 + (3 + (4 + (5 + (6 + (7 + (8 + (9 + (10 + (11 + (12 + (13 + (14 + (15 + a)))))))))))))); c = 1;", 1},
+        {"a = 1; b = Twice(a); c = 2;", 2},            // raw calls stay interpreted
+        {"[A]{ a = 1; exec [B]; }\n[B]{ b = 2; }", 2}, // so does exec
+        {"b = 1 + (2 + (3 + (4 + (5 + (6 + (7 + (8 + (9 + (10 + (11 + (12 + (13 + (14 + (15 + a)))))))))))))); c = 1;",
+         1},
     };
     for (const auto& row : rows) {
         CHost m;
@@ -274,23 +279,32 @@ private:
     std::string Variable() { return std::string(1, "abcd"[Pick(4)]); }
     std::string Value()
     {
-        static const char* const values[] = {"0", "-0", "1", "-1", "2.5", "3", "7", "1e308", "-1e-308",
-                                             "1/0", "-1/0", "0/0", "-(0/0)", "0.1"};
+        static const char* const values[] = {"0",     "-0",      "1",   "-1",   "2.5", "3",      "7",
+                                             "1e308", "-1e-308", "1/0", "-1/0", "0/0", "-(0/0)", "0.1"};
         return values[Pick(14)];
     }
     std::string Expression(int depth)
     {
         const int kind = depth <= 0 ? Pick(3) : Pick(12);
         switch (kind) {
-        case 0: return Variable();
-        case 1: return Value().find('/') == std::string::npos ? Value() : "(" + Value() + ")";
-        case 2: return Pick(2) ? "++" + Variable() : Variable() + "--";
-        case 3: return "-" + Expression(depth - 1);
-        case 4: return "!" + Expression(depth - 1);
-        case 5: return "sin(" + Expression(depth - 1) + ")";
-        case 6: return (Pick(2) ? "max(" : "pow(") + Expression(depth - 1) + ", " + Expression(depth - 1) + ")";
-        case 7: return (Pick(2) ? "Count(" : "Fail(") + Expression(depth - 1) + ")";
-        case 8: return "Mix(" + Expression(depth - 1) + ", " + Expression(depth - 1) + ")";
+        case 0:
+            return Variable();
+        case 1:
+            return Value().find('/') == std::string::npos ? Value() : "(" + Value() + ")";
+        case 2:
+            return Pick(2) ? "++" + Variable() : Variable() + "--";
+        case 3:
+            return "-" + Expression(depth - 1);
+        case 4:
+            return "!" + Expression(depth - 1);
+        case 5:
+            return "sin(" + Expression(depth - 1) + ")";
+        case 6:
+            return (Pick(2) ? "max(" : "pow(") + Expression(depth - 1) + ", " + Expression(depth - 1) + ")";
+        case 7:
+            return (Pick(2) ? "Count(" : "Fail(") + Expression(depth - 1) + ")";
+        case 8:
+            return "Mix(" + Expression(depth - 1) + ", " + Expression(depth - 1) + ")";
         default: {
             static const char* const operators[] = {"==", "!=", "<", ">", "<=", ">=", "+",
                                                     "-",  "%",  "*", "/", "^",  "&",  "|"};
@@ -303,11 +317,15 @@ private:
     {
         static const char* const assignments[] = {" = ", " += ", " -= ", " *= ", " /= ", " %= "};
         switch (Pick(5)) {
-        case 0: return "if (" + Expression(2) + ") " + Variable() + " = " + Expression(3) + "; else " + Variable() +
-                       assignments[Pick(6)] + Expression(2) + ";";
-        case 1: return "k = 0; while (k < 3 & " + Expression(2) + ") { k++; " + Variable() + " = " + Expression(3) + "; }";
-        case 2: return Expression(3) + ";";
-        default: return Variable() + assignments[Pick(6)] + Expression(4) + ";";
+        case 0:
+            return "if (" + Expression(2) + ") " + Variable() + " = " + Expression(3) + "; else " + Variable() +
+                   assignments[Pick(6)] + Expression(2) + ";";
+        case 1:
+            return "k = 0; while (k < 3 & " + Expression(2) + ") { k++; " + Variable() + " = " + Expression(3) + "; }";
+        case 2:
+            return Expression(3) + ";";
+        default:
+            return Variable() + assignments[Pick(6)] + Expression(4) + ";";
         }
     }
 };

@@ -33,8 +33,7 @@ public:
 
     std::vector<uint16_t> Words() const
     {
-        return CodeWords() ? std::vector<uint16_t>(CodeWords(), CodeWords() + CodeLength())
-                           : std::vector<uint16_t>();
+        return CodeWords() ? std::vector<uint16_t>(CodeWords(), CodeWords() + CodeLength()) : std::vector<uint16_t>();
     }
     std::string Listing() const { return CodeWords() ? DisassembleCode(CodeWords(), CodeLength()) : "(no code)"; }
     double Value(const char* name) const

@@ -20,13 +20,25 @@ TEST(X64Assembler, EncodesEachFormAsTheManualsDo)
         std::function<void(Assembler&)> Emit;
         std::vector<uint8_t> Bytes;
     } rows[] = {
-        {"movsd xmm0, [rax+0]", [](Assembler& a) { a.MovsdLoad(0, Mem{RAX, 0}); },
+        {"movsd xmm0, [rax+0]",
+         [](Assembler& a) {
+             a.MovsdLoad(0, Mem{RAX, 0});
+         },
          {0xF2, 0x0F, 0x10, 0x80, 0, 0, 0, 0}},
-        {"movsd xmm9, [rbx+0x10]", [](Assembler& a) { a.MovsdLoad(9, Mem{RBX, 0x10}); },
+        {"movsd xmm9, [rbx+0x10]",
+         [](Assembler& a) {
+             a.MovsdLoad(9, Mem{RBX, 0x10});
+         },
          {0xF2, 0x44, 0x0F, 0x10, 0x8B, 0x10, 0, 0, 0}},
-        {"movsd [rsp+8], xmm3", [](Assembler& a) { a.MovsdStore(Mem{RSP, 8}, 3); },
+        {"movsd [rsp+8], xmm3",
+         [](Assembler& a) {
+             a.MovsdStore(Mem{RSP, 8}, 3);
+         },
          {0xF2, 0x0F, 0x11, 0x9C, 0x24, 0x08, 0, 0, 0}},
-        {"movsd xmm15, [rip+0]", [](Assembler& a) { a.MovsdLoad(15, Mem{0, 0, true}); },
+        {"movsd xmm15, [rip+0]",
+         [](Assembler& a) {
+             a.MovsdLoad(15, Mem{0, 0, true});
+         },
          {0xF2, 0x44, 0x0F, 0x10, 0x3D, 0, 0, 0, 0}},
         {"addsd xmm14, xmm15", [](Assembler& a) { a.Addsd(14, 15); }, {0xF2, 0x45, 0x0F, 0x58, 0xF7}},
         {"subsd xmm1, xmm9", [](Assembler& a) { a.Subsd(1, 9); }, {0xF2, 0x41, 0x0F, 0x5C, 0xC9}},
@@ -38,34 +50,68 @@ TEST(X64Assembler, EncodesEachFormAsTheManualsDo)
         {"andnpd xmm3, xmm15", [](Assembler& a) { a.Andnpd(3, 15); }, {0x66, 0x41, 0x0F, 0x55, 0xDF}},
         {"xorpd xmm14, xmm14", [](Assembler& a) { a.Xorpd(14, 14); }, {0x66, 0x45, 0x0F, 0x57, 0xF6}},
         {"ucomisd xmm0, xmm14", [](Assembler& a) { a.Ucomisd(0, 14); }, {0x66, 0x41, 0x0F, 0x2E, 0xC6}},
-        {"mov rax, [rbx+0x890]", [](Assembler& a) { a.MovLoad64(RAX, Mem{RBX, 0x890}); },
+        {"mov rax, [rbx+0x890]",
+         [](Assembler& a) {
+             a.MovLoad64(RAX, Mem{RBX, 0x890});
+         },
          {0x48, 0x8B, 0x83, 0x90, 0x08, 0, 0}},
-        {"mov r12d, [rbx+0x263c]", [](Assembler& a) { a.MovLoad32(R12, Mem{RBX, 0x263C}); },
+        {"mov r12d, [rbx+0x263c]",
+         [](Assembler& a) {
+             a.MovLoad32(R12, Mem{RBX, 0x263C});
+         },
          {0x44, 0x8B, 0xA3, 0x3C, 0x26, 0, 0}},
-        {"mov [rbx+4], r12d", [](Assembler& a) { a.MovStore32(Mem{RBX, 4}, R12); },
+        {"mov [rbx+4], r12d",
+         [](Assembler& a) {
+             a.MovStore32(Mem{RBX, 4}, R12);
+         },
          {0x44, 0x89, 0xA3, 0x04, 0, 0, 0}},
-        {"mov dword [rbx+4], 7", [](Assembler& a) { a.MovStoreImm32(Mem{RBX, 4}, 7); },
+        {"mov dword [rbx+4], 7",
+         [](Assembler& a) {
+             a.MovStoreImm32(Mem{RBX, 4}, 7);
+         },
          {0xC7, 0x83, 0x04, 0, 0, 0, 0x07, 0, 0, 0}},
-        {"cmp byte [rbx+0x20], 0", [](Assembler& a) { a.CmpByteZero(Mem{RBX, 0x20}); },
+        {"cmp byte [rbx+0x20], 0",
+         [](Assembler& a) {
+             a.CmpByteZero(Mem{RBX, 0x20});
+         },
          {0x80, 0xBB, 0x20, 0, 0, 0, 0}},
-        {"cmp dword [rbx+0x24], 0", [](Assembler& a) { a.CmpDwordZero(Mem{RBX, 0x24}); },
+        {"cmp dword [rbx+0x24], 0",
+         [](Assembler& a) {
+             a.CmpDwordZero(Mem{RBX, 0x24});
+         },
          {0x83, 0xBB, 0x24, 0, 0, 0, 0}},
-        {"mov rdi, imm64", [](Assembler& a) { a.MovImm64(RDI, 0x1122334455667788ull); },
+        {"mov rdi, imm64",
+         [](Assembler& a) { a.MovImm64(RDI, 0x1122334455667788ull); },
          {0x48, 0xBF, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11}},
         {"mov eax, -2", [](Assembler& a) { a.MovImm32(RAX, 0xFFFFFFFEu); }, {0xB8, 0xFE, 0xFF, 0xFF, 0xFF}},
         {"mov rbx, rdi", [](Assembler& a) { a.MovRR64(RBX, RDI); }, {0x48, 0x89, 0xFB}},
         {"dec r12d", [](Assembler& a) { a.Dec32(R12); }, {0x41, 0xFF, 0xCC}},
         {"inc r12d", [](Assembler& a) { a.Inc32(R12); }, {0x41, 0xFF, 0xC4}},
-        {"push r12; pop rbx", [](Assembler& a) { a.Push(R12); a.Pop(RBX); }, {0x41, 0x54, 0x5B}},
+        {"push r12; pop rbx",
+         [](Assembler& a) {
+             a.Push(R12);
+             a.Pop(RBX);
+         },
+         {0x41, 0x54, 0x5B}},
         {"sub rsp, 120", [](Assembler& a) { a.SubRsp(120); }, {0x48, 0x81, 0xEC, 0x78, 0, 0, 0}},
         {"add rsp, 120", [](Assembler& a) { a.AddRsp(120); }, {0x48, 0x81, 0xC4, 0x78, 0, 0, 0}},
-        {"call rax; jmp rsi; ret", [](Assembler& a) { a.CallReg(RAX); a.JmpReg(RSI); a.Ret(); },
+        {"call rax; jmp rsi; ret",
+         [](Assembler& a) {
+             a.CallReg(RAX);
+             a.JmpReg(RSI);
+             a.Ret();
+         },
          {0xFF, 0xD0, 0xFF, 0xE6, 0xC3}},
         {"jp +6", [](Assembler& a) { a.JccShort(JP, 6); }, {0x7A, 0x06}},
         // Branches bound to a place: the displacement counts from the end
         // of the branch.
         {"je to itself", [](Assembler& a) { a.Bind(a.Jcc(JE), 0); }, {0x0F, 0x84, 0xFA, 0xFF, 0xFF, 0xFF}},
-        {"jmp over a ret", [](Assembler& a) { const int at = a.Jmp(); a.Ret(); a.Bind(at, a.Size()); },
+        {"jmp over a ret",
+         [](Assembler& a) {
+             const int at = a.Jmp();
+             a.Ret();
+             a.Bind(at, a.Size());
+         },
          {0xE9, 0x01, 0, 0, 0, 0xC3}},
     };
     for (const auto& row : rows) {

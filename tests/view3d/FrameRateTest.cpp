@@ -38,18 +38,16 @@ std::vector<int32_t> Concat(std::vector<int32_t> a, const std::vector<int32_t>& 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FrameRateReadout,
-    ::testing::Values(
-        FrameRateCase{"fifty_frames_of_100ms", Repeat(100, 50), 10, "FPS: 10"},
-        FrameRateCase{"one_frame_of_40ms", {40}, 25, "FPS: 25"},
-        FrameRateCase{"nothing_timed", {}, 0, ""},
-        FrameRateCase{"zero_ms_slot_not_counted", {40, 0, 0}, 25, "FPS: 25"},
-        FrameRateCase{"only_zero_ms", Repeat(0, 5), 0, ""},
-        // 3 frames in 70 ms: 42.857 rounds to 43.
-        FrameRateCase{"rounds_to_nearest", {20, 20, 30}, 43, "FPS: 43"},
-        // The 51st frame overwrites the first: 49 × 100 ms and one 10 ms.
-        FrameRateCase{"oldest_slot_replaced", Concat(Repeat(100, 50), {10}), 10, "FPS: 10"},
-        FrameRateCase{"window_of_fifty", Concat(Repeat(1000, 50), Repeat(20, 50)), 50,
-                      "FPS: 50"}),
+    ::testing::Values(FrameRateCase{"fifty_frames_of_100ms", Repeat(100, 50), 10, "FPS: 10"},
+                      FrameRateCase{"one_frame_of_40ms", {40}, 25, "FPS: 25"},
+                      FrameRateCase{"nothing_timed", {}, 0, ""},
+                      FrameRateCase{"zero_ms_slot_not_counted", {40, 0, 0}, 25, "FPS: 25"},
+                      FrameRateCase{"only_zero_ms", Repeat(0, 5), 0, ""},
+                      // 3 frames in 70 ms: 42.857 rounds to 43.
+                      FrameRateCase{"rounds_to_nearest", {20, 20, 30}, 43, "FPS: 43"},
+                      // The 51st frame overwrites the first: 49 × 100 ms and one 10 ms.
+                      FrameRateCase{"oldest_slot_replaced", Concat(Repeat(100, 50), {10}), 10, "FPS: 10"},
+                      FrameRateCase{"window_of_fifty", Concat(Repeat(1000, 50), Repeat(20, 50)), 50, "FPS: 50"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameRateSlots, IndexWrapsAfterFifty)

@@ -31,25 +31,23 @@ TEST_P(QuadVertices, StripOrderNegatedZAndNormal)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QuadVertices,
-    ::testing::Values(
-        QuadCase{"unit_square",
-                 {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-                 true,
-                 {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}},
-                 {0, 0, 2}},
-        QuadCase{"tilted",
-                 {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}, {0, 1, 0}},
-                 true,
-                 {{{0, 0, 0}, {1, 0, -1}, {0, 1, 0}, {1, 1, -2}}},
-                 {3, 1, 2}},
-        QuadCase{"without_normal",
-                 {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}, {0, 1, 0}},
-                 false,
-                 {{{0, 0, 0}, {1, 0, -1}, {0, 1, 0}, {1, 1, -2}}},
-                 {0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, QuadVertices,
+                         ::testing::Values(QuadCase{"unit_square",
+                                                    {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                                                    true,
+                                                    {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}},
+                                                    {0, 0, 2}},
+                                           QuadCase{"tilted",
+                                                    {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}, {0, 1, 0}},
+                                                    true,
+                                                    {{{0, 0, 0}, {1, 0, -1}, {0, 1, 0}, {1, 1, -2}}},
+                                                    {3, 1, 2}},
+                                           QuadCase{"without_normal",
+                                                    {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}, {0, 1, 0}},
+                                                    false,
+                                                    {{{0, 0, 0}, {1, 0, -1}, {0, 1, 0}, {1, 1, -2}}},
+                                                    {0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SegmentVertices, ZIsNegated)
 {

@@ -63,25 +63,24 @@ TEST_P(Grid3DLines, CountsAndColours)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Grid3DLines,
-    ::testing::Values(
-        // -5 .. 4 without 0 on both axes, all on whole steps.
-        GridCase{"defaults", {-5, 5, 1, -5, 5, 1}, 9, 9, 9, 9},
-        // x every 0.5 (d = 2): -2 .. 2.5 without 0, whole numbers major;
-        // y every 0.5 (d = 4): -1 .. 6.5 without 0, multiples of 2 major.
-        GridCase{"halves", {-2, 3, 1, -1, 7, 2}, 9, 4, 15, 3},
-        // A flat span has no grid at all.
-        GridCase{"flat x", {2, 2, 1, -5, 5, 1}, 0, 0, 0, 0},
-        GridCase{"inverted", {5, -5, 1, -5, 5, 1}, 0, 0, 0, 0},
-        GridCase{"nan", {NAN, 5, 1, -5, 5, 1}, 0, 0, 0, 0}),
-    [](const auto& info) {
-        std::string s = info.param.name;
-        for (char& ch : s)
-            if (ch == ' ')
-                ch = '_';
-        return s;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, Grid3DLines,
+                         ::testing::Values(
+                             // -5 .. 4 without 0 on both axes, all on whole steps.
+                             GridCase{"defaults", {-5, 5, 1, -5, 5, 1}, 9, 9, 9, 9},
+                             // x every 0.5 (d = 2): -2 .. 2.5 without 0, whole numbers major;
+                             // y every 0.5 (d = 4): -1 .. 6.5 without 0, multiples of 2 major.
+                             GridCase{"halves", {-2, 3, 1, -1, 7, 2}, 9, 4, 15, 3},
+                             // A flat span has no grid at all.
+                             GridCase{"flat x", {2, 2, 1, -5, 5, 1}, 0, 0, 0, 0},
+                             GridCase{"inverted", {5, -5, 1, -5, 5, 1}, 0, 0, 0, 0},
+                             GridCase{"nan", {NAN, 5, 1, -5, 5, 1}, 0, 0, 0, 0}),
+                         [](const auto& info) {
+                             std::string s = info.param.name;
+                             for (char& ch : s)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return s;
+                         });
 
 TEST(Grid3DAxes, TwentyTwoSegmentsWithTheLettersAtTheEnds)
 {

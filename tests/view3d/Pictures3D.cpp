@@ -42,12 +42,13 @@ int main(int argc, char** argv)
         {"3d-saddle-wire.png", "z = x*y/5;", {30.0f, 0.0f, -60.0f, 0.0f, 0.0f, 85.0f}, NoRanges},
         {"3d-waves-lit.png",
          "[Init]{ Fill3D(1); WireFrame(0); Lighting(1); XYStep = 30; } [body]{ z = 2*sin(x)*cos(y); }",
-         {30.0f, 0.0f, -55.0f, 0.0f, 0.0f, 85.0f}, NoRanges},
+         {30.0f, 0.0f, -55.0f, 0.0f, 0.0f, 85.0f},
+         NoRanges},
         {"3d-torus.png",
          "[Init]{ Fill3D(1); Lighting(1); } [body]{ x = (3 + cos(v))*cos(u); y = (3 + cos(v))*sin(u); z = sin(v); }",
-         {25.0f, 0.0f, -50.0f, 0.0f, 0.0f, 75.0f}, TorusRanges},
-        {"3d-helix.png", "x = 3*cos(t); y = 3*sin(t); z = t/6;", {20.0f, 0.0f, -70.0f, 0.0f, 0.0f, 80.0f},
-         HelixRanges},
+         {25.0f, 0.0f, -50.0f, 0.0f, 0.0f, 75.0f},
+         TorusRanges},
+        {"3d-helix.png", "x = 3*cos(t); y = 3*sin(t); z = t/6;", {20.0f, 0.0f, -70.0f, 0.0f, 0.0f, 80.0f}, HelixRanges},
     };
 
     int failures = 0;
@@ -56,8 +57,7 @@ int main(int argc, char** argv)
         CScopedCurveHost scoped(&host);
         CWindow top;
         CPlot3DWnd view(&host);
-        if (!top.Create(nullptr, Rect{0, 0, 240, 240}, 0) ||
-            !view.Create(&top, Rect{0, 0, 240, 240}, 1015)) {
+        if (!top.Create(nullptr, Rect{0, 0, 240, 240}, 0) || !view.Create(&top, Rect{0, 0, 240, 240}, 1015)) {
             std::fprintf(stderr, "cannot create the view\n");
             return 1;
         }

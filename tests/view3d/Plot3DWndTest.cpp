@@ -112,17 +112,16 @@ TEST_P(Plot3DDrags, ChangesFromTheValuesAtPenDown)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Plot3DDrags,
-    ::testing::Values(
-        DragCase{"rotate_30_right_10_down", PLOT3D_ROTATE, 0, 30, 10, 30, 10, 0, 0, 0},
-        DragCase{"pan_20_right_20_down", PLOT3D_PAN, 0, 20, 20, 0, 0, 1.0f, -1.0f, 0},
-        DragCase{"zoom_10_right", PLOT3D_ZOOM, 0, 10, 0, 0, 0, 0, 0, -4.0f},
-        DragCase{"zoom_10_left", PLOT3D_ZOOM, 0, -10, 0, 0, 0, 0, 0, 4.0f},
-        // Zoom follows x only.
-        DragCase{"zoom_ignores_y", PLOT3D_ZOOM, 0, 0, 25, 0, 0, 0, 0, 0},
-        DragCase{"ctrl_pans", PLOT3D_ROTATE, PEN_FLAG_CTRL, 20, 20, 0, 0, 1.0f, -1.0f, 0},
-        DragCase{"shift_zooms", PLOT3D_PAN, PEN_FLAG_SHIFT, 10, 10, 0, 0, 0, 0, -4.0f},
-        DragCase{"shift_wins_over_ctrl", PLOT3D_ROTATE, PEN_FLAG_SHIFT | PEN_FLAG_CTRL, 10, 10,
-                 0, 0, 0, 0, -4.0f}),
+    ::testing::Values(DragCase{"rotate_30_right_10_down", PLOT3D_ROTATE, 0, 30, 10, 30, 10, 0, 0, 0},
+                      DragCase{"pan_20_right_20_down", PLOT3D_PAN, 0, 20, 20, 0, 0, 1.0f, -1.0f, 0},
+                      DragCase{"zoom_10_right", PLOT3D_ZOOM, 0, 10, 0, 0, 0, 0, 0, -4.0f},
+                      DragCase{"zoom_10_left", PLOT3D_ZOOM, 0, -10, 0, 0, 0, 0, 0, 4.0f},
+                      // Zoom follows x only.
+                      DragCase{"zoom_ignores_y", PLOT3D_ZOOM, 0, 0, 25, 0, 0, 0, 0, 0},
+                      DragCase{"ctrl_pans", PLOT3D_ROTATE, PEN_FLAG_CTRL, 20, 20, 0, 0, 1.0f, -1.0f, 0},
+                      DragCase{"shift_zooms", PLOT3D_PAN, PEN_FLAG_SHIFT, 10, 10, 0, 0, 0, 0, -4.0f},
+                      DragCase{"shift_wins_over_ctrl", PLOT3D_ROTATE, PEN_FLAG_SHIFT | PEN_FLAG_CTRL, 10, 10, 0, 0, 0,
+                               0, -4.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Plot3DView, ShiftDuringARotationZoomsFromThereWithoutAJump)

@@ -38,8 +38,7 @@ public:
     }
     void SubmitPolyline3D(const CurvePoint* points, int count) override
     {
-        polylines.push_back({std::vector<CurvePoint>(points, points + count), colour, power,
-                             lighting});
+        polylines.push_back({std::vector<CurvePoint>(points, points + count), colour, power, lighting});
         calls.push_back("polyline");
     }
     void SubmitQuad3D(const double c[4][3], bool withNormal) override

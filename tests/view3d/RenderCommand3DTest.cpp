@@ -25,8 +25,7 @@ int Render(const std::string& args)
 // shows it.
 bool IsAxisColour(COLORREF c)
 {
-    return std::abs(GetRed(c) - 123) <= 4 && std::abs(GetGreen(c) - 125) <= 4 &&
-           std::abs(GetBlue(c) - 239) <= 4;
+    return std::abs(GetRed(c) - 123) <= 4 && std::abs(GetGreen(c) - 125) <= 4 && std::abs(GetBlue(c) - 239) <= 4;
 }
 
 // Column of the vertical axis line on row y, or -1.
@@ -67,9 +66,7 @@ TEST_F(RenderCommand3D, TopViewAtTheHandheldSize)
 
 TEST_F(RenderCommand3D, SurfaceInTheFirstCurveColour)
 {
-    ASSERT_EQ(Render(out + " --view 3d --rotate 30,0,-60 --offset 0,0,85 --script " + Scripts +
-                     "saddle.gfs"),
-              0);
+    ASSERT_EQ(Render(out + " --view 3d --rotate 30,0,-60 --offset 0,0,85 --script " + Scripts + "saddle.gfs"), 0);
     CPixelImage img;
     ASSERT_TRUE(img.Load(out));
     int red = 0;
@@ -117,8 +114,7 @@ TEST_F(RenderCommand3D, FilledSurfaceCoversTheMiddle)
 
 TEST_F(RenderCommand3D, BadOptionsAreUsageErrors)
 {
-    const char* cases[] = {"--view 4d", "--view", "--rotate 1,2", "--rotate a,b,c",
-                           "--offset 1,2,3,4", "--offset"};
+    const char* cases[] = {"--view 4d", "--view", "--rotate 1,2", "--rotate a,b,c", "--offset 1,2,3,4", "--offset"};
     for (const char* c : cases)
         EXPECT_EQ(Render(out + " " + c), 64) << c;
 }

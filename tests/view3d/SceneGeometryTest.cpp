@@ -27,10 +27,7 @@ protected:
         sink.SetLightingEnabled(false);
     }
     // The middle of the view lies between rows and columns 31 and 32.
-    bool RedNearCentre(int x) const
-    {
-        return At(x, kSize / 2 - 1) == red || At(x, kSize / 2) == red;
-    }
+    bool RedNearCentre(int x) const { return At(x, kSize / 2 - 1) == red || At(x, kSize / 2) == red; }
     uint16_t At(int x, int y) const { return pixels[static_cast<size_t>(y * kSize + x)]; }
     int CountColour(uint16_t colour) const
     {

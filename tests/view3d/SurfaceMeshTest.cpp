@@ -45,14 +45,13 @@ TEST_P(SurfaceMeshCounts, QuadsAndLines)
         EXPECT_EQ(q.withNormal, c.style.lighting);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Styles, SurfaceMeshCounts,
-    ::testing::Values(MeshCase{"wire", {false, true, false}, 0, 22},
-                      MeshCase{"fill", {true, false, false}, 100, 0},
-                      MeshCase{"fill_and_wire", {true, true, false}, 100, 22},
-                      MeshCase{"lit_fill", {true, false, true}, 100, 0},
-                      MeshCase{"neither", {false, false, false}, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Styles, SurfaceMeshCounts,
+                         ::testing::Values(MeshCase{"wire", {false, true, false}, 0, 22},
+                                           MeshCase{"fill", {true, false, false}, 100, 0},
+                                           MeshCase{"fill_and_wire", {true, true, false}, 100, 22},
+                                           MeshCase{"lit_fill", {true, false, true}, 100, 0},
+                                           MeshCase{"neither", {false, false, false}, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SurfaceMesh, QuadCornersGoAroundTheCell)
 {
@@ -113,8 +112,8 @@ TEST(SurfaceMesh, WireAloneKeepsItsColourAndBlending)
 TEST(SurfaceMesh, LineColourIsTheLastSampleOfTheLine)
 {
     auto grid = SaddleGrid(3);
-    grid[2].red = 0.125;             // last sample of row 0
-    grid[2 * 3 + 1].green = 0.75;    // last sample of column 1
+    grid[2].red = 0.125;          // last sample of row 0
+    grid[2 * 3 + 1].green = 0.75; // last sample of column 1
     CRecordingSink sink;
     DrawSurfaceMesh(sink, grid.data(), 3, 3, {false, true, false});
     ASSERT_EQ(sink.polylines.size(), 6u);
@@ -188,8 +187,16 @@ struct AxisCase {
 TEST(SurfaceAxisPoints, CountsAreTruncatedAndCapped)
 {
     const AxisCase cases[] = {
-        {11.5, 11}, {2.5, 2}, {1.5, 1}, {0.99, 0}, {-8.5, 0}, {NAN, 0}, {INFINITY, SurfaceMaxPointsPerAxis},
-        {1e300, SurfaceMaxPointsPerAxis}, {512.0, 512}, {511.9, 511},
+        {11.5, 11},
+        {2.5, 2},
+        {1.5, 1},
+        {0.99, 0},
+        {-8.5, 0},
+        {NAN, 0},
+        {INFINITY, SurfaceMaxPointsPerAxis},
+        {1e300, SurfaceMaxPointsPerAxis},
+        {512.0, 512},
+        {511.9, 511},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SurfaceAxisPoints(c.count), c.points) << "count " << c.count;

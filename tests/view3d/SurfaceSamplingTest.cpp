@@ -38,8 +38,7 @@ struct CountCase {
     int rows, columns; // 0 × 0: nothing drawn
 };
 
-class SurfaceSamplingCounts : public SurfaceSampling,
-                              public ::testing::WithParamInterface<CountCase> {};
+class SurfaceSamplingCounts : public SurfaceSampling, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(SurfaceSamplingCounts, GridSize)
 {
@@ -52,26 +51,24 @@ TEST_P(SurfaceSamplingCounts, GridSize)
     EXPECT_EQ(g.rows, c.rows);
     EXPECT_EQ(g.columns, c.columns);
     for (size_t i = 0; i < sink.polylines.size(); ++i)
-        EXPECT_EQ(static_cast<int>(sink.polylines[i].points.size()),
-                  static_cast<int>(i) < g.rows ? g.columns : g.rows)
+        EXPECT_EQ(static_cast<int>(sink.polylines[i].points.size()), static_cast<int>(i) < g.rows ? g.columns : g.rows)
             << "line " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SurfaceSamplingCounts,
-    ::testing::Values(
-        CountCase{"saddle", "z = x*y;", 11, 11},
-        CountCase{"xystep_zero", "[Init]{ XYStep = 0; } [body]{ z = x*y; }", 2, 2},
-        CountCase{"xystep_four", "[Init]{ XYStep = 4; } [body]{ z = x*y; }", 5, 5},
-        // Beyond the cap each axis has exactly the capped number of points.
-        CountCase{"xystep_huge", "[Init]{ XYStep = 1e9; } [body]{ z = x*y; }", SurfaceMaxPointsPerAxis,
-                  SurfaceMaxPointsPerAxis},
-        CountCase{"xystep_negative", "[Init]{ XYStep = -10; } [body]{ z = x*y; }", 0, 0},
-        // z = f(r, @): @ over 0..10 by 1 (11 columns), r over XMin..XMax.
-        CountCase{"polar", "z = r*cos(@);", 11, 11},
-        // u over 0..10 by 1 (rows), v the same (columns).
-        CountCase{"uv", "x = u; y = v; z = u*v;", 11, 11},
-        CountCase{"sphere", "x = cos(u)*cos(v); y = sin(u)*cos(v); z = sin(v);", 11, 11}),
+    ::testing::Values(CountCase{"saddle", "z = x*y;", 11, 11},
+                      CountCase{"xystep_zero", "[Init]{ XYStep = 0; } [body]{ z = x*y; }", 2, 2},
+                      CountCase{"xystep_four", "[Init]{ XYStep = 4; } [body]{ z = x*y; }", 5, 5},
+                      // Beyond the cap each axis has exactly the capped number of points.
+                      CountCase{"xystep_huge", "[Init]{ XYStep = 1e9; } [body]{ z = x*y; }", SurfaceMaxPointsPerAxis,
+                                SurfaceMaxPointsPerAxis},
+                      CountCase{"xystep_negative", "[Init]{ XYStep = -10; } [body]{ z = x*y; }", 0, 0},
+                      // z = f(r, @): @ over 0..10 by 1 (11 columns), r over XMin..XMax.
+                      CountCase{"polar", "z = r*cos(@);", 11, 11},
+                      // u over 0..10 by 1 (rows), v the same (columns).
+                      CountCase{"uv", "x = u; y = v; z = u*v;", 11, 11},
+                      CountCase{"sphere", "x = cos(u)*cos(v); y = sin(u)*cos(v); z = sin(v);", 11, 11}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SurfaceSampling, FilledSaddleHasAHundredQuads)
@@ -175,17 +172,14 @@ TEST_P(SurfaceFamilies, MembersAndFading)
     EXPECT_EQ(curve.m, c.mMin);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SurfaceFamilies,
-    ::testing::Values(
-        FamilyCase{"halves", 0, 1, 0.5, {1.0f, 1.0f, 153 / 255.0f}},
-        FamilyCase{"single", 2, 2, 1, {1.0f}},
-        FamilyCase{"inverted", 1, 0, 0.5, {}},
-        // A step that does not advance m draws the first member only.
-        FamilyCase{"zero_step", 0, 1, 0, {1.0f}},
-        FamilyCase{"negative_step", 0, 1, -0.5, {1.0f}},
-        FamilyCase{"nan_step", 0, 1, NAN, {1.0f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SurfaceFamilies,
+                         ::testing::Values(FamilyCase{"halves", 0, 1, 0.5, {1.0f, 1.0f, 153 / 255.0f}},
+                                           FamilyCase{"single", 2, 2, 1, {1.0f}}, FamilyCase{"inverted", 1, 0, 0.5, {}},
+                                           // A step that does not advance m draws the first member only.
+                                           FamilyCase{"zero_step", 0, 1, 0, {1.0f}},
+                                           FamilyCase{"negative_step", 0, 1, -0.5, {1.0f}},
+                                           FamilyCase{"nan_step", 0, 1, NAN, {1.0f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SurfaceSampling, FamilyOfManyMembersIsCapped)
 {

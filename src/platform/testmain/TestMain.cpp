@@ -13,11 +13,13 @@
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     std::string pattern = (std::filesystem::temp_directory_path() / "grafivo-test-XXXXXX").string();
     const char* made = mkdtemp(pattern.data());
-    if (!made) return 2;
+    if (!made)
+        return 2;
     const std::string folder = made;
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
 
