@@ -38,7 +38,8 @@ public:
 
     const WideText& Text() const { return text; }
 
-    // Data, in the order of the design.
+    // The text shown, how far it has scrolled, the height it takes, and
+    // the fonts it is measured and drawn in (measured again when set).
     WideText text;
     int ScrollOffset = 0;
     int TextHeight = 0;

@@ -149,7 +149,8 @@ public:
     void StartScriptTimer();
     void StopScript();
 
-    // --- Data, in the order of the design --------------------------------
+    // --- Data ---------------------------------------------------------------
+    // Integral state, the scales the drawing code hands over, and the kind.
     double IntegralSums[16] = {};
     int IntegralDepth = 0;
     double ScaleY = 0.0;
