@@ -22,6 +22,8 @@ constexpr int STATEMENT_BUDGET = 20000;
 // A host with the three shapes of host function: evaluated arguments, no
 // argument, and a raw argument the host evaluates itself (once: evaluating
 // it twice per level, as a derivative does, is exponential in the nesting).
+// Fail and Clash set an error in the middle of a statement, which must
+// leave the same values in every form.
 class CFuzzHost : public CScriptMachine {
 public:
     double X = 0.5, Y = 0, T = 1;
@@ -29,6 +31,18 @@ public:
 
     double Pair(double a, double b) { return a * b - a; }
     double Nothing() { return 3; }
+    double Fail(double v)
+    {
+        if (v > 2)
+            SetErrorCode(77);
+        return v;
+    }
+    double Clash(double a, double b)
+    {
+        if (a > b)
+            SetErrorCode(66);
+        return a - b;
+    }
     double Once(int& position) { return EvaluateExpression(position, T_CLOSE) + 1; }
     double Deref(double slot)
     {
@@ -79,6 +93,8 @@ Outcome Exercise(const std::string& text, Form form)
     m.SetGlobalTable(&globals);
     m.RegisterFunction("Pair", 2, FN_HOST, &m, &CFuzzHost::Pair);
     m.RegisterFunction("Nothing", 0, FN_HOST, &m, &CFuzzHost::Nothing);
+    m.RegisterFunction("Fail", 1, FN_HOST, &m, &CFuzzHost::Fail);
+    m.RegisterFunction("Clash", 2, FN_HOST, &m, &CFuzzHost::Clash);
     m.RegisterFunction("Once", 1, FN_HOST_RAW, &m, &CFuzzHost::Once);
     m.RegisterFunction("Deref", 1, FN_HOST, &m, &CFuzzHost::Deref);
     m.BindVariable("x", &m.X);

@@ -131,7 +131,7 @@ public:
         A.Ret();
         FindStopTests();
         for (int i = 0; i < Count; ++i)
-            if (IsStatement(Ops[i].Op) && Statement(i))
+            if (IsStatementHead(Ops[i].Op) && Statement(i))
                 ++Statements;
         for (const Use& u : Exits)
             A.Bind(u.At, Exit(u.Value, u.Restore));
@@ -173,12 +173,6 @@ private:
     std::vector<Use> Constants, Branches, Exits;
     std::unordered_map<int64_t, int> ExitAt;
 
-    static bool IsStatement(int op)
-    {
-        return op == P_STATEMENT || op == P_STATEMENT_JUMP || op == P_STATEMENT_STEP_UP ||
-               op == P_STATEMENT_STEP_DOWN || IsIn(op, P_STATEMENT_ASSIGN_VARIABLE, 6);
-    }
-
     Mem Field(int32_t offset) const { return Mem{RBX, offset}; }
 
     // Only a host method can ask for a stop while the code runs (hooks run
@@ -189,7 +183,7 @@ private:
     {
         StopTest.assign(Count, false);
         for (int head = 0; head < Count; ++head) {
-            if (!IsStatement(Ops[head].Op))
+            if (!IsStatementHead(Ops[head].Op))
                 continue;
             const int last = Ops[head].Target;
             if (last <= head || last >= Count)

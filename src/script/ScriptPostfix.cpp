@@ -675,17 +675,17 @@ exec : {
 
 failed : {
     // As the infix evaluator leaves it: the expression gives 0.0, which an
-    // assignment still combines with its cell.
-    // The statement's terminal operation is the first one after the
-    // expression's operations.
-    // A fused last operator is that terminal operation as well.
-    const PostfixOp* terminal = o + 1;
-    while (terminal->Op >= P_VARIABLE && terminal->Op < P_BINARY_JUMP_IF_ZERO)
-        ++terminal;
-    if (terminal->Op >= P_ASSIGN && terminal->Op < P_DROP)
-        Assign(*Slots[terminal->Slot], terminal->Op - P_ASSIGN, 0.0);
-    else if (terminal->Op >= P_BINARY_VARIABLE_ASSIGN)
-        Assign(*Slots[terminal->K], 0, 0.0);
+    // assignment still combines with its cell. The statement's own head
+    // names its terminal operation; searching ahead for one instead would
+    // stop at a later fused operation of the same statement.
+    const PostfixOp* head = o;
+    while (!IsStatementHead(head->Op))
+        --head;
+    const PostfixOp& terminal = base[head->Target];
+    if (terminal.Op >= P_ASSIGN && terminal.Op < P_DROP)
+        Assign(*Slots[terminal.Slot], terminal.Op - P_ASSIGN, 0.0);
+    else if (terminal.Op >= P_BINARY_VARIABLE_ASSIGN && terminal.Op < P_BINARY_VARIABLE_ASSIGN + 14)
+        Assign(*Slots[terminal.K], 0, 0.0);
     return;
 }
 #undef NEXT

@@ -67,10 +67,17 @@ enum EPostfixOp : uint8_t {
     P_CONSTANT_PAIR_CALL_HOST2 = P_STATEMENT_ASSIGN_VARIABLE + 6,
 };
 
-constexpr int BinaryOp(int k) { return static_cast<int>(P_BINARY) + k; }
 constexpr int POSTFIX_OP_KINDS = static_cast<int>(P_CONSTANT_PAIR_CALL_HOST2) + 1;
 static_assert(T_NEGATE - T_ASSIGN == P_DROP - P_ASSIGN, "a postfix operation per assignment kind");
 static_assert(POSTFIX_OP_KINDS <= 256, "postfix operations fit a byte");
+
+// The operations that begin a statement; their Target is the index of the
+// statement's terminal operation.
+constexpr bool IsStatementHead(int op)
+{
+    return op == P_STATEMENT || op == P_STATEMENT_JUMP || op == P_STATEMENT_STEP_UP || op == P_STATEMENT_STEP_DOWN ||
+           (op >= P_STATEMENT_ASSIGN_VARIABLE && op < P_STATEMENT_ASSIGN_VARIABLE + 6);
+}
 
 // Statements whose values would need more room than this run from their
 // infix words instead.

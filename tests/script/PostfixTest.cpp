@@ -179,6 +179,17 @@ const char* const Scripts[] = {
     // Calls with values waiting below their arguments.
     "a = 1 + 2 * (3 - Mix(4, 5 + Count(6))) / (7 + max(8, 9 - min(10, Count(11) * 2))); b = a * (a + (a - Count(a)));",
     "a = 1 + 2 * (3 + (4 - Mix(9, 5))); b = 2;",
+    // A failing host call 13 to 15 values deep, a host call of two constants after it.
+    "a = 5; b = 1; x = 3; b = 1 * (2 - (3 + (4 * (5 - (6 + (7 * (8 - (9 + (10 * (11 - (12 + (Fail(x) + a)))))))))))) + "
+    "Mix(1, 2); c = 4;",
+    "a = 5; b = 1; x = 3; b = 1 * (2 - (3 + (4 * (5 - (6 + (7 * (8 - (9 + (10 * (11 - (12 + (13 * (Fail(x) + "
+    "a))))))))))))) + Mix(1, 2); c = 4;",
+    "a = 5; b = 1; x = 3; b = 1 * (2 - (3 + (4 * (5 - (6 + (7 * (8 - (9 + (10 * (11 - (12 + (13 * (14 - (Fail(x) + "
+    "a)))))))))))))) + Mix(1, 2); c = 4;",
+    "a = 5; b = 1; x = 3; b += 1 * (2 - (3 + (4 * (5 - (6 + (7 * (8 - (9 + (10 * (11 - (12 + (13 * (Fail(x) + "
+    "a))))))))))))) * Mix(1, 2) - Mix(3, 4); c = 4;",
+    "a = 5; b = 1; x = 3; if (1 * (2 - (3 + (4 * (5 - (6 + (7 * (8 - (9 + (10 * (11 - (12 + (13 * (Fail(x) + "
+    "a))))))))))))) < Mix(1, 2)) b = 2; c = 4;",
     // A host that asks for a stop: the statement ends, the next does not run.
     "a = 1; b = Halt(2) + 3; c = 4;",
     "i = 0; while (i < 10) { i++; if (i == 4) Halt(i); j = i; }",
@@ -283,14 +294,30 @@ private:
                                              "1e308", "-1e-308", "1/0", "-1/0", "0/0", "-(0/0)", "0.1"};
         return values[Pick(14)];
     }
+    // A constant as one operand, so that a pair of them can be fused.
+    std::string Constant()
+    {
+        const std::string v = Value();
+        return v.find('/') == std::string::npos ? v : "(" + v + ")";
+    }
+    // 13 to 15 values waiting on the stack at once, around a call that may fail.
+    std::string Deep(int depth)
+    {
+        static const char* const operators[] = {" + ", " * ", " - ", " / "};
+        const int values = 13 + Pick(3);
+        std::string e = (Pick(2) ? "Fail(" : "Count(") + Expression(depth) + ")";
+        for (int i = 1; i < values; ++i)
+            e = Constant() + operators[Pick(4)] + "(" + e + ")";
+        return e;
+    }
     std::string Expression(int depth)
     {
-        const int kind = depth <= 0 ? Pick(3) : Pick(12);
+        const int kind = depth <= 0 ? Pick(3) : Pick(14);
         switch (kind) {
         case 0:
             return Variable();
         case 1:
-            return Value().find('/') == std::string::npos ? Value() : "(" + Value() + ")";
+            return Constant();
         case 2:
             return Pick(2) ? "++" + Variable() : Variable() + "--";
         case 3:
@@ -305,6 +332,10 @@ private:
             return (Pick(2) ? "Count(" : "Fail(") + Expression(depth - 1) + ")";
         case 8:
             return "Mix(" + Expression(depth - 1) + ", " + Expression(depth - 1) + ")";
+        case 9:
+            return "Mix(" + Constant() + ", " + Constant() + ")";
+        case 10:
+            return Deep(depth - 1);
         default: {
             static const char* const operators[] = {"==", "!=", "<", ">", "<=", ">=", "+",
                                                     "-",  "%",  "*", "/", "^",  "&",  "|"};

@@ -143,6 +143,54 @@ std::vector<fs::path> FilesIn(const fs::path& folder, const char* extension)
     return files;
 }
 
+// A host call that fails inside a statement leaves 0.0 for the statement's
+// own target, however deep the expression and whatever fused operations
+// follow the call: here seventeen nested "dx" calls go deeper than a curve
+// allows at this scale, and a later host call of two constants must not be
+// taken for the statement's end.
+TEST(Identity, AFailedCallAssignsItsOwnStatementsTarget)
+{
+    std::string nested;
+    for (int i = 0; i < 17; ++i)
+        nested += "dx(";
+    nested += "x";
+    nested += std::string(17, ')');
+    const struct {
+        std::string Text;
+        int Error;
+        double B, X;
+    } rows[] = {
+        {"a = 5; b = 1; x = 3; b = dx(dx(dx(dx(dx(dx(dx(dx(dx(dx(dx(dx(dx(dx(dx(dx(dx(x))))))))))))))))) + Modulus(&a, "
+         "&b);",
+         ERR_TOO_DEEP, 0, 3},
+        {"a = 5; b = 1; x = 3; b = " + nested + " + 1;", ERR_TOO_DEEP, 0, 3},
+        {"a = 5; b = 1; x = 3; b += " + nested + " * Modulus(&a, &b) + Modulus(1, 2);", ERR_TOO_DEEP, 1, 3},
+        {"a = 5; b = 1; x = 3; if (" + nested + " + Modulus(&a, &b)) b = 7; x = 4;", ERR_TOO_DEEP, 1, 3},
+    };
+    for (const auto& row : rows) {
+        Trace traces[3];
+        for (Form form : {Form::Infix, Form::Postfix, Form::Native}) {
+            CCurve::FreeProcessGlobalTable();
+            CCurve c;
+            c.SetPostfixEnabled(form != Form::Infix);
+            c.SetNativeEnabled(form == Form::Native);
+            ASSERT_EQ(c.Setup(row.Text.c_str()), -1) << row.Text;
+            c.ScaleX = 24;
+            c.ScaleY = 24;
+            c.BeginSeries();
+            c.EvaluatePoint();
+            EXPECT_EQ(c.ErrorCode(), row.Error) << row.Text;
+            EXPECT_EQ(*c.VariableCell("b"), row.B) << row.Text;
+            EXPECT_EQ(*c.VariableCell("x"), row.X) << row.Text;
+            EXPECT_EQ(*c.VariableCell("a"), 5) << row.Text;
+            Record(c, "point", traces[static_cast<int>(form)]);
+        }
+        EXPECT_EQ(traces[1], traces[0]) << "postfix: " << row.Text;
+        EXPECT_EQ(traces[2], traces[0]) << "native: " << row.Text;
+        CCurve::FreeProcessGlobalTable();
+    }
+}
+
 TEST(Identity, EveryGalleryDocumentRunsAlikeInEveryForm)
 {
     const std::vector<fs::path> documents = FilesIn(SourceDir() / "examples", ".crb");
