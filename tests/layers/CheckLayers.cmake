@@ -1,0 +1,65 @@
+# Checks the include rules of the source tree:
+#   cmake -DSOURCE_DIR=<folder holding the layer folders> -P CheckLayers.cmake
+#
+# Layers from the lowest to the highest. A file may include headers of its
+# own layer and of the layers below it, never of one above. Only platform/
+# includes Qt, and every project header is named from the one root
+# ("script/ScriptMachine.h"), so a quoted include must start with a layer.
+set(layers script engine3d platform curves plot2d view3d resources app cli)
+
+if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
+  message(FATAL_ERROR "CheckLayers: SOURCE_DIR is not a folder: '${SOURCE_DIR}'")
+endif()
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+
+set(faults "")
+set(checked 0)
+foreach(layer IN LISTS layers)
+  list(FIND layers ${layer} rank)
+  file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.hpp"
+       "${SOURCE_DIR}/${layer}/*.cpp" "${SOURCE_DIR}/${layer}/*.inc")
+  foreach(file IN LISTS files)
+    math(EXPR checked "${checked} + 1")
+    file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+        set(header "${CMAKE_MATCH_1}")
+        if(header MATCHES "^([A-Za-z0-9_]+)/")
+          set(target "${CMAKE_MATCH_1}")
+        else()
+          set(target "")
+        endif()
+        list(FIND layers "${target}" target_rank)
+        if(target_rank EQUAL -1)
+          list(APPEND faults "${name}: \"${header}\" is not named from the source root (layer/File.h)")
+        elseif(target_rank GREATER rank)
+          list(APPEND faults "${name}: ${layer} includes the higher layer ${target} (\"${header}\")")
+        endif()
+      elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+        set(header "${CMAKE_MATCH_1}")
+        # Qt's headers: QWidget, QtCore/..., and the lower-case qglobal.h forms.
+        if(header MATCHES "^Q" OR header MATCHES "^q[a-z0-9_]*\\.h$")
+          if(NOT layer STREQUAL "platform")
+            list(APPEND faults "${name}: only platform/ includes Qt, ${layer} includes <${header}>")
+          endif()
+        else()
+          foreach(other IN LISTS layers)
+            if(header MATCHES "^${other}/")
+              list(APPEND faults "${name}: project header <${header}> in angle brackets")
+            endif()
+          endforeach()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(checked EQUAL 0)
+  message(FATAL_ERROR "CheckLayers: no source files under ${SOURCE_DIR}")
+endif()
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Include rules broken:\n  ${text}")
+endif()
+message(STATUS "CheckLayers: ${checked} files keep the layer rules")
