@@ -8,7 +8,6 @@
 #include "app/GrapherApp.h"
 #include "app/MainDialog.h"
 #include "platform/Application.h"
-#include "platform/PlatformTesting.h"
 #include "platform/SettingsStore.h"
 
 CHeadlessShell::CHeadlessShell() = default;
@@ -74,7 +73,7 @@ bool LayOutForView(CMainDialog& dlg, CWindow& view, int width, int height)
         for (int i = 0; i < 6; ++i) {
             dlg.Move(0, 0, width, clientHeight);
             dlg.LayoutControls();
-            TestFlush();
+            ProcessPendingMessages();
             Rect v = view.GetClientRect();
             if (v.Width() == width && v.Height() == height)
                 return true;

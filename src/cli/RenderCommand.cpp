@@ -19,7 +19,7 @@
 #include "app/MainDialog.h"
 #include "platform/DeviceContext.h"
 #include "platform/PixelImage.h"
-#include "platform/PlatformTesting.h"
+#include "platform/Application.h"
 #include "platform/PlatformTypes.h"
 
 namespace {
@@ -170,7 +170,7 @@ bool ReadFile(const std::string& path, std::string* text)
 void TypeInto(CWindow& field, const std::string& text)
 {
     field.SetWindowText(WidenText(text));
-    TestFlush();
+    ProcessPendingMessages();
 }
 
 } // namespace
@@ -198,7 +198,7 @@ int RenderCommand(int argc, char** argv)
         return 1;
     }
     CMainDialog& dlg = shell.Dialog();
-    TestFlush();
+    ProcessPendingMessages();
 
     if (!opt.document.empty()) {
         // Checked first for a reason to give; the dialog then loads it itself.
@@ -209,7 +209,7 @@ int RenderCommand(int argc, char** argv)
                          GrapherDocumentErrorText(err != DOC_OK ? err : DOC_ERR_READ));
             return 1;
         }
-        TestFlush();
+        ProcessPendingMessages();
         // The document's view unless --view says otherwise.
         if (!opt.viewGiven)
             opt.view3d = dlg.Show3D;

@@ -49,3 +49,8 @@ bool PlatformStarted();
 // Runs the message loop until QuitMessageLoop (or the last window closes).
 int RunMessageLoop();
 void QuitMessageLoop(int code = 0);
+// Handles every message that is waiting now (posted messages, timers that
+// are due, paints, and the messages these post in turn) and returns
+// without waiting for more: what a program without a message loop of its
+// own calls between a change and reading the windows' pictures.
+void ProcessPendingMessages();

@@ -490,6 +490,18 @@ void QuitMessageLoop(int code)
         QCoreApplication::exit(code);
 }
 
+void ProcessPendingMessages()
+{
+    if (!g_started)
+        return;
+    // A handled message may post another (a layout posts its paints, a paint
+    // its readout); a few rounds reach the end of such chains.
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
 // --- services that live with the event path ---------------------------------------
 
 uint32_t GetTickCountMs()
