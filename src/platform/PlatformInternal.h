@@ -206,9 +206,24 @@ enum RouterWhat : int {
     ROUTE_PAINT
 };
 
-// Timers on the shared host object.
+// Timers on the shared host object. The handle is nonzero on success.
 int StartQtTimer(WindowImpl* window, int id, unsigned intervalMs);
 void StopQtTimer(int qtTimerId);
+
+// Where window timers get their time from: Qt's own timers (no source), or
+// a clock that only moves when it is told to, so that tests of timed
+// behaviour neither wait nor depend on the machine's load. A source's
+// handles are negative, Qt's positive, so timers started before a change
+// of source still stop where they were started.
+class TimerSource {
+public:
+    virtual ~TimerSource() = default;
+    virtual int Start(unsigned intervalMs) = 0; // a negative handle, or 0
+    virtual void Stop(int handle) = 0;
+};
+void SetTimerSource(TimerSource* source); // null: Qt's timers again
+// A source's timer is due: the window's tick, as a Qt timer event gives it.
+void DeliverTimerTick(int handle);
 
 // A command from a menu or control: the window, its parents, then the application.
 void RouteCommand(CWindow* window, int id, int code);

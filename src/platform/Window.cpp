@@ -65,7 +65,9 @@ public:
     std::unordered_map<int, Entry> byQtId;
     std::set<std::pair<uint64_t, int>> pendingTicks; // ticks due while polling
     std::set<std::pair<uint64_t, int>> queuedTicks;  // posted and not yet delivered
+    platform::TimerSource* source = nullptr;
     void timerEvent(QTimerEvent* event) override;
+    void Tick(int handle);
 };
 
 TimerHost& TheTimerHost()
@@ -74,9 +76,11 @@ TimerHost& TheTimerHost()
     return *host;
 }
 
-void TimerHost::timerEvent(QTimerEvent* event)
+void TimerHost::timerEvent(QTimerEvent* event) { Tick(event->timerId()); }
+
+void TimerHost::Tick(int handle)
 {
-    auto it = byQtId.find(event->timerId());
+    auto it = byQtId.find(handle);
     if (it == byQtId.end())
         return;
     const Entry e = it->second;
@@ -155,17 +159,30 @@ void PostToRouter(uint64_t serial, int what, int a, int b)
 int StartQtTimer(WindowImpl* window, int id, unsigned intervalMs)
 {
     TimerHost& host = TheTimerHost();
-    const int qtId = host.startTimer(static_cast<int>(std::min<unsigned>(intervalMs, 0x7FFFFFFF)), Qt::PreciseTimer);
-    if (qtId != 0)
-        host.byQtId[qtId] = TimerHost::Entry{window->serial, id};
-    return qtId;
+    const unsigned interval = std::min<unsigned>(intervalMs, 0x7FFFFFFF);
+    const int handle =
+        host.source ? host.source->Start(interval) : host.startTimer(static_cast<int>(interval), Qt::PreciseTimer);
+    if (handle != 0)
+        host.byQtId[handle] = TimerHost::Entry{window->serial, id};
+    return handle;
 }
 
 void StopQtTimer(int qtTimerId)
 {
     TimerHost& host = TheTimerHost();
-    host.killTimer(qtTimerId);
+    if (qtTimerId > 0)
+        host.killTimer(qtTimerId);
+    else if (host.source)
+        host.source->Stop(qtTimerId);
     host.byQtId.erase(qtTimerId);
+}
+
+void SetTimerSource(TimerSource* source) { TheTimerHost().source = source; }
+
+void DeliverTimerTick(int handle)
+{
+    if (handle < 0)
+        TheTimerHost().Tick(handle);
 }
 
 // Ticks that came due while input was polled, delivered after the poll.

@@ -1,11 +1,13 @@
 // The run command and the curves' script timers on the main window: timer
 // identifiers are list positions, ticks run "[Timer]" and repaint, a key
-// stops everything, and "KillTimer" stops only its own curve.
+// stops everything, and "KillTimer" stops only its own curve. The timers
+// run on a clock the tests move, so every count is exact.
 #include "ShellFixture.h"
 
 #include "resources/ResourceIds.h"
 #include "curves/Curve.h"
 #include "platform/Keys.h"
+#include "platform/ManualTimerClock.h"
 #include "platform/PlatformServices.h"
 
 using namespace res;
@@ -28,6 +30,7 @@ protected:
         second = app->curves.CurveAt(2);
         return d;
     }
+    CManualTimerClock clock;
     CCurve* first = nullptr;
     CCurve* second = nullptr;
 };
@@ -80,16 +83,21 @@ TEST_F(TimerTest, KillTimerStopsOnlyItsOwnCurve)
     EXPECT_TRUE(d.ScriptsRunning);
 }
 
-TEST_F(TimerTest, RealTicksArriveAsTimerMessages)
+TEST_F(TimerTest, TicksArriveAsTimerMessagesAtEachCurvesPace)
 {
     CMainDialog& d = OpenWithTwoTimedCurves();
     d.OnCommand(ID_RUN, 0);
-    TestRunFor(600);
-    // 40 ms ticks: the first curve reached 3 and stopped itself.
+    clock.Advance(100);
+    EXPECT_EQ(first->t, 2.0); // at 40 and 80 ms
+    EXPECT_EQ(second->m, 0.0);
+    clock.Advance(500);
+    // The first curve reached 3 and stopped itself; the second ticked at
+    // 250 and 500 ms and goes on.
     EXPECT_EQ(first->t, 3.0);
     EXPECT_FALSE(d.HasTimer(1));
-    EXPECT_GE(second->m, 1.0);
+    EXPECT_EQ(second->m, 2.0);
     EXPECT_TRUE(d.HasTimer(2));
+    EXPECT_EQ(clock.Running(), 1);
 }
 
 TEST_F(TimerTest, AnyKeyStopsEveryScript)
@@ -117,7 +125,8 @@ TEST_F(TimerTest, DocumentCommandsStopTheTimersFirst)
     EXPECT_FALSE(d.HasTimer(1));
     EXPECT_FALSE(d.HasTimer(2));
     ASSERT_EQ(app->curves.Count(), 1);
-    TestRunFor(100); // a stray tick would find an empty curve, not a freed one
+    EXPECT_EQ(clock.Running(), 0);
+    clock.Advance(600); // a stray tick would find an empty curve, not a freed one
     EXPECT_EQ(app->curves.CurveAt(1)->t, 1.0);
 }
 

@@ -1,6 +1,7 @@
 // The animated gallery documents really move once the run button is
-// pressed: real timer ticks run their "[Timer]" sections and the view they
-// open in is drawn again, differently.
+// pressed: timer ticks run their "[Timer]" sections and the view they open
+// in is drawn again, differently. The ticks come from a clock the test
+// moves, so a slow machine sees the same ticks as a fast one.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "app/GrapherApp.h"
 #include "app/MainDialog.h"
 #include "resources/ResourceIds.h"
+#include "platform/ManualTimerClock.h"
 #include "platform/PlatformTesting.h"
 #include "platform/SettingsStore.h"
 
@@ -78,6 +80,7 @@ protected:
     }
 
     fs::path folder_;
+    CManualTimerClock clock_;
     std::unique_ptr<CGrapherApp> app_;
     std::unique_ptr<CMainDialog> dialog_;
 };
@@ -92,14 +95,14 @@ TEST_P(GalleryAnimationTest, MovesOnceTheScriptsRun)
     // Without the run button nothing moves.
     std::vector<uint32_t> before = Picture(doc.in3D);
     ASSERT_FALSE(before.empty());
-    TestRunFor(200);
+    clock_.Advance(200);
     EXPECT_EQ(Picture(doc.in3D), before) << "moved before the scripts were started";
 
     ASSERT_TRUE(d.menuBar.Trigger(res::ID_RUN));
     TestFlush();
     EXPECT_TRUE(d.ScriptsRunning);
     EXPECT_TRUE(d.HasTimer(1)) << "[Init] asked for a timer";
-    TestRunFor(400);
+    clock_.Advance(400);
     std::vector<uint32_t> after = Picture(doc.in3D);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_NE(after, before) << "the ticks did not change the picture";

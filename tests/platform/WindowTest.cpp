@@ -5,6 +5,7 @@
 #include "platform/DeviceContext.h"
 #include "platform/Dialog.h"
 #include "platform/Keys.h"
+#include "platform/ManualTimerClock.h"
 #include "platform/PlatformServices.h"
 #include "platform/PlatformTesting.h"
 
@@ -240,24 +241,55 @@ TEST_F(WindowTest, CapturedPenReportsToTheCapturingWindow)
 
 TEST_F(WindowTest, TimersTickByIdentifierUntilKilled)
 {
+    CManualTimerClock clock;
     ASSERT_TRUE(view.SetTimer(1, 10));
     ASSERT_TRUE(view.SetTimer(3, 25));
-    TestRunFor(200);
-    EXPECT_GE(view.ticks[1], 5);
-    EXPECT_GE(view.ticks[3], 2);
-    EXPECT_GT(view.ticks[1], view.ticks[3]);
+    clock.Advance(200);
+    EXPECT_EQ(view.ticks[1], 20);
+    EXPECT_EQ(view.ticks[3], 8);
     view.KillTimer(1);
-    const int before = view.ticks[1];
-    TestRunFor(60);
-    EXPECT_EQ(view.ticks[1], before);
+    clock.Advance(60);
+    EXPECT_EQ(view.ticks[1], 20);
+    EXPECT_EQ(view.ticks[3], 10);
     EXPECT_TRUE(view.HasTimer(3));
     ASSERT_TRUE(view.SetTimer(4, 0)); // no faster than every 10 ms
-    TestRunFor(100);
-    EXPECT_GE(view.ticks[4], 3);
-    EXPECT_LE(view.ticks[4], 40) << "a 0 ms timer would tick on every pass of the loop";
+    clock.Advance(100);
+    EXPECT_EQ(view.ticks[4], 10);
+    ASSERT_TRUE(view.SetTimer(3, 50)); // setting it again restarts it at the new pace
+    clock.Advance(100);
+    EXPECT_EQ(view.ticks[3], 16);
+    EXPECT_EQ(clock.Running(), 2);
     view.Destroy(); // a destroyed window's timers stop with it
-    TestRunFor(60);
+    EXPECT_EQ(clock.Running(), 0);
+    clock.Advance(60);
     EXPECT_FALSE(view.HasTimer(3));
+    EXPECT_EQ(view.ticks[3], 16);
+}
+
+TEST_F(WindowTest, TimersDueTogetherTickInTheOrderTheyWereStarted)
+{
+    struct Recorder : View {
+        std::vector<int> order;
+        void OnTimer(int id) override { order.push_back(id); }
+    };
+    Recorder r;
+    ASSERT_TRUE(r.Create(&dialog, Rect{0, 0, 10, 10}, 8));
+    CManualTimerClock clock;
+    ASSERT_TRUE(r.SetTimer(5, 20));
+    ASSERT_TRUE(r.SetTimer(2, 10));
+    clock.Advance(20);
+    EXPECT_EQ(r.order, (std::vector<int>{2, 5, 2}));
+    EXPECT_EQ(clock.Now(), 20u);
+}
+
+TEST_F(WindowTest, WithoutAManualClockTimersFollowTheWallClock)
+{
+    ASSERT_TRUE(view.SetTimer(1, 10));
+    // However slow the machine, two ticks come within a few seconds.
+    for (int waited = 0; waited < 5000 && view.ticks[1] < 2; waited += 20)
+        TestRunFor(20);
+    EXPECT_GE(view.ticks[1], 2);
+    view.KillTimer(1);
 }
 
 // Commands found by a table, and what no window takes goes to the application.
