@@ -1,6 +1,7 @@
 #pragma once
-// The window title as the record of the open document: its name after the
-// base title, and " *" once a script has changed since the last load or save.
+// The window title that names the open document and shows " *" while it
+// has changes no save has recorded, and the words of the question asked
+// before such changes would be thrown away.
 
 #include <string>
 
@@ -10,13 +11,24 @@
 //   two characters (the " *"); without leading spaces.
 std::u16string DocumentNameFromTitle(const std::u16string& t, std::size_t baseTitleLength);
 
-// "Save " + (name + " " when name is not empty) + "before quit ?".
-std::u16string SaveQuestionText(const std::u16string& name);
+// What is about to throw the changes away.
+enum SaveQuestionPurpose { QUESTION_BEFORE_QUIT, QUESTION_BEFORE_OPEN, QUESTION_BEFORE_NEW };
 
-// The caption of that question.
-extern const char16_t* const kSaveQuestionCaption; // "Save before ?"
+// "Enregistrer les modifications de « name » avant de quitter ?", without
+// the name part when name is empty, and with the words of the purpose.
+std::u16string SaveQuestionText(const std::u16string& name, SaveQuestionPurpose purpose);
+
+// The caption of that question and the words of its three answers.
+extern const char16_t* const kSaveQuestionCaption; // "Modifications non enregistrées"
+extern const char16_t* const kSaveAnswerSave;      // "Enregistrer"
+extern const char16_t* const kSaveAnswerDiscard;   // "Ne pas enregistrer"
+extern const char16_t* const kSaveAnswerCancel;    // "Annuler"
 
 // BaseTitle + " : " + fileName.
 std::u16string NamedTitle(const std::u16string& baseTitle, const std::u16string& fileName);
+
+// The whole title: the base, " : " and the file name when there is one,
+// then " *" when changed.
+std::u16string DocumentTitle(const std::u16string& baseTitle, const std::u16string& fileName, bool changed);
 
 bool TitleMarksChanges(const std::u16string& title);

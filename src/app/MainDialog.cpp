@@ -6,6 +6,7 @@
 #include "resources/DialogResource.h"
 #include "app/GrapherApp.h"
 #include "app/Layout.h"
+#include "app/RecoveryStore.h"
 #include "resources/MenuResource.h"
 #include "app/NumberText.h"
 #include "resources/Pictures.h"
@@ -57,8 +58,6 @@ constexpr CommandEntry<CMainDialog> kCommands[] = {
 };
 
 std::u16string Widen(const char* utf8) { return Utf8ToWide(utf8 ? utf8 : ""); }
-
-bool ContainsStar(const std::u16string& s) { return s.find(u'*') != std::u16string::npos; }
 
 } // namespace
 
@@ -175,6 +174,7 @@ bool CMainDialog::OnInitialise()
 
     SetWindowText(u"Grafivo");
     BaseTitle = GetWindowText();
+    recovery_ = std::make_unique<CRecoveryStore>(RecoveryFolder());
 
     std::function<void()> closeSplash;
     if (ShowSplash)
@@ -211,6 +211,13 @@ bool CMainDialog::OnInitialise()
     // Without a menu bar the splash goes only when its owner goes.
     if (closeSplash)
         closeSplash();
+
+    // From here on every change the user makes is looked for; unsaved work
+    // is copied for recovery every second, and copies left by a session
+    // that did not end are offered once the window is up.
+    tracking_ = true;
+    MarkUnchanged();
+    PostCommand(kOfferRecoveryCommand);
     return true;
 }
 
@@ -430,6 +437,8 @@ void CMainDialog::RemoveCurve(CCurve* curve)
         return;
     const std::u16string name = curve->Name;
     UnbindCurveFields();
+    // Its timers would otherwise tick whichever curve takes its position.
+    curve->StopScript();
     if (app_.curves.Remove(curve))
         delete curve;
     app_.CurrentCurve = currentCurveMirror = app_.curves.FirstCurve();
@@ -450,6 +459,8 @@ void CMainDialog::DeleteAllCurves()
 {
     curveCombo.ResetContent();
     UnbindCurveFields();
+    for (int i = 1; i <= app_.curves.Count(); ++i)
+        app_.curves.CurveAt(i)->StopScript();
     app_.curves.DeleteAll(true);
     app_.CurrentCurve = currentCurveMirror = nullptr;
 }
@@ -516,9 +527,6 @@ void CMainDialog::OnScriptChange()
     StopAllScripts();
     if (CCurve* c = app_.CurrentCurve) {
         const std::u16string text = scriptField.GetWindowText();
-        const std::u16string title = GetWindowText();
-        if (!SameNameIgnoringCase(text, c->Source) && !ContainsStar(title))
-            SetWindowText(title + ModifiedMark);
         const std::string narrow = NarrowText(text);
         c->Setup(narrow.c_str());
         if (c->ErrorCode() != 0)
@@ -527,6 +535,7 @@ void CMainDialog::OnScriptChange()
             RepaintShownViews();
     }
     LayoutControls();
+    NoteChange();
 }
 
 void CMainDialog::OpenColorPicker()
@@ -554,19 +563,49 @@ void CMainDialog::OnColorChosen(COLORREF colour)
         c->BaseColour = colour & 0xFFFFFF;
         RepaintShownViews();
     }
+    NoteChange();
 }
 
 // --- commands ------------------------------------------------------------------
 
 void CMainDialog::OnAddCurve() { AddCurve(u"", app_.curves.FreshName()); }
 
+bool CMainDialog::ConfirmRemoval(bool allCurves)
+{
+    // Only a script can be lost: removing empty curves asks nothing.
+    std::u16string text;
+    if (allCurves) {
+        bool anyScript = false;
+        for (int i = 1; i <= app_.curves.Count() && !anyScript; ++i)
+            if (const CCurve* c = app_.curves.CurveAt(i))
+                anyScript = !c->Source.empty();
+        if (!anyScript)
+            return true;
+        text = u"Enlever toutes les courbes et leurs scripts ?";
+    } else {
+        const CCurve* c = app_.CurrentCurve;
+        if (c == nullptr || c->Source.empty())
+            return true;
+        text = u"Enlever la courbe « " + c->Name + u" » et son script ?";
+    }
+    MessageBoxLabels labels;
+    labels.Yes = u"Enlever";
+    labels.No = u"Garder";
+    // Escape and the close box keep the curves.
+    return MessageBoxYesNo(this, text, u"Enlever", labels) == ANSWER_YES;
+}
+
 void CMainDialog::OnRemoveCurve()
 {
-    if (app_.CurrentCurve)
+    if (app_.CurrentCurve && ConfirmRemoval(false))
         RemoveCurve(app_.CurrentCurve);
 }
 
-void CMainDialog::OnRemoveAll() { ResetCurves(); }
+void CMainDialog::OnRemoveAll()
+{
+    if (ConfirmRemoval(true))
+        ResetCurves();
+}
 
 void CMainDialog::OnQuit() { SendClose(); }
 
@@ -704,6 +743,12 @@ void CMainDialog::OnSize(int width, int height)
 
 void CMainDialog::OnTimer(int id)
 {
+    if (id == kRecoveryTimerId) {
+        // One copy per burst of changes; the next change starts it again.
+        KillTimer(id);
+        KeepRecoveryCopy();
+        return;
+    }
     if (CCurve* c = app_.curves.CurveAt(id))
         c->OnScriptTimer();
     CDialog::OnTimer(id);
@@ -711,7 +756,18 @@ void CMainDialog::OnTimer(int id)
 
 bool CMainDialog::OnCommand(int id, int code)
 {
-    return DispatchCommand(this, kCommands, id, code) || CDialog::OnCommand(id, code);
+    if (id == kCheckChangesCommand) {
+        checkPosted_ = false;
+        NoteChange();
+        return true;
+    }
+    if (id == kOfferRecoveryCommand) {
+        OfferRecovery();
+        return true;
+    }
+    const bool handled = DispatchCommand(this, kCommands, id, code) || CDialog::OnCommand(id, code);
+    NoteChange();
+    return handled;
 }
 
 void CMainDialog::OnPenDown(Point p, unsigned flags)
@@ -764,6 +820,13 @@ bool CMainDialog::FilterScriptField(const Message& msg)
 
 bool CMainDialog::FilterMessage(const Message& msg)
 {
+    // Whatever a key or the end of a drag changes (a Bounds field, a rename,
+    // the 3D view, the 2D navigation) is looked for once it has been handled.
+    if ((msg.type == MSG_KEY_DOWN || msg.type == MSG_KEY_UP || msg.type == MSG_CHAR || msg.type == MSG_PEN_UP) &&
+        tracking_ && !checkPosted_) {
+        checkPosted_ = true;
+        PostCommand(kCheckChangesCommand);
+    }
     if (msg.type == MSG_KEY_DOWN && msg.key == KEY_ESCAPE) {
         // The copy posted to the 2D view goes through here again: let it through.
         if (msg.window == &view2D)
@@ -864,11 +927,20 @@ void CMainDialog::SetBoundField(EPlotBound field, int digits, double value)
         return;
     f->Digits = digits;
     f->SetValue(value);
+    NoteChange();
 }
 
 std::u16string CMainDialog::Title() const { return GetWindowText(); }
 
-void CMainDialog::SetTitle(const std::u16string& title) { SetWindowText(title); }
+void CMainDialog::SetTitle(const std::u16string& title)
+{
+    // Once no trace is on, the title names the document again, with its
+    // mark, whatever text the view kept from before.
+    if (view2D.DerivativeTraceOn() || view2D.AreaTraceOn())
+        SetWindowText(title);
+    else
+        UpdateTitle();
+}
 
 bool CMainDialog::DerivativeTraceOn() const { return view2D.DerivativeTraceOn(); }
 

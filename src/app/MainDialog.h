@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ColorListener.h"
 #include "app/ColorSwatch.h"
@@ -25,8 +26,19 @@
 
 class CCurve;
 class CGrapherApp;
+class CRecoveryStore;
+struct GrapherDocument;
 struct LayoutResult;
 struct ScriptEdit;
+
+// What the dialog compares to tell whether the document has changed: a hash
+// of the bytes a save would write, with the "Draw" boxes (which the file
+// does not keep).
+struct DocumentFingerprint {
+    std::uint64_t Hash = 0, Hash2 = 0; // two independent hashes of the same bytes
+    std::uint64_t Size = 0;            // 0: no fingerprint taken
+    bool operator==(const DocumentFingerprint&) const = default;
+};
 
 class CMainDialog : public CDialog, public IColorListener, public ICurveHost, public IPlot2DHost, public IPlot3DHost {
 public:
@@ -70,14 +82,42 @@ public:
     void OpenColorPicker();
 
     // Grapher documents (MainDialogDocument.cpp) --------------------------
+    // Loading replaces the open document only once the new one is complete;
+    // a load that fails or is cancelled leaves everything as it was.
     bool LoadDocument(const std::string& path);
     bool SaveDocument(const std::string& path);
-    void OfferToSave();
+    // Asks before unsaved changes would be thrown away; true when the caller
+    // may go on (nothing to save, saved, or the user chose not to save).
+    bool OfferToSave(int purpose);
     void SaveInPlace();
     void OnNewDocument();
     void OnOpenDocument();
     void OnSaveDocument();
     void OnSaveDocumentAs();
+
+    // What a save would write, from the curves, fields and views.
+    void BuildDocument(GrapherDocument& doc) const;
+    DocumentFingerprint Fingerprint() const;
+    // The document has changes no save has recorded.
+    bool DocumentChanged() const { return changed_; }
+    // Looks whether the document still is what was last loaded or saved;
+    // the first difference marks it " *". Runs after every command and,
+    // through a posted command, after every key and pen-up.
+    void NoteChange();
+    // The document as it stands is what its file holds (after a load, a
+    // save, "Nouveau").
+    void MarkUnchanged();
+    // The title from the document's name and state; left alone while a
+    // trace shows its readout there.
+    void UpdateTitle();
+
+    // Recovery copy of unsaved work (MainDialogDocument.cpp).
+    void KeepRecoveryCopy();
+    void OfferRecovery();
+    CRecoveryStore* Recovery() const { return recovery_.get(); }
+
+    // A load that lasts longer than this shows its progress (tests shorten it).
+    uint32_t ProgressDelayMs = 500;
 
     // IColorListener ------------------------------------------------------
     void OnColorPreview(COLORREF colour) override;
@@ -149,8 +189,12 @@ public:
     CCheckBox familyBox;
     CNumberEdit MPas, MMin, MMax, YMin, YMax, YPas, XMin, XMax, XPas;
 
-    // What the title gets after a script change.
+    // What the title gets while the document has unsaved changes.
     static constexpr const char16_t* ModifiedMark = u" *";
+    // Identifiers the dialog keeps for itself, beyond every curve position.
+    static constexpr int kRecoveryTimerId = 0x7FFFFF00;
+    static constexpr int kCheckChangesCommand = 0x7FFFFF01;
+    static constexpr int kOfferRecoveryCommand = 0x7FFFFF02;
 
     // Command handlers, dispatched by the table in MainDialog.cpp.
     void OnAddCurve();
@@ -185,6 +229,19 @@ private:
     bool FilterScriptField(const Message& msg);
     void ApplyScriptEdit(const ScriptEdit& edit);
 
+    // Replaces the open document by doc; false (and nothing changed) when
+    // the user cancels the progress.
+    bool ApplyDocument(const GrapherDocument& doc);
+    bool RestoreRecoveredDocument(const std::vector<unsigned char>& bytes, const std::string& documentPath);
+    bool ConfirmRemoval(bool allCurves);
+
     CGrapherApp& app_;
     bool boundsLoaded_ = false; // the fields hold the settings' Bounds
+    bool tracking_ = false;     // changes are looked for (after start-up)
+    int suspended_ = 0;         // > 0 while the dialog itself replaces the document
+    bool changed_ = false;
+    bool checkPosted_ = false;
+    DocumentFingerprint saved_; // of the document as last loaded or saved
+    std::uint64_t changeSerial_ = 0, recoverySerial_ = 0;
+    std::unique_ptr<CRecoveryStore> recovery_;
 };

@@ -1,13 +1,24 @@
 // The Grapher document commands of the main dialog: load and save, "Nouveau",
 // "Ouvrir", "Enregistrer", "Enregistrer sous", the question asked before
-// unsaved changes are thrown away, and the title that names the document.
+// unsaved changes are thrown away, the title that names the document, how
+// the dialog tells that the document has changed, and the recovery copy kept
+// of unsaved work.
+//
+// Whether the document has changed is decided in one way only: the bytes a
+// save would write (and the "Draw" boxes) are compared, through a
+// fingerprint, with those of the last load or save. The comparison runs after
+// every command and every key or pen-up, so no setter has to remember to
+// mark anything, and a change that comes back to the saved state (or a
+// notification that changed nothing) does not count.
 
 #include <cmath>
+#include <cstring>
 
 #include "app/DocumentTitle.h"
 #include "app/GrapherApp.h"
 #include "app/GrapherDocument.h"
 #include "app/MainDialog.h"
+#include "app/RecoveryStore.h"
 #include "curves/Curve.h"
 #include "curves/NarrowText.h"
 #include "platform/PlatformServices.h"
@@ -47,21 +58,192 @@ void RememberDocumentFolder(const std::string& path)
                               Utf8ToWide(DocumentFolder(path)));
 }
 
+// Two independent 64-bit hashes over the bytes, eight at a time: together
+// they make an accidental match of two different documents unthinkable.
+class CFingerprintHasher {
+public:
+    void Add(const unsigned char* data, std::size_t size)
+    {
+        size_ += size;
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, data + i, 8);
+            Mix(w);
+        }
+        if (i < size) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, data + i, size - i);
+            Mix(w ^ (std::uint64_t(size - i) << 59));
+        }
+    }
+    void Add(bool flag)
+    {
+        const unsigned char b = flag ? 1 : 0;
+        Add(&b, 1);
+    }
+    DocumentFingerprint Result() const
+    {
+        DocumentFingerprint f;
+        f.Hash = Final(h1_ ^ size_);
+        f.Hash2 = Final(h2_ + size_ * 0x9E3779B97F4A7C15ull);
+        f.Size = size_ + 1;
+        return f;
+    }
+
+private:
+    static std::uint64_t Rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+    static std::uint64_t Final(std::uint64_t x)
+    {
+        x ^= x >> 33;
+        x *= 0xFF51AFD7ED558CCDull;
+        x ^= x >> 33;
+        x *= 0xC4CEB9FE1A85EC53ull;
+        x ^= x >> 33;
+        return x;
+    }
+    void Mix(std::uint64_t w)
+    {
+        h1_ = Rotl(h1_ ^ (w * 0x87C37B91114253D5ull), 31) * 0x4CF5AD432745937Full;
+        h2_ = (Rotl(h2_, 27) + (w ^ 0x52DCE729ull)) * 0x9E3779B97F4A7C15ull + 0x38495AB5ull;
+    }
+
+    std::uint64_t h1_ = 0x6A09E667F3BCC908ull, h2_ = 0xBB67AE8584CAA73Bull, size_ = 0;
+};
+
+// Guards the dialog's own replacements of the document (load, "Nouveau",
+// a restore) from being taken for the user's changes while they run.
+class CSuspendChanges {
+public:
+    explicit CSuspendChanges(int& counter) : counter_(counter) { ++counter_; }
+    ~CSuspendChanges() { --counter_; }
+    CSuspendChanges(const CSuspendChanges&) = delete;
+    CSuspendChanges& operator=(const CSuspendChanges&) = delete;
+
+private:
+    int& counter_;
+};
+
+const char16_t* const kLoadProgressText = u"Ouverture du document…";
+const char16_t* const kLoadCancelLabel = u"Annuler";
+
 } // namespace
 
-bool CMainDialog::LoadDocument(const std::string& path)
+// --- the document as a save writes it ------------------------------------------
+
+void CMainDialog::BuildDocument(GrapherDocument& doc) const
 {
-    // The whole file is read and checked first: a file that is not a valid
-    // document leaves the open one exactly as it was.
+    doc.Curves.clear();
+    doc.Curves.reserve(static_cast<std::size_t>(std::max(0, app_.curves.Count())));
+    for (int i = 1; i <= app_.curves.Count(); ++i) {
+        const CCurve* c = app_.curves.CurveAt(i);
+        if (c == nullptr)
+            continue;
+        GrapherCurveRecord rec;
+        rec.Source = NarrowText(c->Source);
+        rec.Name = NarrowText(c->Name);
+        rec.Colour = c->BaseColour;
+        CopyRange(c->TRange, rec.TRange);
+        CopyRange(c->URange, rec.URange);
+        CopyRange(c->VRange, rec.VRange);
+        doc.Curves.push_back(std::move(rec));
+    }
+    doc.XMin = XMin.Value;
+    doc.XMax = XMax.Value;
+    doc.YMin = YMin.Value;
+    doc.YMax = YMax.Value;
+    doc.XPas = XPas.Value;
+    doc.YPas = YPas.Value;
+    doc.MMin = MMin.Value;
+    doc.MMax = MMax.Value;
+    doc.MPas = MPas.Value;
+    doc.FamilySwitch = familyBox.IsCreated() && familyBox.GetCheck() ? 1 : 0;
+    doc.ViewFlags =
+        std::uint8_t((Show3D ? DOC_VIEW_3D : 0) | (ShowGrid ? DOC_VIEW_GRID : 0) | (ShowAxes ? DOC_VIEW_AXES : 0));
+    const Plot3DViewValues& v = view3D.View();
+    doc.RotZ = v.rotZ;
+    doc.RotY = v.rotY;
+    doc.RotX = v.rotX;
+    doc.OffsetX = v.offsetX;
+    doc.OffsetY = v.offsetY;
+    doc.OffsetZ = v.offsetZ;
+}
+
+DocumentFingerprint CMainDialog::Fingerprint() const
+{
     GrapherDocument doc;
-    if (ReadGrapherDocument(path.c_str(), doc) != DOC_OK)
-        return false;
+    BuildDocument(doc);
+    const std::vector<unsigned char> bytes = SerializeGrapherDocument(doc);
+    CFingerprintHasher h;
+    h.Add(bytes.data(), bytes.size());
+    for (int i = 1; i <= app_.curves.Count(); ++i)
+        if (const CCurve* c = app_.curves.CurveAt(i))
+            h.Add(c->Visible);
+    return h.Result();
+}
 
-    DeleteAllCurves();
-    DocumentPath = path;
+void CMainDialog::NoteChange()
+{
+    if (!tracking_ || suspended_ > 0)
+        return;
+    if (!changed_) {
+        if (Fingerprint() == saved_)
+            return;
+        changed_ = true;
+        UpdateTitle();
+    }
+    ++changeSerial_;
+    // The recovery copy follows within a second.
+    if (recovery_ && IsCreated() && !HasTimer(kRecoveryTimerId))
+        SetTimer(kRecoveryTimerId, 1000);
+}
 
+void CMainDialog::MarkUnchanged()
+{
+    saved_ = Fingerprint();
+    changed_ = false;
+    ++changeSerial_;
+    recoverySerial_ = changeSerial_;
+    if (recovery_)
+        recovery_->Remove();
+    if (IsCreated())
+        KillTimer(kRecoveryTimerId);
+    UpdateTitle();
+}
+
+void CMainDialog::UpdateTitle()
+{
+    // A trace owns the title while its key is held; the title comes back
+    // when the last trace ends (SetTitle).
+    if (view2D.DerivativeTraceOn() || view2D.AreaTraceOn())
+        return;
+    const std::u16string name = DocumentPath.empty() ? std::u16string() : Utf8ToWide(DocumentFileName(DocumentPath));
+    SetWindowText(DocumentTitle(BaseTitle, name, changed_));
+}
+
+// --- load and save ---------------------------------------------------------------
+
+bool CMainDialog::ApplyDocument(const GrapherDocument& doc)
+{
+    CSuspendChanges quiet(suspended_);
+    StopAllScripts();
+
+    // The new curves are made and compiled apart from the open document, so
+    // that a cancelled load leaves it exactly as it was. "[Init]" may move
+    // the 3D view or turn the background fill off: both come back on cancel.
+    const Plot3DViewValues viewBefore = view3D.View();
+    const int total = static_cast<int>(doc.Curves.size());
+    CProgress progress(this, kLoadProgressText, kLoadCancelLabel, total, ProgressDelayMs);
+    CCurveList fresh;
+    int done = 0;
     for (const GrapherCurveRecord& rec : doc.Curves) {
-        CCurve* curve = AddCurve(::WidenText(rec.Source), ::WidenText(rec.Name));
+        if (!progress.Step(done)) {
+            view3D.SetView(viewBefore);
+            RepaintShownViews();
+            return false;
+        }
+        CCurve* curve = fresh.NewCurve(::WidenText(rec.Name));
+        curve->Source = ::WidenText(rec.Source);
         curve->BaseColour = curve->DrawColour = rec.Colour;
         if (doc.HasTRange)
             CopyRange(rec.TRange, curve->TRange);
@@ -69,9 +251,26 @@ bool CMainDialog::LoadDocument(const std::string& path)
             CopyRange(rec.URange, curve->URange);
             CopyRange(rec.VRange, curve->VRange);
         }
-        // Compiled again now that its ranges are in place.
+        // Compiled with its ranges in place.
         curve->Setup(curve->PrepareSourceText());
+        if (curve->ErrorCode() != 0)
+            curve->Reset(); // no code: the curve is not drawn
+        ++done;
     }
+    if (!progress.Step(done)) {
+        view3D.SetView(viewBefore);
+        RepaintShownViews();
+        return false;
+    }
+
+    // From here on nothing can cancel: the new curves replace the old ones.
+    DeleteAllCurves();
+    std::vector<std::u16string> names;
+    names.reserve(static_cast<std::size_t>(fresh.Count()));
+    for (int i = 1; i <= fresh.Count(); ++i)
+        names.push_back(fresh.CurveAt(i)->Name);
+    app_.curves.TakeAll(fresh);
+    curveCombo.AddStrings(names); // one sorted fill, however many curves
 
     CNumberEdit* six[] = {&XMin, &XMax, &YMin, &YMax, &XPas, &YPas};
     const double values[] = {doc.XMin, doc.XMax, doc.YMin, doc.YMax, doc.XPas, doc.YPas};
@@ -107,8 +306,6 @@ bool CMainDialog::LoadDocument(const std::string& path)
         OnCurveSelected();
     }
 
-    SetWindowText(NamedTitle(BaseTitle, Utf8ToWide(DocumentFileName(path))));
-
     if (doc.ViewFlags & DOC_VIEW_3D)
         OnView3D();
     else
@@ -118,106 +315,92 @@ bool CMainDialog::LoadDocument(const std::string& path)
     return true;
 }
 
+bool CMainDialog::LoadDocument(const std::string& path)
+{
+    // The whole file is read and checked first: a file that is not a valid
+    // document leaves the open one exactly as it was.
+    GrapherDocument doc;
+    if (ReadGrapherDocument(path.c_str(), doc) != DOC_OK)
+        return false;
+    if (!ApplyDocument(doc))
+        return false;
+    DocumentPath = path;
+    MarkUnchanged();
+    return true;
+}
+
 bool CMainDialog::SaveDocument(const std::string& path)
 {
     GrapherDocument doc;
-    for (int i = 1; i <= app_.curves.Count(); ++i) {
-        const CCurve* c = app_.curves.CurveAt(i);
-        if (c == nullptr)
-            continue;
-        GrapherCurveRecord rec;
-        rec.Source = NarrowText(c->Source);
-        rec.Name = NarrowText(c->Name);
-        rec.Colour = c->BaseColour;
-        CopyRange(c->TRange, rec.TRange);
-        CopyRange(c->URange, rec.URange);
-        CopyRange(c->VRange, rec.VRange);
-        doc.Curves.push_back(std::move(rec));
-    }
-    doc.XMin = XMin.Value;
-    doc.XMax = XMax.Value;
-    doc.YMin = YMin.Value;
-    doc.YMax = YMax.Value;
-    doc.XPas = XPas.Value;
-    doc.YPas = YPas.Value;
-    doc.MMin = MMin.Value;
-    doc.MMax = MMax.Value;
-    doc.MPas = MPas.Value;
-    doc.FamilySwitch = familyBox.IsCreated() && familyBox.GetCheck() ? 1 : 0;
-    doc.ViewFlags =
-        std::uint8_t((Show3D ? DOC_VIEW_3D : 0) | (ShowGrid ? DOC_VIEW_GRID : 0) | (ShowAxes ? DOC_VIEW_AXES : 0));
-    const Plot3DViewValues& v = view3D.View();
-    doc.RotZ = v.rotZ;
-    doc.RotY = v.rotY;
-    doc.RotX = v.rotX;
-    doc.OffsetX = v.offsetX;
-    doc.OffsetY = v.offsetY;
-    doc.OffsetZ = v.offsetZ;
-
+    BuildDocument(doc);
     // The new file replaces the old one only once it is complete; a failed
     // save leaves the old file, the path and the title (with its " *").
     if (WriteGrapherDocument(path.c_str(), doc) != DOC_OK)
         return false;
     DocumentPath = path;
-    SetWindowText(NamedTitle(BaseTitle, Utf8ToWide(DocumentFileName(path))));
+    MarkUnchanged();
     return true;
 }
 
-namespace {
+// --- the question before changes are thrown away ----------------------------------
 
-// The question before unsaved changes would be thrown away. Yes saves
-// first; the answer is whether the caller may go on: after No, or after a
-// save that really happened (it is what clears the mark). A failed or
-// cancelled save keeps the changes, so the caller must stop.
-bool AskToSaveFirst(CMainDialog& dialog)
+bool CMainDialog::OfferToSave(int purpose)
 {
-    const std::u16string title = dialog.GetWindowText();
-    if (!TitleMarksChanges(title))
+    NoteChange();
+    if (!changed_)
         return true;
-    const std::u16string name = DocumentNameFromTitle(title, dialog.BaseTitle.size());
-    if (MessageBoxYesNo(&dialog, SaveQuestionText(name), kSaveQuestionCaption) != ANSWER_YES)
+    const std::u16string name = DocumentPath.empty() ? std::u16string() : Utf8ToWide(DocumentFileName(DocumentPath));
+    MessageBoxLabels labels;
+    labels.Yes = kSaveAnswerSave;
+    labels.No = kSaveAnswerDiscard;
+    labels.Cancel = kSaveAnswerCancel;
+    switch (MessageBoxYesNoCancel(this, SaveQuestionText(name, static_cast<SaveQuestionPurpose>(purpose)),
+                                  kSaveQuestionCaption, labels)) {
+    case ANSWER_YES:
+        SaveInPlace();
+        // A save that failed or was cancelled keeps the changes: stop.
+        return !changed_;
+    case ANSWER_NO:
         return true;
-    dialog.SaveInPlace();
-    return !TitleMarksChanges(dialog.GetWindowText());
+    default:
+        return false; // Escape, the close box, "Annuler"
+    }
 }
-
-} // namespace
-
-void CMainDialog::OfferToSave() { AskToSaveFirst(*this); }
 
 void CMainDialog::SaveInPlace()
 {
     StopAllScripts();
-    const std::u16string title = GetWindowText();
-    if (!TitleMarksChanges(title))
+    NoteChange();
+    if (!changed_)
         return;
-    const std::u16string name = DocumentNameFromTitle(title, BaseTitle.size());
-    if (name.empty() || DocumentPath.empty()) {
+    if (DocumentPath.empty()) {
         OnSaveDocument();
         return;
     }
-    if (SaveDocument(DocumentPath))
-        SetWindowText(NamedTitle(BaseTitle, name));
+    SaveDocument(DocumentPath);
 }
 
 void CMainDialog::OnNewDocument()
 {
     StopAllScripts();
-    if (!AskToSaveFirst(*this))
+    if (!OfferToSave(QUESTION_BEFORE_NEW))
         return;
-    DeleteAllCurves();
-    SetBackgroundFill(true);
-    AddCurve(u"", u"1");
-    SetWindowText(BaseTitle);
-    DocumentPath.clear();
-    RepaintShownViews();
-    scriptField.SetWindowText(u"");
+    {
+        CSuspendChanges quiet(suspended_);
+        DeleteAllCurves();
+        SetBackgroundFill(true);
+        AddCurve(u"", u"1");
+        DocumentPath.clear();
+        RepaintShownViews();
+        scriptField.SetWindowText(u"");
+    }
+    MarkUnchanged();
 }
 
 void CMainDialog::OnOpenDocument()
 {
     StopAllScripts();
-    if (!AskToSaveFirst(*this))
+    if (!OfferToSave(QUESTION_BEFORE_OPEN))
         return;
     std::string path;
     if (!OpenFileDialog(this, DocumentDialogOptions("Load Grapher file"), path))
@@ -250,9 +433,78 @@ void CMainDialog::OnSaveDocumentAs()
 void CMainDialog::OnClose()
 {
     // Quitting is one more way to throw changes away, so it asks the same
-    // question; a save that does not happen keeps the window open.
+    // question; Cancel, or a save that does not happen, keeps the window open.
     StopAllScripts();
-    if (!AskToSaveFirst(*this))
+    if (!OfferToSave(QUESTION_BEFORE_QUIT))
         return;
     CDialog::OnClose();
+}
+
+// --- the recovery copy -------------------------------------------------------------
+
+void CMainDialog::KeepRecoveryCopy()
+{
+    if (!recovery_)
+        return;
+    if (!changed_) {
+        recovery_->Remove();
+        return;
+    }
+    if (recovery_->HasCopy() && recoverySerial_ == changeSerial_)
+        return;
+    GrapherDocument doc;
+    BuildDocument(doc);
+    if (recovery_->Write(DocumentPath, SerializeGrapherDocument(doc)))
+        recoverySerial_ = changeSerial_;
+}
+
+bool CMainDialog::RestoreRecoveredDocument(const std::vector<unsigned char>& bytes, const std::string& documentPath)
+{
+    GrapherDocument doc;
+    if (ParseGrapherDocument(bytes.data(), bytes.size(), doc) != DOC_OK)
+        return false;
+    if (!ApplyDocument(doc))
+        return false;
+    DocumentPath = documentPath;
+    // Nothing says what the document's file holds now: the restored work
+    // counts as unsaved until it is saved.
+    saved_ = DocumentFingerprint{};
+    changed_ = true;
+    ++changeSerial_;
+    UpdateTitle();
+    KeepRecoveryCopy();
+    return true;
+}
+
+void CMainDialog::OfferRecovery()
+{
+    if (!recovery_)
+        return;
+    std::vector<RecoveredDocument> copies = recovery_->FindLeftCopies();
+    bool restored = false;
+    for (RecoveredDocument& copy : copies) {
+        if (restored) {
+            recovery_->ReleaseLeftCopy(copy); // offered at the next start
+            continue;
+        }
+        const std::u16string name =
+            copy.DocumentPath.empty() ? std::u16string() : Utf8ToWide(DocumentFileName(copy.DocumentPath));
+        std::u16string text = u"Grafivo s'est arrêté sans enregistrer les modifications";
+        text += name.empty() ? u" d'un nouveau document." : u" de « " + name + u" ».";
+        text += u" Les restaurer ?";
+        MessageBoxLabels labels;
+        labels.Yes = u"Restaurer";
+        labels.No = u"Supprimer";
+        labels.Cancel = u"Plus tard";
+        const int answer = MessageBoxYesNoCancel(this, text, u"Récupération", labels);
+        if (answer == ANSWER_YES && RestoreRecoveredDocument(copy.Bytes, copy.DocumentPath)) {
+            restored = true;
+            // The restored work lives in this session's copy from now on.
+            recovery_->DeleteLeftCopy(copy);
+        } else if (answer == ANSWER_NO) {
+            recovery_->DeleteLeftCopy(copy);
+        } else {
+            recovery_->ReleaseLeftCopy(copy);
+        }
+    }
 }

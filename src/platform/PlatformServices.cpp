@@ -2,18 +2,26 @@
 
 #include "platform/PlatformInternal.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-int g_presetAnswer = 0;
-MessageBoxRecord g_lastQuestion;
+MessageBoxHandler g_messageBoxHandler;
 bool g_fileAnswerSet = false;
 bool g_fileAnswerOk = false;
 std::string g_fileAnswerPath;
@@ -81,24 +89,81 @@ QWidget* DialogParentWidget(CWindow* owner)
 
 } // namespace platform
 
-int MessageBoxYesNo(CWindow* owner, const WideText& text, const WideText& caption)
+namespace {
+
+int RunMessageBox(const MessageBoxRequest& request)
 {
-    g_lastQuestion.Text = text;
-    g_lastQuestion.Caption = caption;
-    ++g_lastQuestion.Count;
-    if (g_presetAnswer == ANSWER_YES || g_presetAnswer == ANSWER_NO)
-        return g_presetAnswer;
-    if (!PlatformStarted() || PlatformIsHeadless())
+    if (g_messageBoxHandler)
+        return g_messageBoxHandler(request);
+    if (!PlatformStarted())
+        return request.Kind == MESSAGE_YES_NO_CANCEL ? ANSWER_CANCEL
+               : request.Kind == MESSAGE_YES_NO      ? ANSWER_NO
+                                                     : ANSWER_OK;
+
+    QMessageBox box(request.Kind == MESSAGE_OK ? QMessageBox::Warning : QMessageBox::Question,
+                    platform::ToQString(request.Caption), platform::ToQString(request.Text), QMessageBox::NoButton,
+                    platform::DialogParentWidget(request.Owner));
+    const auto label = [](QAbstractButton* b, const WideText& text) {
+        if (b && !text.empty())
+            b->setText(platform::ToQString(text));
+    };
+    if (request.Kind == MESSAGE_OK) {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        box.exec();
+        return ANSWER_OK;
+    }
+    const bool three = request.Kind == MESSAGE_YES_NO_CANCEL;
+    box.setStandardButtons(three ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                                 : QMessageBox::Yes | QMessageBox::No);
+    label(box.button(QMessageBox::Yes), request.Labels.Yes);
+    label(box.button(QMessageBox::No), request.Labels.No);
+    if (three)
+        label(box.button(QMessageBox::Cancel), request.Labels.Cancel);
+    box.setDefaultButton(QMessageBox::Yes);
+    // Escape and the close box take the escape button.
+    box.setEscapeButton(three ? QMessageBox::Cancel : QMessageBox::No);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == box.button(QMessageBox::Yes))
+        return ANSWER_YES;
+    if (clicked == box.button(QMessageBox::No))
         return ANSWER_NO;
-    const auto choice =
-        QMessageBox::question(platform::DialogParentWidget(owner), platform::ToQString(caption),
-                              platform::ToQString(text), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    return choice == QMessageBox::Yes ? ANSWER_YES : ANSWER_NO;
+    return three ? ANSWER_CANCEL : ANSWER_NO;
 }
 
-void SetMessageBoxAnswerForTests(int answer) { g_presetAnswer = answer; }
+MessageBoxRequest Request(CWindow* owner, const WideText& text, const WideText& caption, MessageBoxKind kind,
+                          const MessageBoxLabels& labels)
+{
+    MessageBoxRequest r;
+    r.Owner = owner;
+    r.Text = text;
+    r.Caption = caption;
+    r.Kind = kind;
+    r.Labels = labels;
+    return r;
+}
 
-const MessageBoxRecord& LastMessageBoxForTests() { return g_lastQuestion; }
+} // namespace
+
+int MessageBoxYesNo(CWindow* owner, const WideText& text, const WideText& caption, const MessageBoxLabels& labels)
+{
+    const int answer = RunMessageBox(Request(owner, text, caption, MESSAGE_YES_NO, labels));
+    return answer == ANSWER_YES ? ANSWER_YES : ANSWER_NO;
+}
+
+int MessageBoxYesNoCancel(CWindow* owner, const WideText& text, const WideText& caption, const MessageBoxLabels& labels)
+{
+    const int answer = RunMessageBox(Request(owner, text, caption, MESSAGE_YES_NO_CANCEL, labels));
+    return answer == ANSWER_YES || answer == ANSWER_NO ? answer : ANSWER_CANCEL;
+}
+
+void MessageBoxWarning(CWindow* owner, const WideText& text, const WideText& caption)
+{
+    RunMessageBox(Request(owner, text, caption, MESSAGE_OK, {}));
+}
+
+void SetMessageBoxHandler(MessageBoxHandler handler) { g_messageBoxHandler = std::move(handler); }
 
 bool OpenFileDialog(CWindow* owner, const FileDialogOptions& options, std::string& path)
 {
@@ -125,6 +190,76 @@ void ClearFileDialogAnswerForTests()
 }
 
 const FileDialogOptions& LastFileDialogOptions() { return g_lastOptions; }
+
+namespace {
+
+class ProgressWindow : public QDialog {
+public:
+    ProgressWindow(QWidget* parent, const QString& text, const QString& cancel, int total) : QDialog(parent)
+    {
+        setWindowTitle(text);
+        setWindowModality(Qt::ApplicationModal);
+        auto* layout = new QVBoxLayout(this);
+        label = new QLabel(text, this);
+        bar = new QProgressBar(this);
+        bar->setRange(0, total > 0 ? total : 0);
+        button = new QPushButton(cancel.isEmpty() ? QStringLiteral("Cancel") : cancel, this);
+        layout->addWidget(label);
+        layout->addWidget(bar);
+        layout->addWidget(button);
+        // Escape and the close box reject the dialog; so does the button.
+        QObject::connect(button, &QPushButton::clicked, this, &QDialog::reject);
+        QObject::connect(this, &QDialog::rejected, this, [this] { cancelled = true; });
+    }
+    QLabel* label;
+    QProgressBar* bar;
+    QPushButton* button;
+    bool cancelled = false;
+};
+
+} // namespace
+
+CProgress::CProgress(CWindow* owner, const WideText& text, const WideText& cancelLabel, int total, uint32_t delayMs)
+    : owner_(owner),
+      text_(text),
+      cancelLabel_(cancelLabel),
+      total_(total),
+      delayMs_(delayMs),
+      start_(GetTickCountMs())
+{}
+
+CProgress::~CProgress()
+{
+    if (auto* w = static_cast<ProgressWindow*>(window_)) {
+        w->hide();
+        delete w;
+    }
+}
+
+bool CProgress::Step(int done)
+{
+    if (cancelled_ || !PlatformStarted())
+        return !cancelled_;
+    const uint32_t now = GetTickCountMs();
+    if (!window_) {
+        if (now - start_ < delayMs_)
+            return true;
+        auto* w = new ProgressWindow(platform::DialogParentWidget(owner_), platform::ToQString(text_),
+                                     platform::ToQString(cancelLabel_), total_);
+        w->show();
+        window_ = w;
+        lastPoll_ = now - 100;
+    }
+    auto* w = static_cast<ProgressWindow*>(window_);
+    // The bar and the keys a few dozen times a second are enough.
+    if (now - lastPoll_ < 30)
+        return true;
+    lastPoll_ = now;
+    w->bar->setValue(std::min(done, total_));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    cancelled_ = w->cancelled;
+    return !cancelled_;
+}
 
 CWaitCursor::CWaitCursor()
 {

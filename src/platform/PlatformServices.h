@@ -5,6 +5,7 @@
 #include "platform/PlatformTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CWindow;
@@ -17,20 +18,40 @@ uint32_t GetTickCountMs();
 uint32_t GetCoarseTickCountMs();
 void SleepMs(uint32_t milliseconds);
 
-// Yes/No question. Returns ANSWER_YES or ANSWER_NO.
-enum MessageBoxAnswer : int { ANSWER_YES = 6, ANSWER_NO = 7 };
-int MessageBoxYesNo(CWindow* owner, const WideText& text, const WideText& caption);
-// Tests: the next questions are answered with this without showing
-// anything (0 restores real questions). Headless runs without a preset
-// answer get ANSWER_NO.
-void SetMessageBoxAnswerForTests(int answer);
-// Tests: the words of the questions asked so far (answered or not).
-struct MessageBoxRecord {
+// Message boxes. Every box is modal and runs the message loop until it is
+// answered. Answers keep the handheld's numbers.
+enum MessageBoxAnswer : int { ANSWER_OK = 1, ANSWER_CANCEL = 2, ANSWER_YES = 6, ANSWER_NO = 7 };
+enum MessageBoxKind : int { MESSAGE_OK, MESSAGE_YES_NO, MESSAGE_YES_NO_CANCEL };
+
+// The words of the buttons; an empty one keeps the platform's own word.
+struct MessageBoxLabels {
+    WideText Yes, No, Cancel;
+};
+
+// Yes/No question: ANSWER_YES or ANSWER_NO; Escape and the close box
+// answer No.
+int MessageBoxYesNo(CWindow* owner, const WideText& text, const WideText& caption, const MessageBoxLabels& labels = {});
+// Three answers: ANSWER_YES, ANSWER_NO or ANSWER_CANCEL; Escape and the
+// close box answer Cancel, so a question dismissed without a choice never
+// counts as either of the other two.
+int MessageBoxYesNoCancel(CWindow* owner, const WideText& text, const WideText& caption,
+                          const MessageBoxLabels& labels = {});
+// A message with one OK button (a failure the user should know of).
+void MessageBoxWarning(CWindow* owner, const WideText& text, const WideText& caption);
+
+// Everything a box is asked to show.
+struct MessageBoxRequest {
+    CWindow* Owner = nullptr;
     WideText Text;
     WideText Caption;
-    int Count = 0; // questions asked since the program started
+    MessageBoxKind Kind = MESSAGE_OK;
+    MessageBoxLabels Labels;
 };
-const MessageBoxRecord& LastMessageBoxForTests();
+// What answers instead of the real boxes: it is handed each request and
+// returns the answer. An empty handler brings the real boxes back. A test
+// harness installs one so that nothing waits for a user.
+using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
+void SetMessageBoxHandler(MessageBoxHandler handler);
 
 // Open and save file dialogs. The filter is "Description|*.ext|...|" as pairs
 // separated by "|"; defaultExtension (without dot) is added to a saved name
@@ -59,6 +80,32 @@ public:
     ~CWaitCursor();
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
+// Progress of long work done inside a handler. Nothing shows until the work
+// has lasted delayMs; then a small modal window shows the text, a bar and a
+// cancel button. Escape, the button and the close box cancel. Step runs
+// the message loop of that window only, so no other handler of the program
+// runs meanwhile except paints and timers.
+class CProgress {
+public:
+    CProgress(CWindow* owner, const WideText& text, const WideText& cancelLabel, int total, uint32_t delayMs);
+    ~CProgress();
+    CProgress(const CProgress&) = delete;
+    CProgress& operator=(const CProgress&) = delete;
+
+    // done of total so far; false once the user has cancelled.
+    bool Step(int done);
+    bool Cancelled() const { return cancelled_; }
+    bool Shown() const { return window_ != nullptr; }
+
+private:
+    CWindow* owner_;
+    WideText text_, cancelLabel_;
+    int total_;
+    uint32_t delayMs_, start_, lastPoll_ = 0;
+    bool cancelled_ = false;
+    void* window_ = nullptr; // the platform's window, once shown
 };
 
 // Display scale: every window is shown at this whole-number factor; logical

@@ -3,12 +3,16 @@
 #include "platform/Keys.h"
 #include "platform/PlatformInternal.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace {
 
@@ -156,4 +160,41 @@ void TestFlush()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+void TestAnswerNextModal(int virtualKey, TestModalSeen* seen)
+{
+    auto* timer = new QTimer(qApp);
+    auto* waited = new int(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, virtualKey, seen] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible()) {
+            if (++*waited < 500)
+                return;
+        } else {
+            if (seen) {
+                seen->Seen = true;
+                seen->Caption = platform::FromQString(box->windowTitle());
+                seen->Buttons.clear();
+                if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                    seen->Text = platform::FromQString(message->text());
+                    for (QAbstractButton* b : message->buttons())
+                        seen->Buttons.push_back(platform::FromQString(b->text()));
+                }
+            }
+            if (virtualKey != 0) {
+                const int key = platform::QtKeyFromVirtualKey(virtualKey);
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QCoreApplication::sendEvent(box, &press);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+                QCoreApplication::sendEvent(box, &release);
+            } else {
+                box->close();
+            }
+        }
+        timer->stop();
+        timer->deleteLater();
+        delete waited;
+    });
+    timer->start(10);
 }

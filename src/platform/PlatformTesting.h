@@ -5,6 +5,8 @@
 
 #include "platform/Window.h"
 
+#include <vector>
+
 class CDialog;
 
 // A key press (down) or release (up). modifiers: PEN_FLAG_SHIFT and
@@ -31,3 +33,16 @@ void TestResizeClient(CWindow& topLevel, int width, int height);
 void TestRunFor(uint32_t milliseconds);
 // Runs everything that is waiting now (posted messages and paints).
 void TestFlush();
+
+// What the next modal window showed, once it has been answered.
+struct TestModalSeen {
+    bool Seen = false;
+    WideText Caption;
+    WideText Text;
+    std::vector<WideText> Buttons; // the words of its buttons
+};
+// Answers the next modal window (a message box, a progress window), once it
+// is up, as the user would: with a key press of virtualKey (KEY_ESCAPE ...),
+// or through its close box when virtualKey is 0. Gives up after about five
+// seconds without one. seen, when given, must outlive the window.
+void TestAnswerNextModal(int virtualKey, TestModalSeen* seen = nullptr);

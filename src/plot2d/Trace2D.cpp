@@ -52,6 +52,9 @@ void CPlot2DWnd::TraceKeyDown(unsigned flag)
 {
     if (traceFlags & flag)
         return; // key repeat
+    // With the other trace already on, the title holds its readout: the
+    // title to come back to was kept when the first trace began.
+    const bool firstTrace = (traceFlags & (DerivativeTrace | AreaTrace)) == 0;
     traceFlags |= flag;
     if (host_ == nullptr)
         return;
@@ -81,7 +84,8 @@ void CPlot2DWnd::TraceKeyDown(unsigned flag)
             }
         }
     }
-    savedTitle = host_->Title();
+    if (firstTrace)
+        savedTitle = host_->Title();
 }
 
 void CPlot2DWnd::TraceKeyUp(unsigned flag)
@@ -96,7 +100,9 @@ void CPlot2DWnd::TraceKeyUp(unsigned flag)
         else
             DrawAreaPolygon(current, true, false, lastPoint.x);
     }
-    host_->SetTitle(savedTitle);
+    // The readout stays while the other trace is still held.
+    if ((traceFlags & (DerivativeTrace | AreaTrace)) == 0)
+        host_->SetTitle(savedTitle);
     host_->RepaintShownViews();
 }
 

@@ -456,17 +456,15 @@ TEST_F(ShellTest, ScriptChangeCompilesAndMarksTheTitle)
     EXPECT_EQ(WideToUtf8(c->Source), "y=(x;");
 }
 
-TEST_F(ShellTest, CaseChangeRecompilesWithoutTheMark)
+TEST_F(ShellTest, CaseChangeRecompilesAndMarksTheTitle)
 {
     CMainDialog& d = OpenDialog();
     app->CurrentCurve->Source = u"y=x;";
+    d.MarkUnchanged();
     d.scriptField.SetWindowText(u"Y=X;");
-    EXPECT_EQ(Text(d), "Grafivo");
+    EXPECT_EQ(Text(d), "Grafivo *") << "a save would write other bytes";
     EXPECT_TRUE(app->CurrentCurve->HasCode());
-
-    d.SetWindowText(u"Grafivo : a*b.crb"); // a title with a star never gets the mark
-    d.scriptField.SetWindowText(u"y=2*x;");
-    EXPECT_EQ(Text(d), "Grafivo : a*b.crb");
+    EXPECT_EQ(WideToUtf8(app->CurrentCurve->Source), "Y=X;");
 }
 
 TEST_F(ShellTest, BraceAndReturnIndent)

@@ -11,6 +11,7 @@
 #include "resources/ResourceIds.h"
 #include "curves/Curve.h"
 #include "platform/PlatformServices.h"
+#include "platform/testmain/TestAnswers.h"
 
 namespace fs = std::filesystem;
 using namespace res;
@@ -273,14 +274,15 @@ TEST_F(DocumentTest, TitleFollowsNewChangedNamedAndSaved)
     EXPECT_EQ(d.DocumentPath, "");
     d.scriptField.SetWindowText(u"y=sin(x);");
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo *");
-    EXPECT_EQ(U8(SaveQuestionText(DocumentNameFromTitle(d.GetWindowText(), d.BaseTitle.size()))), "Save before quit ?");
+    EXPECT_EQ(U8(SaveQuestionText(DocumentNameFromTitle(d.GetWindowText(), d.BaseTitle.size()), QUESTION_BEFORE_QUIT)),
+              "Enregistrer les modifications avant de quitter ?");
 
     ASSERT_TRUE(d.LoadDocument(P("x.crb")));
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : x.crb");
     d.scriptField.SetWindowText(u"y=2*x;");
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : x.crb *");
-    EXPECT_EQ(U8(SaveQuestionText(DocumentNameFromTitle(d.GetWindowText(), d.BaseTitle.size()))),
-              "Save x.crb before quit ?");
+    EXPECT_EQ(U8(SaveQuestionText(DocumentNameFromTitle(d.GetWindowText(), d.BaseTitle.size()), QUESTION_BEFORE_QUIT)),
+              "Enregistrer les modifications de « x.crb » avant de quitter ?");
     d.scriptField.SetWindowText(u"y=3*x;");
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : x.crb *") << "one mark only";
 
@@ -301,14 +303,15 @@ TEST_F(DocumentTest, TheQuestionNamesTheDocumentOnlyWhenItHasOne)
     SetFileDialogAnswerForTests(false, "");
     d.OnCommand(ID_OPEN, 0);
     EXPECT_EQ(LastMessageBoxForTests().Count, before + 1);
-    EXPECT_EQ(U8(LastMessageBoxForTests().Caption), "Save before ?");
-    EXPECT_EQ(U8(LastMessageBoxForTests().Text), "Save before quit ?");
+    EXPECT_EQ(U8(LastMessageBoxForTests().Caption), "Modifications non enregistrées");
+    EXPECT_EQ(U8(LastMessageBoxForTests().Text), "Enregistrer les modifications avant d'ouvrir un autre document ?");
 
     ASSERT_TRUE(d.LoadDocument(P("x.crb")));
     d.scriptField.SetWindowText(u"y=2;");
     d.OnCommand(ID_NEW, 0);
-    EXPECT_EQ(U8(LastMessageBoxForTests().Text), "Save x.crb before quit ?");
-    EXPECT_EQ(U8(LastMessageBoxForTests().Caption), "Save before ?");
+    EXPECT_EQ(U8(LastMessageBoxForTests().Text),
+              "Enregistrer les modifications de « x.crb » avant de commencer un nouveau document ?");
+    EXPECT_EQ(U8(LastMessageBoxForTests().Caption), "Modifications non enregistrées");
 }
 
 TEST_F(DocumentTest, DocumentNameFromTitleRows)
@@ -328,9 +331,11 @@ TEST_F(DocumentTest, DocumentNameFromTitleRows)
     };
     for (const Row& r : rows)
         EXPECT_EQ(U8(DocumentNameFromTitle(r.title, 7)), r.name) << U8(r.title);
-    EXPECT_EQ(U8(SaveQuestionText(u"")), "Save before quit ?");
-    EXPECT_EQ(U8(SaveQuestionText(u"a.crb")), "Save a.crb before quit ?");
-    EXPECT_EQ(U8(kSaveQuestionCaption), "Save before ?");
+    EXPECT_EQ(U8(SaveQuestionText(u"", QUESTION_BEFORE_OPEN)),
+              "Enregistrer les modifications avant d'ouvrir un autre document ?");
+    EXPECT_EQ(U8(SaveQuestionText(u"a.crb", QUESTION_BEFORE_QUIT)),
+              "Enregistrer les modifications de « a.crb » avant de quitter ?");
+    EXPECT_EQ(U8(kSaveQuestionCaption), "Modifications non enregistrées");
 }
 
 TEST_F(DocumentTest, YesSavesANamedDocumentInPlaceBeforeNew)

@@ -5,6 +5,7 @@
 #include "platform/Menu.h"
 #include "platform/MenuBar.h"
 #include "platform/PlatformServices.h"
+#include "platform/testmain/TestAnswers.h"
 #include "platform/PlatformTesting.h"
 #include "platform/SettingsStore.h"
 

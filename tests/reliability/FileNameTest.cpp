@@ -12,6 +12,7 @@
 #include "resources/ResourceIds.h"
 #include "curves/Curve.h"
 #include "platform/PlatformServices.h"
+#include "platform/testmain/TestAnswers.h"
 
 namespace fs = std::filesystem;
 using namespace res;
