@@ -1,6 +1,6 @@
 # Documents, the colour picker, the splash and the credits.
 grafivo_add_test(test_document_format test_document_format.cpp)
-target_link_libraries(test_document_format PRIVATE grafivo_app)
+target_link_libraries(test_document_format PRIVATE grafivo_document)
 
 grafivo_add_gui_test(test_document_dialog test_document_dialog.cpp)
 target_link_libraries(test_document_dialog PRIVATE grafivo_app)
