@@ -42,6 +42,98 @@
 #include <cstdint>
 #include <cstring>
 
+// Binary operators, then terminators, by index k of the word T_OPERATOR + k:
+// name, text, priority. The compiler looks for the first character of a
+// text after an operand; the evaluator uses the priority (0: a terminator,
+// which applies every operator that waits). The argument A goes through to
+// X unchanged, for expansions that need one of their own.
+#define GRAFIVO_BINARY_OPERATORS(X, A)                                                                                 \
+    X(A, OP_EQUAL, "==", 2)                                                                                            \
+    X(A, OP_NOT_EQUAL, "!=", 2)                                                                                        \
+    X(A, OP_LESS, "<", 3)                                                                                              \
+    X(A, OP_GREATER, ">", 3)                                                                                           \
+    X(A, OP_LESS_EQUAL, "<=", 3)                                                                                       \
+    X(A, OP_GREATER_EQUAL, ">=", 3)                                                                                    \
+    X(A, OP_ADD, "+", 4)                                                                                               \
+    X(A, OP_SUBTRACT, "-", 4)                                                                                          \
+    X(A, OP_MODULO, "%", 5)                                                                                            \
+    X(A, OP_MULTIPLY, "*", 6)                                                                                          \
+    X(A, OP_DIVIDE, "/", 6)                                                                                            \
+    X(A, OP_POWER, "^", 8)                                                                                             \
+    X(A, OP_AND, "&", 1)                                                                                               \
+    X(A, OP_OR, "|", 1)
+// k = 17 is the end of the text, which has no character.
+#define GRAFIVO_TERMINATORS(X, A)                                                                                      \
+    X(A, OP_CLOSE, ")", 0)                                                                                             \
+    X(A, OP_COMMA, ",", 0)                                                                                             \
+    X(A, OP_SEMICOLON, ";", 0)                                                                                         \
+    X(A, OP_END, "", 0)
+
+enum EOperator : uint8_t {
+#define GRAFIVO_OPERATOR_ENUM(a, name, text, priority) name,
+    GRAFIVO_BINARY_OPERATORS(GRAFIVO_OPERATOR_ENUM, ) GRAFIVO_TERMINATORS(GRAFIVO_OPERATOR_ENUM, )
+#undef GRAFIVO_OPERATOR_ENUM
+};
+
+struct OperatorInfo {
+    const char* Text;
+    uint8_t Priority;
+};
+
+constexpr OperatorInfo Operators[] = {
+#define GRAFIVO_OPERATOR_INFO(a, name, text, priority) {text, priority},
+    GRAFIVO_BINARY_OPERATORS(GRAFIVO_OPERATOR_INFO, ) GRAFIVO_TERMINATORS(GRAFIVO_OPERATOR_INFO, )
+#undef GRAFIVO_OPERATOR_INFO
+};
+constexpr int OPERATOR_COUNT = sizeof(Operators) / sizeof(Operators[0]);
+constexpr int BINARY_OPERATOR_COUNT = OP_CLOSE;
+
+// Assignment kinds, k of the word T_ASSIGN + k: name, text. Assign() in
+// ScriptOperators.h combines the value with the cell.
+#define GRAFIVO_ASSIGN_KINDS(X, A)                                                                                     \
+    X(A, ASSIGN_SET, "=")                                                                                              \
+    X(A, ASSIGN_ADD, "+=")                                                                                             \
+    X(A, ASSIGN_SUBTRACT, "-=")                                                                                        \
+    X(A, ASSIGN_MULTIPLY, "*=")                                                                                        \
+    X(A, ASSIGN_DIVIDE, "/=")                                                                                          \
+    X(A, ASSIGN_MODULO, "%=")
+
+enum EAssignKind : uint8_t {
+#define GRAFIVO_ASSIGN_ENUM(a, name, text) name,
+    GRAFIVO_ASSIGN_KINDS(GRAFIVO_ASSIGN_ENUM, )
+#undef GRAFIVO_ASSIGN_ENUM
+};
+
+constexpr const char* AssignTexts[] = {
+#define GRAFIVO_ASSIGN_TEXT(a, name, text) text,
+    GRAFIVO_ASSIGN_KINDS(GRAFIVO_ASSIGN_TEXT, )
+#undef GRAFIVO_ASSIGN_TEXT
+};
+constexpr int ASSIGN_KIND_COUNT = sizeof(AssignTexts) / sizeof(AssignTexts[0]);
+
+// The first character of each text, zero-terminated, for strchr: the
+// compiler's operator characters (index k, except that "<=" and ">=" are
+// found as "<" and ">" first) and its compound assignment characters
+// (index k - 1).
+template <int N>
+struct FirstCharacters {
+    char Of[N + 1];
+    constexpr FirstCharacters(const char* const* texts, int first) : Of()
+    {
+        for (int i = 0; i < N; ++i)
+            Of[i] = texts[first + i][0];
+    }
+};
+constexpr const char* OperatorTexts[] = {
+#define GRAFIVO_OPERATOR_TEXT(a, name, text, priority) text,
+    GRAFIVO_BINARY_OPERATORS(GRAFIVO_OPERATOR_TEXT, ) GRAFIVO_TERMINATORS(GRAFIVO_OPERATOR_TEXT, )
+#undef GRAFIVO_OPERATOR_TEXT
+};
+inline constexpr FirstCharacters<OP_END> OperatorCharacterTable{OperatorTexts, 0};
+inline constexpr const char* OperatorCharacters = OperatorCharacterTable.Of;
+inline constexpr FirstCharacters<ASSIGN_KIND_COUNT - 1> AssignCharacterTable{AssignTexts, 1};
+inline constexpr const char* AssignCharacters = AssignCharacterTable.Of;
+
 // Operand shape of a code word: what follows it in the code.
 enum ECodeShape : uint8_t {
     SHAPE_NONE,       // nothing
@@ -58,12 +150,12 @@ enum ECodeShape : uint8_t {
 // name, first word, number of words in the range, shape
 #define GRAFIVO_CODE_WORDS(X)                                                                                          \
     X(T_CALL, 0xFE00, 0x80, SHAPE_ARGUMENTS)                                                                           \
-    X(T_OPERATOR, 0xFE80, 14, SHAPE_OPERAND)                                                                           \
+    X(T_OPERATOR, 0xFE80, BINARY_OPERATOR_COUNT, SHAPE_OPERAND)                                                        \
     X(T_CLOSE, 0xFE8E, 1, SHAPE_NONE)                                                                                  \
     X(T_COMMA, 0xFE8F, 1, SHAPE_NONE)                                                                                  \
     X(T_SEMICOLON, 0xFE90, 1, SHAPE_NONE)                                                                              \
     X(T_END_PROGRAM, 0xFE91, 1, SHAPE_NONE)                                                                            \
-    X(T_ASSIGN, 0xFEA0, 6, SHAPE_ASSIGNMENT)                                                                           \
+    X(T_ASSIGN, 0xFEA0, ASSIGN_KIND_COUNT, SHAPE_ASSIGNMENT)                                                           \
     X(T_NEGATE, 0xFEA6, 1, SHAPE_OPERAND)                                                                              \
     X(T_NOT, 0xFEA7, 1, SHAPE_OPERAND)                                                                                 \
     X(T_GROUP, 0xFEA8, 1, SHAPE_EXPRESSION)                                                                            \
@@ -98,48 +190,6 @@ constexpr CodeWordInfo CodeWords[] = {
 };
 constexpr int CODE_WORD_KINDS = sizeof(CodeWords) / sizeof(CodeWords[0]);
 
-// Operators and terminators by index k of the word T_OPERATOR + k. The text
-// column is what the compiler reads; the priority is what the evaluator uses.
-struct OperatorInfo {
-    const char* Text;
-    uint8_t Priority;
-};
-
-constexpr OperatorInfo Operators[] = {
-    {"==", 2}, {"!=", 2}, {"<", 3}, {">", 3}, {"<=", 3}, {">=", 3}, {"+", 4}, {"-", 4}, {"%", 5},
-    {"*", 6},  {"/", 6},  {"^", 8}, {"&", 1}, {"|", 1},  {")", 0},  {",", 0}, {";", 0}, {"", 0},
-};
-constexpr int OPERATOR_COUNT = sizeof(Operators) / sizeof(Operators[0]);
-constexpr int BINARY_OPERATOR_COUNT = 14;
-
-// The compiler's operator characters: the index of the character found after
-// an operand is k, except that "<=" and ">=" become 4 and 5.
-constexpr char OperatorCharacters[] = "=!<><>+-%*/^&|),;";
-
-enum EOperator : uint8_t {
-    OP_EQUAL,
-    OP_NOT_EQUAL,
-    OP_LESS,
-    OP_GREATER,
-    OP_LESS_EQUAL,
-    OP_GREATER_EQUAL,
-    OP_ADD,
-    OP_SUBTRACT,
-    OP_MODULO,
-    OP_MULTIPLY,
-    OP_DIVIDE,
-    OP_POWER,
-    OP_AND,
-    OP_OR,
-    OP_CLOSE,
-    OP_COMMA,
-    OP_SEMICOLON,
-    OP_END,
-};
-
-// Compound assignment characters, k - 1 of T_ASSIGN + k.
-constexpr char AssignCharacters[] = "+-*/%";
-
 // The ranges of the table must lie in 16 bits, in ascending order, and
 // never overlap, or a word could decode as two things.
 constexpr bool CodeRangesAreOrdered()
@@ -154,9 +204,21 @@ constexpr bool CodeRangesAreOrdered()
 }
 static_assert(CodeRangesAreOrdered(), "code-word ranges must be ascending, disjoint 16-bit ranges");
 
-static_assert(OPERATOR_COUNT == OP_END + 1, "one operator entry per index 0..17");
-static_assert(sizeof(OperatorCharacters) - 1 == OP_SEMICOLON + 1, "one character per index 0..16");
-static_assert(T_ASSIGN + sizeof(AssignCharacters) - 1 == T_NEGATE - 1, "T_ASSIGN + 0..5");
+static_assert(OPERATOR_COUNT == OP_END + 1 && OPERATOR_COUNT == 18, "binary operators 0..13, terminators 14..17");
+static_assert(T_OPERATOR + BINARY_OPERATOR_COUNT == T_CLOSE, "the terminators follow the binary operators");
+static_assert(T_ASSIGN + ASSIGN_KIND_COUNT == T_NEGATE, "T_ASSIGN + 0..5");
+// The compiler finds "<" and ">" before "<=" and ">=", and takes the second
+// character of those itself.
+constexpr bool OperatorCharactersAreDistinct()
+{
+    for (int k = 0; k < OP_END; ++k)
+        for (int j = 0; j < k; ++j)
+            if (OperatorCharacters[j] == OperatorCharacters[k] && !(k == OP_LESS_EQUAL && j == OP_LESS) &&
+                !(k == OP_GREATER_EQUAL && j == OP_GREATER))
+                return false;
+    return OperatorTexts[OP_END][0] == 0;
+}
+static_assert(OperatorCharactersAreDistinct(), "one operator per first character, but for <= and >=");
 
 // The largest priority an operator may have; the evaluator sizes its
 // per-level stacks from the number of distinct positive priorities.

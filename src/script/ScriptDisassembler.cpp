@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "script/ScriptCodes.h"
+#include "script/ScriptPostfix.h"
 
 namespace {
 
@@ -14,6 +15,27 @@ const CodeWordInfo* Find(uint16_t word)
             return &info;
     return nullptr;
 }
+
+// The fields of a postfix operation in the order a listing shows them.
+struct OperandField {
+    uint16_t Flag;
+    const char* Format;
+    int (*Read)(const PostfixOp&);
+};
+constexpr OperandField OperandFields[] = {
+    {OPND_K_SLOT, " slot %d", [](const PostfixOp& o) { return static_cast<int>(o.K); }},
+    {OPND_SLOT, " slot %d", [](const PostfixOp& o) { return static_cast<int>(o.Slot); }},
+    {OPND_VALUE, " %.17g", nullptr},
+    {OPND_K_COUNT, " args %d", [](const PostfixOp& o) { return static_cast<int>(o.K); }},
+    {OPND_FUNCTION, " function %d", [](const PostfixOp& o) { return static_cast<int>(o.Target); }},
+    {OPND_SECTION, " section %d", [](const PostfixOp& o) { return static_cast<int>(o.Target); }},
+    {OPND_CODE, " code %d", [](const PostfixOp& o) { return static_cast<int>(o.Code); }},
+    {OPND_LEVEL, " level %d", [](const PostfixOp& o) { return static_cast<int>(o.Level); }},
+    {OPND_TARGET, " -> %d", [](const PostfixOp& o) { return static_cast<int>(o.Target); }},
+    {OPND_AFTER, " until %d", [](const PostfixOp& o) { return static_cast<int>(o.Slot); }},
+    {OPND_BUILTIN, " builtin", [](const PostfixOp&) { return 0; }},
+    {OPND_K_TARGET, " to slot %d", [](const PostfixOp& o) { return static_cast<int>(o.K); }},
+};
 
 } // namespace
 
@@ -60,6 +82,44 @@ std::string DisassembleCode(const uint16_t* Code, int Length)
             std::snprintf(line, sizeof line, "%d: %s\n", at, info->Name);
             ++i;
         }
+        out += line;
+    }
+    return out;
+}
+
+std::string DisassemblePostfix(const PostfixOp* Ops, int Count)
+{
+    std::string out;
+    char line[160];
+    for (int i = 0; i < Count; ++i) {
+        const PostfixOp& o = Ops[i];
+        if (o.Op >= POSTFIX_OP_KINDS) {
+            std::snprintf(line, sizeof line, "%d: unknown %d\n", i, o.Op);
+            out += line;
+            continue;
+        }
+        const PostfixFamilyInfo& f = PostfixFamilies[PostfixOpOf.Family[o.Op]];
+        const int k = MemberOf(o.Op);
+        int n = std::snprintf(line, sizeof line, "%d: %s", i, f.Name);
+        const auto add = [&](const char* format, auto... values) {
+            if (n >= 0 && n < static_cast<int>(sizeof line))
+                n += std::snprintf(line + n, sizeof line - n, format, values...);
+        };
+        if (f.Family == FAMILY_OPERATOR)
+            add(" \"%s\"", Operators[k].Text);
+        else if (f.Family == FAMILY_ASSIGN)
+            add(" \"%s\"", AssignTexts[k]);
+        else if (f.Family == FAMILY_ARITY)
+            add(" %d", k + 1);
+        for (const OperandField& field : OperandFields) {
+            if (!(f.Operands & field.Flag))
+                continue;
+            if (field.Flag == OPND_VALUE)
+                add(field.Format, o.Value);
+            else
+                add(field.Format, field.Read(o));
+        }
+        add("\n");
         out += line;
     }
     return out;

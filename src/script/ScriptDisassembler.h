@@ -8,3 +8,8 @@ std::string DisassembleCode(const uint16_t* Code, int Length);
 // The name of the range a word falls in ("T_CALL", "T_VARIABLE", ...), or
 // "literal" for a word outside every range.
 const char* CodeWordName(uint16_t Word);
+
+struct PostfixOp;
+// Listing of postfix operations, one per line: "index: NAME member
+// operands", e.g. "3: P_BINARY_VARIABLE \"+\" slot 2".
+std::string DisassemblePostfix(const PostfixOp* Ops, int Count);

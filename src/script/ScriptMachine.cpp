@@ -42,6 +42,7 @@ CScriptMachine::CScriptMachine()
       SpareCell(0.0),
       Postfix(nullptr),
       PostfixAt(nullptr),
+      PostfixSize(0),
       PostfixLevel(0),
       PostfixEnabled(true),
       Native(nullptr),

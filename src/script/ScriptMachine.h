@@ -237,6 +237,9 @@ public:
     // Compile.
     void SetPostfixEnabled(bool Enabled) { PostfixEnabled = Enabled; }
     bool RunsPostfix() const { return Postfix != nullptr; }
+    // The postfix operations (nullptr without them), for listings.
+    const PostfixOp* PostfixOps() const { return Postfix; }
+    int PostfixLength() const { return Postfix ? PostfixSize : 0; }
     // Where the machine has a code generator, the postfix form runs as
     // machine code by default; with false it is interpreted. The same to
     // the bit either way. Takes effect at the next Compile.
@@ -341,6 +344,7 @@ private:
     // changes under existing code.
     PostfixOp* Postfix;
     int32_t* PostfixAt; // code index -> postfix index of the statement starting there, or -1
+    int PostfixSize;    // operations in Postfix
     int PostfixLevel;   // deepest level of any postfix statement
     bool PostfixEnabled;
     // Machine code for the statements of the postfix form that have it.

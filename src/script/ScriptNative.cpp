@@ -99,8 +99,6 @@ uint64_t BuiltinAddress(const FunctionEntry& f)
     }
 }
 
-bool IsIn(int op, int first, int count) { return op >= first && op < first + count; }
-
 class CTranslator {
 public:
     CTranslator(const PostfixOp* ops, int count, const FunctionEntry* functions, const NativeLayout& layout)
@@ -191,7 +189,7 @@ private:
             bool host = false, jumps = false;
             for (int j = head + 1; j <= last; ++j) {
                 const int op = Ops[j].Op;
-                host = host || IsIn(op, P_CALL_HOST, 3) || (op == P_CALL && Functions[Ops[j].Target].Object);
+                host = host || FamilyOf(op) == P_CALL_HOST || (op == P_CALL && Functions[Ops[j].Target].Object);
                 jumps = jumps || op == P_JUMP;
             }
             if (!host)
@@ -200,7 +198,7 @@ private:
             if (last + 1 < Count && !jumps)
                 StopTest[last + 1] = true;
             const int op = Ops[last].Op;
-            if ((op == P_JUMP_IF_ZERO || IsIn(op, P_BINARY_JUMP_IF_ZERO, 14) || op == P_JUMP) && jumpTarget >= 0 &&
+            if ((op == P_JUMP_IF_ZERO || FamilyOf(op) == P_BINARY_JUMP_IF_ZERO || op == P_JUMP) && jumpTarget >= 0 &&
                 jumpTarget < Count)
                 StopTest[jumpTarget] = true;
         }
@@ -383,28 +381,28 @@ private:
         LoadSlotPointer(slot);
         const Mem cell{RAX, 0};
         switch (kind) {
-        case 0:
+        case ASSIGN_SET:
             A.MovsdStore(cell, 0);
             break;
-        case 1: // v + c
-        case 3: // v * c
+        case ASSIGN_ADD:      // v + c
+        case ASSIGN_MULTIPLY: // v * c
             A.MovsdLoad(SCRATCH, cell);
-            if (kind == 1)
+            if (kind == ASSIGN_ADD)
                 A.Addsd(0, SCRATCH);
             else
                 A.Mulsd(0, SCRATCH);
             A.MovsdStore(cell, 0);
             break;
-        case 2: // c - v
-        case 4: // c / v
+        case ASSIGN_SUBTRACT: // c - v
+        case ASSIGN_DIVIDE:   // c / v
             A.MovsdLoad(SCRATCH, cell);
-            if (kind == 2)
+            if (kind == ASSIGN_SUBTRACT)
                 A.Subsd(SCRATCH, 0);
             else
                 A.Divsd(SCRATCH, 0);
             A.MovsdStore(cell, SCRATCH);
             break;
-        default: // fmod(c, v)
+        default: // ASSIGN_MODULO: fmod(c, v)
             A.Movapd(1, 0);
             A.MovsdLoad(0, cell);
             A.MovImm64(RAX, Address(&NativeModulo));
@@ -468,34 +466,49 @@ private:
     {
         const PostfixOp& o = Ops[j];
         const int op = o.Op;
-        if (op == P_VARIABLE) {
+        const int k = MemberOf(op);
+        switch (FamilyOf(op)) {
+        case P_VARIABLE:
             PushVariable(o.Slot);
-        } else if (op == P_CONSTANT || op == P_CONSTANT_PAIR || op == P_CONSTANT_PAIR_CALL_HOST2) {
+            break;
+        case P_CONSTANT:
+        case P_CONSTANT_PAIR:
+        case P_CONSTANT_PAIR_CALL_HOST2:
             PushConstant(o.Value); // a pair's second constant is the next operation
-        } else if (op == P_NEGATE) {
+            break;
+        case P_NEGATE:
             if (Depth < 1) {
                 Ok = false;
-                return true;
+                break;
             }
             A.MovImm64(RAX, Address(&ScriptMinusOne));
             A.MovsdLoad(SCRATCH, Mem{RAX, 0});
             A.Mulsd(SCRATCH, Depth - 1); // ScriptMinusOne * acc
             A.Movapd(Depth - 1, SCRATCH);
-        } else if (op == P_NOT) {
+            break;
+        case P_NOT:
             if (Depth < 1) {
                 Ok = false;
-                return true;
+                break;
             }
             A.Xorpd(SCRATCH, SCRATCH);
             Comparison(Depth - 1, SCRATCH, CMP_EQ);
-        } else if (op == P_PRE_INC || op == P_PRE_DEC || op == P_POST_INC || op == P_POST_DEC) {
+            break;
+        case P_PRE_INC:
+        case P_PRE_DEC:
+        case P_POST_INC:
+        case P_POST_DEC:
             Step(o.Slot, op == P_PRE_INC || op == P_POST_INC, true, op == P_PRE_INC || op == P_PRE_DEC);
-        } else if (op == P_STEP_UP || op == P_STEP_DOWN) {
+            break;
+        case P_STEP_UP:
+        case P_STEP_DOWN:
             Step(o.Slot, op == P_STEP_UP, false, false);
-        } else if (op == P_CALL || IsIn(op, P_CALL_HOST, 3)) {
+            break;
+        case P_CALL:
+        case P_CALL_HOST: {
             const FunctionEntry& f = Functions[o.Target];
             const int n = f.ArgumentCount;
-            if (op != P_CALL && n != op - P_CALL_HOST + 1) {
+            if (op != P_CALL && n != k + 1) {
                 Ok = false;
             } else if (f.Kind == FN_HOST_RAW) {
                 Ok = false;
@@ -510,51 +523,67 @@ private:
             } else {
                 Call(BuiltinAddress(f), n);
             }
-        } else if (op == P_CALL_BUILTIN1) {
+            break;
+        }
+        case P_CALL_BUILTIN1:
             Call(Address(o.Builtin1), 1);
-        } else if (IsIn(op, P_BINARY, 14)) {
-            Binary(op - P_BINARY);
-        } else if (IsIn(op, P_BINARY_VARIABLE, 14)) {
+            break;
+        case P_BINARY:
+            Binary(k);
+            break;
+        case P_BINARY_VARIABLE:
             PushVariable(o.Slot);
-            Binary(op - P_BINARY_VARIABLE);
-        } else if (IsIn(op, P_BINARY_CONSTANT, 14)) {
+            Binary(k);
+            break;
+        case P_BINARY_CONSTANT:
             PushConstant(o.Value);
-            Binary(op - P_BINARY_CONSTANT);
-        } else if (IsIn(op, P_VARIABLE_VARIABLE, 14)) {
+            Binary(k);
+            break;
+        case P_VARIABLE_VARIABLE:
             PushVariable(o.K);
             PushVariable(o.Slot);
-            Binary(op - P_VARIABLE_VARIABLE);
-        } else if (IsIn(op, P_CONSTANT_VARIABLE, 14)) {
+            Binary(k);
+            break;
+        case P_CONSTANT_VARIABLE:
             PushConstant(o.Value);
             PushVariable(o.Slot);
-            Binary(op - P_CONSTANT_VARIABLE);
-        } else if (IsIn(op, P_VARIABLE_CONSTANT, 14)) {
+            Binary(k);
+            break;
+        case P_VARIABLE_CONSTANT:
             PushVariable(o.Slot);
             PushConstant(o.Value);
-            Binary(op - P_VARIABLE_CONSTANT);
-        } else if (IsIn(op, P_BINARY_JUMP_IF_ZERO, 14)) {
-            Binary(op - P_BINARY_JUMP_IF_ZERO);
+            Binary(k);
+            break;
+        case P_BINARY_JUMP_IF_ZERO:
+            Binary(k);
             JumpIfZero(o.Target);
-        } else if (IsIn(op, P_BINARY_VARIABLE_ASSIGN, 14)) {
+            break;
+        case P_BINARY_VARIABLE_ASSIGN:
             PushVariable(o.Slot);
-            Binary(op - P_BINARY_VARIABLE_ASSIGN);
-            Assign(0, o.K);
-        } else if (IsIn(op, P_ASSIGN, 6)) {
-            Assign(op - P_ASSIGN, o.Slot);
-        } else if (IsIn(op, P_ASSIGN_VARIABLE, 6)) {
+            Binary(k);
+            Assign(ASSIGN_SET, o.K);
+            break;
+        case P_ASSIGN:
+            Assign(k, o.Slot);
+            break;
+        case P_ASSIGN_VARIABLE:
             PushVariable(o.Slot);
-            Assign(op - P_ASSIGN_VARIABLE, o.K);
-        } else if (op == P_DROP) {
+            Assign(k, o.K);
+            break;
+        case P_DROP:
             if (Depth != 1)
                 Ok = false;
             Depth = 0;
-        } else if (op == P_JUMP_IF_ZERO) {
+            break;
+        case P_JUMP_IF_ZERO:
             JumpIfZero(o.Target);
-        } else if (op == P_JUMP) {
+            break;
+        case P_JUMP:
             BranchTo(A.Jmp(), o.Target);
             return false;
-        } else {
+        default:
             Ok = false; // raw calls, exec, ends: the interpreter's
+            break;
         }
         return true;
     }

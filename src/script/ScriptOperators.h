@@ -64,22 +64,22 @@ inline double Apply(int k, double a, double b)
 inline void Assign(double& c, int kind, double v)
 {
     switch (kind) {
-    case 0:
+    case ASSIGN_SET:
         c = v;
         break;
-    case 1:
+    case ASSIGN_ADD:
         c = v + c;
         break;
-    case 2:
+    case ASSIGN_SUBTRACT:
         c = c - v;
         break;
-    case 3:
+    case ASSIGN_MULTIPLY:
         c = v * c;
         break;
-    case 4:
+    case ASSIGN_DIVIDE:
         c = c / v;
         break;
-    default:
+    default: // ASSIGN_MODULO
         c = std::fmod(c, v);
         break;
     }

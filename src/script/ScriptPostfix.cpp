@@ -9,6 +9,15 @@
 #include "script/ScriptNative.h"
 #include "script/ScriptOperators.h"
 
+// Computed goto where the compiler has it, unless the build asks for the
+// plain switch.
+#if !defined(__GNUC__)
+#undef GRAFIVO_COMPUTED_GOTO
+#define GRAFIVO_COMPUTED_GOTO 0
+#elif !defined(GRAFIVO_COMPUTED_GOTO)
+#define GRAFIVO_COMPUTED_GOTO 1
+#endif
+
 namespace {
 
 // Stands for the statement that ran last when it was not one of this run's.
@@ -130,7 +139,7 @@ bool CScriptMachine::PostfixExpression(int& i, uint16_t Terminator, int Level, v
                     // Host methods of evaluated arguments need no look at
                     // their argument count at run time.
                     const bool host = f.Object && f.Kind != FN_HOST_RAW && n >= 1 && n <= 3;
-                    b.Push(static_cast<uint8_t>(host ? P_CALL_HOST + n - 1 : P_CALL), 1 - n);
+                    b.Push(static_cast<uint8_t>(host ? P_CALL_HOST + (n - 1) : P_CALL), 1 - n);
                     b.Ops.back().Target = index;
                     b.Ops.back().K = static_cast<uint8_t>(n);
                 }
@@ -203,11 +212,9 @@ void CScriptMachine::BuildPostfix()
                 // a = b; a += b; and their kin
                 b.Ops.back().Op = static_cast<uint8_t>(P_ASSIGN_VARIABLE + (w - T_ASSIGN));
                 b.Ops.back().K = static_cast<uint8_t>(slot);
-            } else if (ok && w == T_ASSIGN && b.Ops.back().Op >= P_BINARY_VARIABLE &&
-                       b.Ops.back().Op < P_BINARY_VARIABLE + 14) {
+            } else if (ok && w == T_ASSIGN && FamilyOf(b.Ops.back().Op) == P_BINARY_VARIABLE) {
                 // a = ... + b; the last operator stores its result itself.
-                b.Ops.back().Op =
-                    static_cast<uint8_t>(P_BINARY_VARIABLE_ASSIGN + (b.Ops.back().Op - P_BINARY_VARIABLE));
+                b.Ops.back().Op = static_cast<uint8_t>(P_BINARY_VARIABLE_ASSIGN + MemberOf(b.Ops.back().Op));
                 b.Ops.back().K = static_cast<uint8_t>(slot);
             } else {
                 // An operation per kind, so that none looks at the kind at run time.
@@ -222,9 +229,9 @@ void CScriptMachine::BuildPostfix()
             if (w == T_JUMP_IF_ZERO)
                 ok = PostfixExpression(i, T_CLOSE, 1, &b);
             const uint8_t last = b.Ops.back().Op;
-            if (ok && w == T_JUMP_IF_ZERO && last >= P_BINARY && last < P_BINARY + 14) {
+            if (ok && w == T_JUMP_IF_ZERO && FamilyOf(last) == P_BINARY) {
                 // (a < b & c < d): the last operator branches on its result.
-                b.Ops.back().Op = static_cast<uint8_t>(P_BINARY_JUMP_IF_ZERO + (last - P_BINARY));
+                b.Ops.back().Op = static_cast<uint8_t>(P_BINARY_JUMP_IF_ZERO + MemberOf(last));
             } else {
                 b.Push(w == T_JUMP ? P_JUMP : P_JUMP_IF_ZERO, w == T_JUMP ? 0 : -1);
             }
@@ -255,7 +262,7 @@ void CScriptMachine::BuildPostfix()
         for (size_t k = statement + 1; k + 1 < b.Ops.size(); ++k) {
             if (b.Ops[k].Op != P_CONSTANT || b.Ops[k + 1].Op != P_CONSTANT)
                 continue;
-            const bool call = k + 2 < b.Ops.size() && b.Ops[k + 2].Op == P_CALL_HOST + 1;
+            const bool call = k + 2 < b.Ops.size() && b.Ops[k + 2].Op == P_CALL_HOST + ARITY_2;
             b.Ops[k].Op = call ? P_CONSTANT_PAIR_CALL_HOST2 : P_CONSTANT_PAIR;
             k += call ? 2 : 1;
         }
@@ -264,8 +271,8 @@ void CScriptMachine::BuildPostfix()
             const uint8_t only = b.Ops.back().Op;
             if (only == P_STEP_UP || only == P_STEP_DOWN)
                 head.Op = only == P_STEP_UP ? P_STATEMENT_STEP_UP : P_STATEMENT_STEP_DOWN;
-            else if (only >= P_ASSIGN_VARIABLE && only < P_ASSIGN_VARIABLE + 6)
-                head.Op = static_cast<uint8_t>(P_STATEMENT_ASSIGN_VARIABLE + (only - P_ASSIGN_VARIABLE));
+            else if (FamilyOf(only) == P_ASSIGN_VARIABLE)
+                head.Op = static_cast<uint8_t>(P_STATEMENT_ASSIGN_VARIABLE + MemberOf(only));
         }
         head.Target = static_cast<int32_t>(b.Ops.size()) - 1;
         head.Level = b.Peak > POSTFIX_STACK ? POSTFIX_LEVEL_INFIX : static_cast<uint16_t>(b.Level);
@@ -280,6 +287,7 @@ void CScriptMachine::BuildPostfix()
     std::copy(b.Ops.begin(), b.Ops.end(), Postfix);
     PostfixAt = new int32_t[CodeSize];
     std::copy(at.begin(), at.end(), PostfixAt);
+    PostfixSize = static_cast<int>(b.Ops.size());
     PostfixLevel = deepest;
     if (NativeEnabled) {
         const auto offset = [this](const void* field) {
@@ -306,40 +314,47 @@ void CScriptMachine::RunCode(int Index)
     RunPostfix(Index);
 }
 
+// Dispatch: with computed goto each operation jumps straight to the next
+// one's code through a table of labels; otherwise a plain switch in a loop.
+// Each body is written once, as
+//   vmcase(P_NAME) { ... } vmbreak;            an operation of its own
+//   vmmember(P_FAMILY, k) { ... } vmbreak;     member k of a family
+// inside the one vmswitch block, and vmdispatch goes on at the operation o
+// points at.
+#if GRAFIVO_COMPUTED_GOTO
+#define vmcase(name)        L_##name:
+#define vmmember(family, k) L_##family##_##k:
+#define vmdispatch          goto* labels[o->Op]
+#define vmbreak             goto* labels[(++o)->Op]
+#define vmhead
+#define vmswitch
+#else
+#define vmcase(name)        case name:
+#define vmmember(family, k) case static_cast<int>(family) + k:
+#define vmdispatch          goto dispatch
+#define vmbreak                                                                                                        \
+    ++o;                                                                                                               \
+    goto dispatch
+#define vmswitch                                                                                                       \
+    dispatch:                                                                                                          \
+    switch (o->Op)
+// The runs that have no table of their own for statements take their way
+// in every statement's first step.
+#define vmhead                                                                                                         \
+    if (variant != ROOMY)                                                                                              \
+    goto variantHead
+#endif
+
 // Index is where the run starts, or with Resumed where the machine code left
 // it (see CNativeCode::Run).
 void CScriptMachine::RunPostfix(int Index, bool Resumed)
 {
-    // Threaded dispatch: each operation jumps straight to the next one's
-    // code, and the value on top of the stack stays in a register.
-#define GRAFIVO_BINARY_LABELS(prefix)                                                                                  \
-    &&prefix##0, &&prefix##1, &&prefix##2, &&prefix##3, &&prefix##4, &&prefix##5, &&prefix##6, &&prefix##7,            \
-        &&prefix##8, &&prefix##9, &&prefix##10, &&prefix##11, &&prefix##12, &&prefix##13
-#define GRAFIVO_LABELS(statementLabel, step, assign, jumpStatement)                                                    \
-    {                                                                                                                  \
-        &&statementLabel, &&end, &&assign0, &&assign1, &&assign2, &&assign3, &&assign4, &&assign5, &&drop,             \
-            &&jumpIfZero, &&jump, &&exec, &&variable, &&constant, &&negate, &&invert, &&preInc, &&preDec, &&postInc,   \
-            &&postDec, &&call, &&callRaw, &&callBuiltin1, GRAFIVO_BINARY_LABELS(binary),                               \
-            GRAFIVO_BINARY_LABELS(binaryVariable), GRAFIVO_BINARY_LABELS(binaryConstant),                              \
-            GRAFIVO_BINARY_LABELS(variableVariable), GRAFIVO_BINARY_LABELS(constantVariable),                          \
-            GRAFIVO_BINARY_LABELS(variableConstant), &&jumpStatement, &&stepUp, &&stepDown, &&assignVariable0,         \
-            &&assignVariable1, &&assignVariable2, &&assignVariable3, &&assignVariable4, &&assignVariable5,             \
-            &&constantPair, &&callHost1, &&callHost2, &&callHost3, GRAFIVO_BINARY_LABELS(binaryJumpIfZero),            \
-            GRAFIVO_BINARY_LABELS(binaryVariableAssign), &&step##Up, &&step##Down, &&assign##0, &&assign##1,           \
-            &&assign##2, &&assign##3, &&assign##4, &&assign##5, &&constantPairCallHost2,                               \
-    }
-    // Tables that differ only in their statements: a run with room for the
-    // deepest statement of the code never needs to look at the level, and
-    // with machine code every statement first looks for its code.
-    static void* const roomyLabels[] = GRAFIVO_LABELS(statement, statementStep, statementAssignVariable, statementJump);
-    static void* const tightLabels[] =
-        GRAFIVO_LABELS(statementChecked, statementChecked, statementChecked, statementJump);
-    static void* const nativeLabels[] = GRAFIVO_LABELS(native, nativeStep, nativeAssign, native);
-    static_assert(std::size(roomyLabels) == POSTFIX_OP_KINDS, "a label per postfix operation");
-#undef GRAFIVO_LABELS
-#undef GRAFIVO_BINARY_LABELS
-#define NEXT goto* labels[(++o)->Op]
-
+    // Three ways to begin a statement: with room for the deepest statement
+    // of the code a run never needs to look at the level (roomy); without
+    // it every statement checks its level first (tight); with machine code
+    // every statement first looks for its code (native). Only the statement
+    // heads differ.
+    enum { ROOMY, TIGHT, NATIVE };
     const PostfixOp* const base = Postfix;
     // The statement whose start InstructionPosition owes, written only where
     // something can read it: before foreign code runs, at a hook, at the end.
@@ -352,341 +367,429 @@ void CScriptMachine::RunPostfix(int Index, bool Resumed)
     // Depth is the same at every statement of this run (a raw call and a
     // nested run put it back), so the room for levels is counted once.
     const int levelRoom = MAX_NESTING_DEPTH + 1 - Depth;
-    void* const* const labels = PostfixLevel > levelRoom ? tightLabels : Native ? nativeLabels : roomyLabels;
+    const int variant = PostfixLevel > levelRoom ? TIGHT : Native ? NATIVE : ROOMY;
     int left = Index; // where the machine code left the run
+
+#if GRAFIVO_COMPUTED_GOTO
+#define GRAFIVO_LABEL_ONE(name)                              &&L_##name,
+#define GRAFIVO_MEMBER_LABEL(family, k, ...)                 &&L_##family##_##k,
+#define GRAFIVO_LABEL_OPERATOR(name)                         GRAFIVO_BINARY_OPERATORS(GRAFIVO_MEMBER_LABEL, name)
+#define GRAFIVO_LABEL_ASSIGN(name)                           GRAFIVO_ASSIGN_KINDS(GRAFIVO_MEMBER_LABEL, name)
+#define GRAFIVO_LABEL_ARITY(name)                            GRAFIVO_HOST_ARITIES(GRAFIVO_MEMBER_LABEL, name)
+#define GRAFIVO_SAME_LABEL(label, ...)                       &&label,
+#define GRAFIVO_HEAD_ONE(label)                              &&label,
+#define GRAFIVO_HEAD_ASSIGN(label)                           GRAFIVO_ASSIGN_KINDS(GRAFIVO_SAME_LABEL, label)
+// A table in the order of the operations: every operation's own label, or
+// for the statement heads the label GRAFIVO_HEAD names.
+#define GRAFIVO_OWN_LABELS(name, family, role, operands)     GRAFIVO_LABEL_##family(name)
+#define GRAFIVO_LABELS_HEAD(name, family)                    GRAFIVO_HEAD_##family(GRAFIVO_HEAD)
+#define GRAFIVO_LABELS_BODY(name, family)                    GRAFIVO_LABEL_##family(name)
+#define GRAFIVO_VARIANT_LABELS(name, family, role, operands) GRAFIVO_LABELS_##role(name, family)
+    static void* const roomyLabels[] = {GRAFIVO_POSTFIX_OPS(GRAFIVO_OWN_LABELS)};
+#define GRAFIVO_HEAD statementChecked
+    static void* const tightLabels[] = {GRAFIVO_POSTFIX_OPS(GRAFIVO_VARIANT_LABELS)};
+#undef GRAFIVO_HEAD
+#define GRAFIVO_HEAD native
+    static void* const nativeLabels[] = {GRAFIVO_POSTFIX_OPS(GRAFIVO_VARIANT_LABELS)};
+#undef GRAFIVO_HEAD
+    static_assert(std::size(roomyLabels) == POSTFIX_OP_KINDS && std::size(tightLabels) == POSTFIX_OP_KINDS &&
+                      std::size(nativeLabels) == POSTFIX_OP_KINDS,
+                  "a label per postfix operation");
+    void* const* const labels = variant == TIGHT ? tightLabels : variant == NATIVE ? nativeLabels : roomyLabels;
+#endif
+
     if (Resumed)
         goto resume;
     o = base + Index;
-    goto* labels[o->Op];
+    vmdispatch;
 
-native : {
-    // Runs the machine code from this statement on. It leaves at a statement
-    // it has no code for, or whose countdown step or stop test calls for the
-    // long way: the interpreter runs that one and comes back after it.
-    // The code tests for a stop only after host calls of its own.
-    const void* entry = Native->EntryAt(static_cast<int>(o - base));
-    if (!entry || StopRequest)
-        goto* roomyLabels[o->Op];
-    if (s != &NoStatement)
-        InstructionPosition = s->Code; // where the code may leave at once
-    left = Native->Run(this, entry);
-    s = &NoStatement; // the code keeps the position up to date itself
-}
-resume:
-    if (left < 0) {
-        o = base + (-1 - left); // the host call that set the error
-        goto failed;
-    }
-    o = base + left;
-    goto* roomyLabels[o->Op];
-nativeStepUp:
-nativeStepDown:
-nativeAssign0:
-nativeAssign1:
-nativeAssign2:
-nativeAssign3:
-nativeAssign4:
-nativeAssign5:
-    goto native;
-
-statement:
-    // The error code needs no test here: every operation that can set it
-    // ends the run itself, and so does the slow path below after a hook.
-    if ((--Countdown == 0) | (StopRequest != 0))
-        goto boundary;
-    s = o;
-    sp = stack;
-    NEXT;
-statementChecked:
-    if ((--Countdown == 0) | (StopRequest != 0))
-        goto boundary;
-begin:
-    s = o;
-    if (s->Level > levelRoom)
-        goto infixStatement;
-    sp = stack;
-    NEXT;
-statementCheckedUp:
-statementCheckedDown:
-statementChecked0:
-statementChecked1:
-statementChecked2:
-statementChecked3:
-statementChecked4:
-statementChecked5:
-    goto statementChecked;
-    // One statement of one operation: the statement's own work, then that
-    // operation's, without a dispatch between them.
-statementStepUp:
-    if ((--Countdown == 0) | (StopRequest != 0))
-        goto boundary;
-    s = o++;
+    vmswitch
     {
-        double& c = *Slots[o->Slot];
-        c = c + 1.0;
+#if !GRAFIVO_COMPUTED_GOTO
+    variantHead:
+        if (variant == NATIVE)
+            goto native;
+        goto statementChecked;
+#endif
+    native : {
+        // Runs the machine code from this statement on. It leaves at a statement
+        // it has no code for, or whose countdown step or stop test calls for the
+        // long way: the interpreter runs that one and comes back after it.
+        // The code tests for a stop only after host calls of its own.
+        const void* entry = Native->EntryAt(static_cast<int>(o - base));
+        if (!entry || StopRequest)
+            goto interpret;
+        if (s != &NoStatement)
+            InstructionPosition = s->Code; // where the code may leave at once
+        left = Native->Run(this, entry);
+        s = &NoStatement; // the code keeps the position up to date itself
     }
-    NEXT;
-statementStepDown:
-    if ((--Countdown == 0) | (StopRequest != 0))
-        goto boundary;
-    s = o++;
-    {
-        double& c = *Slots[o->Slot];
-        c = c - 1.0;
-    }
-    NEXT;
-#define STATEMENT_ASSIGN_VARIABLE_STEP(k)                                                                              \
-    statementAssignVariable##k : if ((--Countdown == 0) | (StopRequest != 0)) goto boundary;                           \
-    s = o++;                                                                                                           \
-    Assign(*Slots[o->K], k, *Slots[o->Slot]);                                                                          \
-    NEXT;
-    STATEMENT_ASSIGN_VARIABLE_STEP(0)
-    STATEMENT_ASSIGN_VARIABLE_STEP(1)
-    STATEMENT_ASSIGN_VARIABLE_STEP(2)
-    STATEMENT_ASSIGN_VARIABLE_STEP(3)
-    STATEMENT_ASSIGN_VARIABLE_STEP(4)
-    STATEMENT_ASSIGN_VARIABLE_STEP(5)
-#undef STATEMENT_ASSIGN_VARIABLE_STEP
-statementJump:
-    if ((--Countdown == 0) | (StopRequest != 0))
-        goto boundary;
-    s = o;
-    o = base + o[1].Target;
-    goto* labels[o->Op];
-boundary:
-    // The position stays that of the statement that ran last, as the infix
-    // words leave it; hooks and the end of a run may read it.
-    if (s != &NoStatement)
-        InstructionPosition = s->Code;
-    if (StatementBoundarySlow())
-        return;
-    // A hook that set an error without a stop: the statement still runs,
-    // from its infix words, and the run ends after it unless it cleared it.
-    if (Error != ERR_NONE)
-        goto infixStatement;
-    goto begin;
-infixStatement : {
-    // Also where the infix evaluator would find the nesting too deep: let
-    // it run this statement and fail at exactly its point.
-    const uint16_t* next = StatementBody(Code + o->Code);
-    s = &NoStatement; // the infix words wrote the position themselves
-    const int32_t index = PostfixAt[next - Code];
-    if (Error != ERR_NONE)
-        return;
-    if (index < 0) {
-        Error = ERR_UNBALANCED;
-        return;
-    }
-    o = base + index;
-    goto* labels[o->Op];
-}
-end:
-    if (s != &NoStatement)
-        InstructionPosition = s->Code;
-    return;
+    resume:
+        if (left < 0) {
+            o = base + (-1 - left); // the host call that set the error
+            goto failed;
+        }
+        o = base + left;
+    interpret:
+        // The statement at o (or the end) in the interpreter, one operation
+        // at a time; machine code again from the next statement on.
+        if (IsStatementHead(o->Op))
+            goto statementChecked;
+        vmdispatch;
 
-#define STEP(name, body)                                                                                               \
-    name : {                                                                                                           \
-        body;                                                                                                          \
+        vmcase(P_STATEMENT)
+        {
+            vmhead;
+            // The error code needs no test here: every operation that can set it
+            // ends the run itself, and so does the slow path below after a hook.
+            if ((--Countdown == 0) | (StopRequest != 0))
+                goto boundary;
+            s = o;
+            sp = stack;
+        }
+        vmbreak;
+    statementChecked:
+        if ((--Countdown == 0) | (StopRequest != 0))
+            goto boundary;
+    begin:
+        s = o;
+        if (s->Level > levelRoom)
+            goto infixStatement;
+        sp = stack;
+        vmbreak;
+        // One statement of one operation: the statement's own work, then that
+        // operation's, without a dispatch between them.
+        vmcase(P_STATEMENT_STEP_UP)
+        {
+            vmhead;
+            if ((--Countdown == 0) | (StopRequest != 0))
+                goto boundary;
+            s = o++;
+            double& c = *Slots[o->Slot];
+            c = c + 1.0;
+        }
+        vmbreak;
+        vmcase(P_STATEMENT_STEP_DOWN)
+        {
+            vmhead;
+            if ((--Countdown == 0) | (StopRequest != 0))
+                goto boundary;
+            s = o++;
+            double& c = *Slots[o->Slot];
+            c = c - 1.0;
+        }
+        vmbreak;
+#define GRAFIVO_STATEMENT_ASSIGN_VARIABLE(family, k, text)                                                             \
+    vmmember(family, k)                                                                                                \
+    {                                                                                                                  \
+        vmhead;                                                                                                        \
+        if ((--Countdown == 0) | (StopRequest != 0))                                                                   \
+            goto boundary;                                                                                             \
+        s = o++;                                                                                                       \
+        Assign(*Slots[o->K], k, *Slots[o->Slot]);                                                                      \
     }                                                                                                                  \
-    NEXT;
-    STEP(variable, *sp++ = acc; acc = *Slots[o->Slot])
-    STEP(constant, *sp++ = acc; acc = o->Value)
-    STEP(negate, acc = ScriptMinusOne * acc)
-    STEP(invert, acc = acc == 0.0 ? 1.0 : 0.0)
-    STEP(preInc, double& c = *Slots[o->Slot]; *sp++ = acc; acc = c = c + 1.0)
-    STEP(preDec, double& c = *Slots[o->Slot]; *sp++ = acc; acc = c = c - 1.0)
-    STEP(postInc, double& c = *Slots[o->Slot]; *sp++ = acc; acc = c; c = acc + 1.0)
-    STEP(postDec, double& c = *Slots[o->Slot]; *sp++ = acc; acc = c; c = acc - 1.0)
-
-call : {
-    // The arguments already lie in order on the stack, the last one in acc:
-    // storing it above them makes them the argument array (the stack has a
-    // cell to spare for it), and the result takes the first one's place.
-    if (s != &NoStatement)
-        InstructionPosition = s->Code;
-    const int n = o->K;
-    if (n == 0) {
-        *sp++ = acc;
-    } else {
-        *sp = acc;
-        sp -= n - 1;
+    vmbreak;
+        GRAFIVO_ASSIGN_KINDS(GRAFIVO_STATEMENT_ASSIGN_VARIABLE, P_STATEMENT_ASSIGN_VARIABLE)
+#undef GRAFIVO_STATEMENT_ASSIGN_VARIABLE
+        vmcase(P_STATEMENT_JUMP)
+        {
+            vmhead;
+            if ((--Countdown == 0) | (StopRequest != 0))
+                goto boundary;
+            s = o;
+            o = base + o[1].Target;
+        }
+        vmdispatch;
+    boundary:
+        // The position stays that of the statement that ran last, as the infix
+        // words leave it; hooks and the end of a run may read it.
+        if (s != &NoStatement)
+            InstructionPosition = s->Code;
+        if (StatementBoundarySlow())
+            return;
+        // A hook that set an error without a stop: the statement still runs,
+        // from its infix words, and the run ends after it unless it cleared it.
+        if (Error != ERR_NONE)
+            goto infixStatement;
+        goto begin;
+    infixStatement : {
+        // Also where the infix evaluator would find the nesting too deep: let
+        // it run this statement and fail at exactly its point.
+        const uint16_t* next = StatementBody(Code + o->Code);
+        s = &NoStatement; // the infix words wrote the position themselves
+        const int32_t index = PostfixAt[next - Code];
+        if (Error != ERR_NONE)
+            return;
+        if (index < 0) {
+            Error = ERR_UNBALANCED;
+            return;
+        }
+        o = base + index;
     }
-    acc = Invoke(Functions[o->Target], sp);
-    if (Error != ERR_NONE)
-        goto failed;
-    if (InstructionPosition != s->Code)
-        s = &NoStatement;
-}
-    NEXT;
-    // As call, with the arguments passed straight to the method.
-#define HOST_CALL_STEP(n, method, ...)                                                                                 \
-    callHost##n:                                                                                                       \
+        vmdispatch;
+        vmcase(P_END)
+        {
+            if (s != &NoStatement)
+                InstructionPosition = s->Code;
+            return;
+        }
+
+        vmcase(P_VARIABLE)
+        {
+            *sp++ = acc;
+            acc = *Slots[o->Slot];
+        }
+        vmbreak;
+        vmcase(P_CONSTANT)
+        {
+            *sp++ = acc;
+            acc = o->Value;
+        }
+        vmbreak;
+        vmcase(P_NEGATE) { acc = ScriptMinusOne * acc; }
+        vmbreak;
+        vmcase(P_NOT) { acc = acc == 0.0 ? 1.0 : 0.0; }
+        vmbreak;
+        vmcase(P_PRE_INC)
+        {
+            double& c = *Slots[o->Slot];
+            *sp++ = acc;
+            acc = c = c + 1.0;
+        }
+        vmbreak;
+        vmcase(P_PRE_DEC)
+        {
+            double& c = *Slots[o->Slot];
+            *sp++ = acc;
+            acc = c = c - 1.0;
+        }
+        vmbreak;
+        vmcase(P_POST_INC)
+        {
+            double& c = *Slots[o->Slot];
+            *sp++ = acc;
+            acc = c;
+            c = acc + 1.0;
+        }
+        vmbreak;
+        vmcase(P_POST_DEC)
+        {
+            double& c = *Slots[o->Slot];
+            *sp++ = acc;
+            acc = c;
+            c = acc - 1.0;
+        }
+        vmbreak;
+
+        vmcase(P_CALL)
+        {
+            // The arguments already lie in order on the stack, the last one in
+            // acc: storing it above them makes them the argument array (the
+            // stack has a cell to spare for it), and the result takes the first
+            // one's place.
+            if (s != &NoStatement)
+                InstructionPosition = s->Code;
+            const int n = o->K;
+            if (n == 0) {
+                *sp++ = acc;
+            } else {
+                *sp = acc;
+                sp -= n - 1;
+            }
+            acc = Invoke(Functions[o->Target], sp);
+            if (Error != ERR_NONE)
+                goto failed;
+            if (InstructionPosition != s->Code)
+                s = &NoStatement;
+        }
+        vmbreak;
+        // As P_CALL, with the arguments passed straight to the method.
+#define GRAFIVO_CALL_HOST(family, k)                                                                                   \
+    vmmember(family, k)                                                                                                \
     {                                                                                                                  \
         if (s != &NoStatement)                                                                                         \
             InstructionPosition = s->Code;                                                                             \
+        constexpr int n = k + 1;                                                                                       \
         *sp = acc;                                                                                                     \
         sp -= n - 1;                                                                                                   \
         const FunctionEntry& f = Functions[o->Target];                                                                 \
-        acc = (f.Object->*f.Method.method)(__VA_ARGS__);                                                               \
+        if constexpr (n == 1)                                                                                          \
+            acc = (f.Object->*f.Method.Host1)(sp[0]);                                                                  \
+        else if constexpr (n == 2)                                                                                     \
+            acc = (f.Object->*f.Method.Host2)(sp[0], sp[1]);                                                           \
+        else                                                                                                           \
+            acc = (f.Object->*f.Method.Host3)(sp[0], sp[1], sp[2]);                                                    \
         if (Error != ERR_NONE)                                                                                         \
             goto failed;                                                                                               \
         if (InstructionPosition != s->Code)                                                                            \
             s = &NoStatement;                                                                                          \
     }                                                                                                                  \
-    NEXT;
-    HOST_CALL_STEP(1, Host1, sp[0])
-    HOST_CALL_STEP(2, Host2, sp[0], sp[1])
-    HOST_CALL_STEP(3, Host3, sp[0], sp[1], sp[2])
-#undef HOST_CALL_STEP
-constantPairCallHost2 : {
-    // As constantPair and callHost2, the arguments never stored.
-    if (s != &NoStatement)
-        InstructionPosition = s->Code;
-    *sp++ = acc;
-    const double first = o->Value;
-    const double second = o[1].Value;
-    o += 2;
-    const FunctionEntry& f = Functions[o->Target];
-    acc = (f.Object->*f.Method.Host2)(first, second);
-    if (Error != ERR_NONE)
-        goto failed;
-    if (InstructionPosition != s->Code)
-        s = &NoStatement;
-}
-    NEXT;
-callBuiltin1:
-    acc = o->Builtin1(acc);
-    NEXT;
-callRaw : {
-    if (s != &NoStatement)
-        InstructionPosition = s->Code;
-    const FunctionEntry& f = Functions[o->Target];
-    int position = o->Code;
-    Depth += o->Level;
-    const double v = (f.Object->*f.Method.HostRaw)(position);
-    Depth -= o->Level;
-    if (Error == ERR_NONE && position != o->Slot)
-        Error = ERR_UNBALANCED; // the host must leave the position after the argument
-    if (Error != ERR_NONE)
-        goto failed;
-    if (InstructionPosition != s->Code)
-        s = &NoStatement;
-    *sp++ = acc;
-    acc = v;
-}
-    NEXT;
+    vmbreak;
+        GRAFIVO_HOST_ARITIES(GRAFIVO_CALL_HOST, P_CALL_HOST)
+#undef GRAFIVO_CALL_HOST
+        vmcase(P_CONSTANT_PAIR_CALL_HOST2)
+        {
+            // As P_CONSTANT_PAIR and P_CALL_HOST + ARITY_2, the arguments never
+            // stored.
+            if (s != &NoStatement)
+                InstructionPosition = s->Code;
+            *sp++ = acc;
+            const double first = o->Value;
+            const double second = o[1].Value;
+            o += 2;
+            const FunctionEntry& f = Functions[o->Target];
+            acc = (f.Object->*f.Method.Host2)(first, second);
+            if (Error != ERR_NONE)
+                goto failed;
+            if (InstructionPosition != s->Code)
+                s = &NoStatement;
+        }
+        vmbreak;
+        vmcase(P_CALL_BUILTIN1) { acc = o->Builtin1(acc); }
+        vmbreak;
+        vmcase(P_CALL_RAW)
+        {
+            if (s != &NoStatement)
+                InstructionPosition = s->Code;
+            const FunctionEntry& f = Functions[o->Target];
+            int position = o->Code;
+            Depth += o->Level;
+            const double v = (f.Object->*f.Method.HostRaw)(position);
+            Depth -= o->Level;
+            if (Error == ERR_NONE && position != o->Slot)
+                Error = ERR_UNBALANCED; // the host must leave the position after the argument
+            if (Error != ERR_NONE)
+                goto failed;
+            if (InstructionPosition != s->Code)
+                s = &NoStatement;
+            *sp++ = acc;
+            acc = v;
+        }
+        vmbreak;
 
-#define BINARY_STEPS(k)                                                                                                \
-    STEP(binary##k, acc = Apply(k, *--sp, acc))                                                                        \
-    STEP(binaryVariable##k, acc = Apply(k, acc, *Slots[o->Slot]))                                                      \
-    STEP(binaryConstant##k, acc = Apply(k, acc, o->Value))                                                             \
-    STEP(variableVariable##k, *sp++ = acc; acc = Apply(k, *Slots[o->K], *Slots[o->Slot]))                              \
-    STEP(constantVariable##k, *sp++ = acc; acc = Apply(k, o->Value, *Slots[o->Slot]))                                  \
-    STEP(variableConstant##k, *sp++ = acc; acc = Apply(k, *Slots[o->Slot], o->Value))                                  \
-    STEP(binaryVariableAssign##k, Assign(*Slots[o->K], 0, Apply(k, acc, *Slots[o->Slot])))                             \
-    binaryJumpIfZero##k : acc = Apply(k, *--sp, acc);                                                                  \
-    if (acc == 0.0) {                                                                                                  \
-        o = base + o->Target;                                                                                          \
-        goto* labels[o->Op];                                                                                           \
+        // The operator families, one body each for all binary operators k.
+#define GRAFIVO_BINARY_BODIES(unused, k, text, priority)                                                               \
+    vmmember(P_BINARY, k) { acc = Apply(k, *--sp, acc); }                                                              \
+    vmbreak;                                                                                                           \
+    vmmember(P_BINARY_VARIABLE, k) { acc = Apply(k, acc, *Slots[o->Slot]); }                                           \
+    vmbreak;                                                                                                           \
+    vmmember(P_BINARY_CONSTANT, k) { acc = Apply(k, acc, o->Value); }                                                  \
+    vmbreak;                                                                                                           \
+    vmmember(P_VARIABLE_VARIABLE, k)                                                                                   \
+    {                                                                                                                  \
+        *sp++ = acc;                                                                                                   \
+        acc = Apply(k, *Slots[o->K], *Slots[o->Slot]);                                                                 \
     }                                                                                                                  \
-    NEXT;
-    BINARY_STEPS(0)
-    BINARY_STEPS(1)
-    BINARY_STEPS(2)
-    BINARY_STEPS(3)
-    BINARY_STEPS(4)
-    BINARY_STEPS(5)
-    BINARY_STEPS(6)
-    BINARY_STEPS(7)
-    BINARY_STEPS(8)
-    BINARY_STEPS(9)
-    BINARY_STEPS(10)
-    BINARY_STEPS(11)
-    BINARY_STEPS(12)
-    BINARY_STEPS(13)
-#undef BINARY_STEPS
-#undef STEP
+    vmbreak;                                                                                                           \
+    vmmember(P_CONSTANT_VARIABLE, k)                                                                                   \
+    {                                                                                                                  \
+        *sp++ = acc;                                                                                                   \
+        acc = Apply(k, o->Value, *Slots[o->Slot]);                                                                     \
+    }                                                                                                                  \
+    vmbreak;                                                                                                           \
+    vmmember(P_VARIABLE_CONSTANT, k)                                                                                   \
+    {                                                                                                                  \
+        *sp++ = acc;                                                                                                   \
+        acc = Apply(k, *Slots[o->Slot], o->Value);                                                                     \
+    }                                                                                                                  \
+    vmbreak;                                                                                                           \
+    vmmember(P_BINARY_VARIABLE_ASSIGN, k) { Assign(*Slots[o->K], ASSIGN_SET, Apply(k, acc, *Slots[o->Slot])); }        \
+    vmbreak;                                                                                                           \
+    vmmember(P_BINARY_JUMP_IF_ZERO, k)                                                                                 \
+    {                                                                                                                  \
+        acc = Apply(k, *--sp, acc);                                                                                    \
+        if (acc == 0.0) {                                                                                              \
+            o = base + o->Target;                                                                                      \
+            vmdispatch;                                                                                                \
+        }                                                                                                              \
+    }                                                                                                                  \
+    vmbreak;
+        GRAFIVO_BINARY_OPERATORS(GRAFIVO_BINARY_BODIES, )
+#undef GRAFIVO_BINARY_BODIES
 
-#define ASSIGN_STEP(k)                                                                                                 \
-    assign##k : Assign(*Slots[o->Slot], k, acc);                                                                       \
-    NEXT;
-    ASSIGN_STEP(0)
-    ASSIGN_STEP(1)
-    ASSIGN_STEP(2)
-    ASSIGN_STEP(3)
-    ASSIGN_STEP(4)
-    ASSIGN_STEP(5)
-#undef ASSIGN_STEP
-drop:
-    NEXT;
-#define ASSIGN_VARIABLE_STEP(k)                                                                                        \
-    assignVariable##k : Assign(*Slots[o->K], k, *Slots[o->Slot]);                                                      \
-    NEXT;
-    ASSIGN_VARIABLE_STEP(0)
-    ASSIGN_VARIABLE_STEP(1)
-    ASSIGN_VARIABLE_STEP(2)
-    ASSIGN_VARIABLE_STEP(3)
-    ASSIGN_VARIABLE_STEP(4)
-    ASSIGN_VARIABLE_STEP(5)
-#undef ASSIGN_VARIABLE_STEP
-constantPair:
-    *sp++ = acc;
-    *sp++ = o->Value;
-    ++o;
-    acc = o->Value;
-    NEXT;
-stepUp : {
-    double& c = *Slots[o->Slot];
-    c = c + 1.0;
-}
-    NEXT;
-stepDown : {
-    double& c = *Slots[o->Slot];
-    c = c - 1.0;
-}
-    NEXT;
-jumpIfZero:
-    if (acc == 0.0) {
-        o = base + o->Target;
-        goto* labels[o->Op];
-    }
-    NEXT;
-jump:
-    o = base + o->Target;
-    goto* labels[o->Op];
-exec : {
-    if (s != &NoStatement)
-        InstructionPosition = s->Code;
-    const int index = o->Target;
-    if (index >= SectionTotal || Sections[index].CodeOffset == SECTION_NOT_DEFINED) {
-        Error = ERR_NO_SECTION;
+        // The assignment families, one body each for all kinds k.
+#define GRAFIVO_ASSIGN_BODIES(unused, k, text)                                                                         \
+    vmmember(P_ASSIGN, k) { Assign(*Slots[o->Slot], k, acc); }                                                         \
+    vmbreak;                                                                                                           \
+    vmmember(P_ASSIGN_VARIABLE, k) { Assign(*Slots[o->K], k, *Slots[o->Slot]); }                                       \
+    vmbreak;
+        GRAFIVO_ASSIGN_KINDS(GRAFIVO_ASSIGN_BODIES, )
+#undef GRAFIVO_ASSIGN_BODIES
+
+        vmcase(P_DROP) {}
+        vmbreak;
+        vmcase(P_CONSTANT_PAIR)
+        {
+            *sp++ = acc;
+            *sp++ = o->Value;
+            ++o;
+            acc = o->Value;
+        }
+        vmbreak;
+        vmcase(P_STEP_UP)
+        {
+            double& c = *Slots[o->Slot];
+            c = c + 1.0;
+        }
+        vmbreak;
+        vmcase(P_STEP_DOWN)
+        {
+            double& c = *Slots[o->Slot];
+            c = c - 1.0;
+        }
+        vmbreak;
+        vmcase(P_JUMP_IF_ZERO)
+        {
+            if (acc == 0.0) {
+                o = base + o->Target;
+                vmdispatch;
+            }
+        }
+        vmbreak;
+        vmcase(P_JUMP) { o = base + o->Target; }
+        vmdispatch;
+        vmcase(P_EXEC)
+        {
+            if (s != &NoStatement)
+                InstructionPosition = s->Code;
+            const int index = o->Target;
+            if (index >= SectionTotal || Sections[index].CodeOffset == SECTION_NOT_DEFINED) {
+                Error = ERR_NO_SECTION;
+                return;
+            }
+            Run(Sections[index].CodeOffset);
+            // The nested run leaves its own last position, which stands until
+            // the next statement here.
+            if (InstructionPosition != s->Code)
+                s = &NoStatement;
+            if (Error != ERR_NONE)
+                return;
+        }
+        vmbreak;
+
+    failed : {
+        // As the infix evaluator leaves it: the expression gives 0.0, which an
+        // assignment still combines with its cell. The statement's own head
+        // names its terminal operation; searching ahead for one instead would
+        // stop at a later fused operation of the same statement.
+        const PostfixOp* head = o;
+        while (!IsStatementHead(head->Op))
+            --head;
+        const PostfixOp& terminal = base[head->Target];
+        if (FamilyOf(terminal.Op) == P_ASSIGN)
+            Assign(*Slots[terminal.Slot], MemberOf(terminal.Op), 0.0);
+        else if (FamilyOf(terminal.Op) == P_BINARY_VARIABLE_ASSIGN)
+            Assign(*Slots[terminal.K], ASSIGN_SET, 0.0);
         return;
     }
-    Run(Sections[index].CodeOffset);
-    // The nested run leaves its own last position, which stands until the
-    // next statement here.
-    if (InstructionPosition != s->Code)
-        s = &NoStatement;
-    if (Error != ERR_NONE)
-        return;
+    }
+    // Every operation has its case above; the builder makes no other.
+    __builtin_unreachable();
 }
-    NEXT;
 
-failed : {
-    // As the infix evaluator leaves it: the expression gives 0.0, which an
-    // assignment still combines with its cell. The statement's own head
-    // names its terminal operation; searching ahead for one instead would
-    // stop at a later fused operation of the same statement.
-    const PostfixOp* head = o;
-    while (!IsStatementHead(head->Op))
-        --head;
-    const PostfixOp& terminal = base[head->Target];
-    if (terminal.Op >= P_ASSIGN && terminal.Op < P_DROP)
-        Assign(*Slots[terminal.Slot], terminal.Op - P_ASSIGN, 0.0);
-    else if (terminal.Op >= P_BINARY_VARIABLE_ASSIGN && terminal.Op < P_BINARY_VARIABLE_ASSIGN + 14)
-        Assign(*Slots[terminal.K], 0, 0.0);
-    return;
-}
-#undef NEXT
-}
+#undef vmcase
+#undef vmmember
+#undef vmdispatch
+#undef vmbreak
+#undef vmhead
+#undef vmswitch

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "script/ScriptBuiltins.h"
+#include "script/ScriptPostfix.h"
 #include "ScriptTestSupport.h"
 
 namespace {
@@ -264,6 +265,55 @@ TEST(Postfix, NativeCodeTakesTheStatementsItKnows)
     }
 }
 #endif
+
+// The listing names every operation by its family and member and shows the
+// fields it uses; the builder's fusions show in it.
+TEST(Postfix, ListsItsOperations)
+{
+    CHost m;
+    m.RegisterFunction("Mix", 2, FN_HOST, &m, &CHost::Mix);
+    ASSERT_EQ(m.Compile("a = 1; b = a * 2 + c; if (a < b) c -= Mix(3, 4); i++;"), 0);
+    ASSERT_TRUE(m.RunsPostfix());
+    // Slots: a 0, b 1, c 2, i 3.
+    EXPECT_EQ(DisassemblePostfix(m.PostfixOps(), m.PostfixLength()),
+              "0: P_STATEMENT code 0 level 1 -> 2\n"
+              "1: P_CONSTANT 1\n"
+              "2: P_ASSIGN \"=\" slot 0\n"
+              "3: P_STATEMENT code 7 level 1 -> 5\n"
+              "4: P_VARIABLE_CONSTANT \"*\" slot 0 2\n"
+              "5: P_BINARY_VARIABLE_ASSIGN \"+\" slot 2 to slot 1\n"
+              "6: P_STATEMENT code 18 level 1 -> 8\n"
+              "7: P_VARIABLE_VARIABLE \"<\" slot 0 slot 1\n"
+              "8: P_JUMP_IF_ZERO -> 14\n"
+              "9: P_STATEMENT code 24 level 2 -> 13\n"
+              "10: P_CONSTANT_PAIR_CALL_HOST2 3\n"
+              "11: P_CONSTANT 4\n"
+              "12: P_CALL_HOST 2 function 13\n"
+              "13: P_ASSIGN \"-=\" slot 2\n"
+              "14: P_STATEMENT_STEP_UP code 38 level 1 -> 15\n"
+              "15: P_STEP_UP slot 3\n"
+              "16: P_END\n");
+}
+
+// Every operation kind has a name of its family, and a member for the
+// families of several.
+TEST(Postfix, NamesEveryOperationKind)
+{
+    for (int op = 0; op < POSTFIX_OP_KINDS; ++op) {
+        PostfixOp o{};
+        o.Op = static_cast<uint8_t>(op);
+        const std::string line = DisassemblePostfix(&o, 1);
+        const PostfixFamilyInfo& f = PostfixFamilies[PostfixOpOf.Family[op]];
+        EXPECT_EQ(line.rfind(std::string("0: ") + f.Name, 0), 0u) << line;
+        EXPECT_EQ(FamilyOf(op) + MemberOf(op), op);
+        std::string member;
+        if (f.Family == FAMILY_OPERATOR)
+            member = std::string("\"") + Operators[MemberOf(op)].Text + "\"";
+        else if (f.Family == FAMILY_ASSIGN)
+            member = std::string("\"") + AssignTexts[MemberOf(op)] + "\"";
+        EXPECT_NE(line.find(member), std::string::npos) << line;
+    }
+}
 
 // Random statements over awkward values, every operator and every kind of
 // operand and call: a code generator that swaps operands, mishandles NaN or
