@@ -77,16 +77,23 @@ double PlainFillMilliseconds(std::vector<uint16_t>& frame)
     return best;
 }
 
-void HeightFieldFrames(benchmark::State& state, bool filled)
+// threads: the rasterizer's, forced on whatever the frame's size (0: one per
+// hardware thread).
+void HeightFieldFrames(benchmark::State& state, bool filled, unsigned threads = 1)
 {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     std::vector<uint16_t> frame(static_cast<size_t>(w) * h);
     CScene3D scene;
+    scene.Context().SetRasterThreads(threads);
+    scene.Context().RasterMinPixels = 0;
     ConfigureAsTheView(scene, frame, w, h);
     scene.SetFillMode(filled);
     std::vector<QuadVertex> quads = HeightField(kGrid + 1);
+    RenderFrame(scene, quads); // starts the threads
+    scene.Context().Finish();
     for (auto _ : state) {
         RenderFrame(scene, quads);
+        scene.Context().Finish();
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }
@@ -101,6 +108,13 @@ void HeightFieldFrames(benchmark::State& state, bool filled)
 void BM_LitFilledHeightField(benchmark::State& state) { HeightFieldFrames(state, true); }
 
 void BM_WireFrameHeightField(benchmark::State& state) { HeightFieldFrames(state, false); }
+
+// The frame size above which the rasterizer's threads pay (the context's
+// PARALLEL_MIN_PIXELS): one thread against all, size by size.
+void BM_RasterThreads(benchmark::State& state)
+{
+    HeightFieldFrames(state, state.range(2) != 0, static_cast<unsigned>(state.range(3)));
+}
 
 // The memory-bound limit: writing every pixel of the frame once.
 void BM_PlainFill(benchmark::State& state)
@@ -120,6 +134,15 @@ void BM_PlainFill(benchmark::State& state)
 
 BENCHMARK(BM_LitFilledHeightField)->Args({240, 320})->Args({1280, 960})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WireFrameHeightField)->Args({240, 320})->Args({1280, 960})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterThreads)
+    ->ArgNames({"w", "h", "filled", "threads"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int w : {240, 320, 480, 640, 800, 960, 1280})
+            for (int filled : {1, 0})
+                for (int threads : {1, 0})
+                    b->Args({w, w * 3 / 4, filled, threads});
+    })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFill)->Args({240, 320})->Args({1280, 960})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

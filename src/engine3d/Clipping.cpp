@@ -180,7 +180,7 @@ void ProjectCache(const CRenderContext& ctx, PipelineVertex* v, unsigned count)
         project(v[i]);
 }
 
-void AssembleTriangle(CRenderContext& ctx, const PixelTarget& target, PipelineVertex& t0, PipelineVertex& t1,
+void AssembleTriangle(CRenderContext& ctx, const RasterState& target, PipelineVertex& t0, PipelineVertex& t1,
                       PipelineVertex& t2, unsigned positionKind)
 {
     t0.fromArray = t1.fromArray = t2.fromArray = 1;
@@ -270,7 +270,7 @@ void AssembleTriangle(CRenderContext& ctx, const PixelTarget& target, PipelineVe
     }
 }
 
-void AssembleLine(CRenderContext& ctx, const PixelTarget& target, const PipelineVertex& a, const PipelineVertex& b,
+void AssembleLine(CRenderContext& ctx, const RasterState& target, const PipelineVertex& a, const PipelineVertex& b,
                   unsigned positionKind)
 {
     const ClipRect r = ClipRectOf(ctx);

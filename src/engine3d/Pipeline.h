@@ -31,15 +31,37 @@ struct ColorBytes {
     uint8_t r, g, b, a;
 };
 
+// What the rasterizer reads of a vertex: a queued primitive is kept small.
+struct RasterVertex {
+    int32_t sx, sy;
+    float dv;
+    uint8_t r, g, b, a;
+};
+inline RasterVertex RasterVertexOf(const PipelineVertex& v)
+{
+    return RasterVertex{v.sx, v.sy, v.dv, v.r, v.g, v.b, v.a};
+}
+
+// Everything the rasterizer reads of the context for one primitive, so that
+// a queued primitive is drawn as it would have been at once.
+struct RasterState {
+    PixelTarget target;
+    int shadeMode = SHADE_GOURAUD;
+    int viewY1 = 0; // last row of the viewport
+
+    bool operator==(const RasterState&) const = default;
+};
+RasterState RasterStateOf(const CRenderContext& ctx, const PixelTarget& target);
+
 // Lighting: lights into object space once per draw call, then per vertex.
 void PrepareLights(CRenderContext& ctx);
 ColorBytes LightVertex(const CRenderContext& ctx, const Vector3& p, const Vector3& n);
 
 // Assembly and clipping; positionKind is VF_XYZ or VF_SCREEN.
-// target: the pixel stage's view of the context, built once per draw call.
-void AssembleTriangle(CRenderContext& ctx, const PixelTarget& target, PipelineVertex& t0, PipelineVertex& t1,
+// target: the rasterizer's view of the context, built once per draw call.
+void AssembleTriangle(CRenderContext& ctx, const RasterState& target, PipelineVertex& t0, PipelineVertex& t1,
                       PipelineVertex& t2, unsigned positionKind);
-void AssembleLine(CRenderContext& ctx, const PixelTarget& target, const PipelineVertex& a, const PipelineVertex& b,
+void AssembleLine(CRenderContext& ctx, const RasterState& target, const PipelineVertex& a, const PipelineVertex& b,
                   unsigned positionKind);
 // Eye space to screen, with the context's projection and viewport.
 void ProjectVertex(const CRenderContext& ctx, PipelineVertex& v);
@@ -47,10 +69,18 @@ void ProjectVertex(const CRenderContext& ctx, PipelineVertex& v);
 // assembly then projects only the vertices that clipping makes.
 void ProjectCache(const CRenderContext& ctx, PipelineVertex* v, unsigned count);
 
-// Rasterizer: every vertex lies inside the viewport.
-void RasterizeLine(const CRenderContext& ctx, const PixelTarget& target, const PipelineVertex& p,
-                   const PipelineVertex& q);
-void RasterizeTriangle(const CRenderContext& ctx, const PixelTarget& target, const PipelineVertex& t0,
+// Rasterizer: every vertex lies inside the viewport. A context that defers
+// its drawing queues the primitive instead (RasterQueue.h), under the state
+// the draw call gave the queue.
+void RasterizeLine(CRenderContext& ctx, const RasterState& target, const PipelineVertex& p, const PipelineVertex& q);
+void RasterizeTriangle(CRenderContext& ctx, const RasterState& target, const PipelineVertex& t0,
                        const PipelineVertex& t1, const PipelineVertex& t2);
+
+
+// The pixels of a primitive that lie in rows y0 .. y1, exactly as drawing
+// the whole primitive sets them there.
+void TriangleRows(const RasterState& s, const RasterVertex& t0, const RasterVertex& t1, const RasterVertex& t2, int y0,
+                  int y1);
+void LineRows(const RasterState& s, const RasterVertex& p, const RasterVertex& q, int y0, int y1);
 
 } // namespace stage

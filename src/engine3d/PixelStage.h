@@ -27,6 +27,8 @@ struct PixelTarget {
     float zNear = 0;
     float invRange = 0;    // 1 / (far - near)
     float invRangeFar = 0; // far / (far - near)
+
+    bool operator==(const PixelTarget&) const = default;
 };
 
 PixelTarget PixelTargetOf(const CRenderContext& ctx);

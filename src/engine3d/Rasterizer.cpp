@@ -1,14 +1,17 @@
 // Scan conversion: lines stepped along their major axis and triangles filled
 // row by row between the long edge and the two short edges. Positions along
 // edges and colours are 8.8 fixed point; only the depth value is a float.
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <utility>
 
 #include "engine3d/Pipeline.h"
 #include "engine3d/PixelStage.h"
-#include "engine3d/SpanSimd.h"
+#include "engine3d/RasterQueue.h"
 #include "engine3d/RenderContext.h"
+#include "engine3d/SpanSimd.h"
 
 namespace stage {
 
@@ -30,9 +33,11 @@ struct Span {
 };
 
 // A line: n pixels from (x, y), the major axis stepping by one, the minor
-// coordinate and the colours in 8.8 from the first end.
+// coordinate and the colours in 8.8 from the first end. Only its pixels in
+// rows yLo .. yHi are drawn; the others are stepped over.
 struct LineRun {
     int x, y;
+    int yLo, yHi;
     bool xMajor;
     int n;
     int minorStep;
@@ -68,7 +73,7 @@ inline int DivideTruncating(int num, int den)
     return static_cast<int>(static_cast<double>(num) / static_cast<double>(den));
 }
 
-inline int Channel(const PipelineVertex& v, int c)
+inline int Channel(const RasterVertex& v, int c)
 {
     switch (c) {
     case 0:
@@ -210,8 +215,24 @@ void DrawLineRun(const PixelTarget& target, const LineRun& l)
     const int sr = l.step[0], sg = l.step[1], sb = l.step[2], sa = l.step[3];
     const float dstep = l.dstep;
     float dv = l.d0;
-    int minor = 0, accR = 0, accG = 0, accB = 0, accA = 0;
-    for (int k = 0; k < l.n; ++k, dv += dstep, minor += l.minorStep, accR += sr, accG += sg, accB += sb, accA += sa) {
+    // A line that steps down the rows reaches the band at a known pixel;
+    // the depth value gets there by the same additions as when drawn whole.
+    int kFirst = 0, kEnd = l.n;
+    if (!l.xMajor) {
+        kFirst = std::clamp(l.yLo - l.y, 0, l.n);
+        const int last = l.yHi - l.y; // yHi may be INT_MAX: no + 1 before the test
+        kEnd = last >= l.n ? l.n : std::max(last + 1, kFirst);
+    }
+    for (int k = 0; k < kFirst; ++k)
+        dv += dstep;
+    // Rows as offsets from the first pixel's: an unsigned compare tests both ends.
+    const unsigned rowFirst = static_cast<unsigned>(l.yLo - l.y), rowSpan = static_cast<unsigned>(l.yHi - l.yLo);
+    int minor = kFirst * l.minorStep, accR = kFirst * sr, accG = kFirst * sg, accB = kFirst * sb, accA = kFirst * sa;
+    for (int k = kFirst; k < kEnd;
+         ++k, dv += dstep, minor += l.minorStep, accR += sr, accG += sg, accB += sb, accA += sa) {
+        const int row = l.xMajor ? minor >> 8 : k;
+        if (static_cast<unsigned>(row) - rowFirst > rowSpan)
+            continue;
         const ptrdiff_t i = start + k * majorStride + static_cast<ptrdiff_t>(minor >> 8) * minorStride;
         write(i, r0 + (accR >> 8), g0 + (accG >> 8), b0 + (accB >> 8), a0 + (accA >> 8), dv);
     }
@@ -220,20 +241,20 @@ void DrawLineRun(const PixelTarget& target, const LineRun& l)
 // Rows yFirst .. yLast of a triangle between its long edge A-C and the short
 // edge E0-E1.
 struct RowRun {
-    const PipelineVertex& A;
-    const PipelineVertex& C;
-    const PipelineVertex& E0;
-    const PipelineVertex& E1;
+    const RasterVertex& A;
+    const RasterVertex& C;
+    const RasterVertex& E0;
+    const RasterVertex& E1;
     int yFirst, yLast;
 };
 
 template <int Func, int Mode, bool Blend>
 void FillRows(const PixelTarget& t, const RowRun& run)
 {
-    const PipelineVertex& A = run.A;
-    const PipelineVertex& C = run.C;
-    const PipelineVertex& E0 = run.E0;
-    const PipelineVertex& E1 = run.E1;
+    const RasterVertex& A = run.A;
+    const RasterVertex& C = run.C;
+    const RasterVertex& E0 = run.E0;
+    const RasterVertex& E1 = run.E1;
     const int dxL = C.sx - A.sx, dyL = C.sy - A.sy;
     const int dyS = E1.sy - E0.sy, dxS = E1.sx - E0.sx;
     int c0[4], cd[4], cA[4], cdL[4];
@@ -319,7 +340,7 @@ const Loops& LoopsFor(const PixelTarget& t)
     return kLoops[static_cast<size_t>(func * 4 + mode * 2 + (t.blend ? 1 : 0))];
 }
 
-inline void CopyColour(PipelineVertex& to, const PipelineVertex& from)
+inline void CopyColour(RasterVertex& to, const RasterVertex& from)
 {
     to.r = from.r;
     to.g = from.g;
@@ -347,11 +368,37 @@ PixelTarget PixelTargetOf(const CRenderContext& ctx)
     return t;
 }
 
-void RasterizeLine(const CRenderContext& ctx, const PixelTarget& t, const PipelineVertex& from,
-                   const PipelineVertex& to)
+RasterState RasterStateOf(const CRenderContext& ctx, const PixelTarget& target)
 {
-    PipelineVertex p = from, q = to;
-    if (ctx.ShadeMode == SHADE_FLAT)
+    RasterState s;
+    s.target = target;
+    s.shadeMode = ctx.ShadeMode;
+    s.viewY1 = ctx.ViewY1;
+    return s;
+}
+
+void RasterizeLine(CRenderContext& ctx, const RasterState& s, const PipelineVertex& from, const PipelineVertex& to)
+{
+    if (ctx.Deferring())
+        ctx.Queue->AddLine(RasterVertexOf(from), RasterVertexOf(to));
+    else
+        LineRows(s, RasterVertexOf(from), RasterVertexOf(to), 0, INT_MAX);
+}
+
+void RasterizeTriangle(CRenderContext& ctx, const RasterState& s, const PipelineVertex& t0, const PipelineVertex& t1,
+                       const PipelineVertex& t2)
+{
+    if (ctx.Deferring())
+        ctx.Queue->AddTriangle(RasterVertexOf(t0), RasterVertexOf(t1), RasterVertexOf(t2));
+    else
+        TriangleRows(s, RasterVertexOf(t0), RasterVertexOf(t1), RasterVertexOf(t2), 0, INT_MAX);
+}
+
+void LineRows(const RasterState& s, const RasterVertex& from, const RasterVertex& to, int y0, int y1)
+{
+    const PixelTarget& t = s.target;
+    RasterVertex p = from, q = to;
+    if (s.shadeMode == SHADE_FLAT)
         CopyColour(q, p);
     const int dx = q.sx - p.sx, dy = q.sy - p.sy;
     LineRun l{};
@@ -375,6 +422,8 @@ void RasterizeLine(const CRenderContext& ctx, const PixelTarget& t, const Pipeli
     }
     l.x = p.sx;
     l.y = p.sy;
+    l.yLo = y0;
+    l.yHi = y1;
     l.minorStep = minorQ == minorP ? 0 : DivideTruncating((minorQ - minorP) * 256, l.n);
     for (int c = 0; c < 4; ++c) {
         l.c0[c] = Channel(p, c);
@@ -386,24 +435,25 @@ void RasterizeLine(const CRenderContext& ctx, const PixelTarget& t, const Pipeli
     LoopsFor(t).line(t, l);
 }
 
-void RasterizeTriangle(const CRenderContext& ctx, const PixelTarget& t, const PipelineVertex& t0,
-                       const PipelineVertex& t1, const PipelineVertex& t2)
+void TriangleRows(const RasterState& s, const RasterVertex& t0, const RasterVertex& t1, const RasterVertex& t2, int y0,
+                  int y1)
 {
-    PipelineVertex v0 = t0, v1 = t1, v2 = t2;
-    if (ctx.ShadeMode == SHADE_FLAT) {
+    const PixelTarget& t = s.target;
+    RasterVertex v0 = t0, v1 = t1, v2 = t2;
+    if (s.shadeMode == SHADE_FLAT) {
         CopyColour(v1, v0);
         CopyColour(v2, v0);
     }
     if (v0.sy == v1.sy && v1.sy == v2.sy) {
-        const PipelineVertex* lo = &v0;
-        const PipelineVertex* hi = &v0;
-        for (const PipelineVertex* v : {&v1, &v2}) {
+        const RasterVertex* lo = &v0;
+        const RasterVertex* hi = &v0;
+        for (const RasterVertex* v : {&v1, &v2}) {
             if (v->sx < lo->sx)
                 lo = v;
             if (v->sx > hi->sx)
                 hi = v;
         }
-        RasterizeLine(ctx, t, *lo, *hi);
+        LineRows(s, *lo, *hi, y0, y1);
         return;
     }
     if (v1.sy < v0.sy)
@@ -412,22 +462,27 @@ void RasterizeTriangle(const CRenderContext& ctx, const PixelTarget& t, const Pi
         std::swap(v1, v2);
     if (v1.sy < v0.sy)
         std::swap(v0, v1);
-    const PipelineVertex& A = v0;
-    const PipelineVertex& B = v1;
-    const PipelineVertex& C = v2;
+    const RasterVertex& A = v0;
+    const RasterVertex& B = v1;
+    const RasterVertex& C = v2;
     const Loops& loops = LoopsFor(t);
 
+    // The rows of each half, cut to the band: the edge steps are exact
+    // integer quotients, so a half started further down reaches the same
+    // columns and colours.
     bool upper = false;
     if (B.sy > A.sy) {
         upper = true;
         int yEnd = B.sy;
-        if (B.sy == C.sy && B.sy != ctx.ViewY1)
+        if (B.sy == C.sy && B.sy != s.viewY1)
             yEnd = B.sy - 1;
-        loops.rows(t, RowRun{A, C, A, B, A.sy, yEnd});
+        const int first = std::max(A.sy, y0), last = std::min(yEnd, y1);
+        if (first <= last)
+            loops.rows(t, RowRun{A, C, A, B, first, last});
     }
-    const int first = upper ? B.sy + 1 : B.sy;
-    if (first <= C.sy)
-        loops.rows(t, RowRun{A, C, B, C, first, C.sy});
+    const int first = std::max(upper ? B.sy + 1 : B.sy, y0), last = std::min(C.sy, y1);
+    if (first <= last)
+        loops.rows(t, RowRun{A, C, B, C, first, last});
 }
 
 } // namespace stage

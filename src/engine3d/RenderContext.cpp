@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <thread>
 
 #include "engine3d/PixelFormat.h"
+#include "engine3d/RasterQueue.h"
 
 CRenderContext::CRenderContext() : VertexCache(new PipelineVertex[VERTEX_CACHE_SIZE])
 {
@@ -15,7 +17,38 @@ CRenderContext::CRenderContext() : VertexCache(new PipelineVertex[VERTEX_CACHE_S
         SetLightRecord(i, Light{});
 }
 
-CRenderContext::~CRenderContext() = default;
+// The caller's pixels get what was queued for them before the pool goes.
+CRenderContext::~CRenderContext() { Finish(); }
+
+void CRenderContext::SetRasterThreads(unsigned threads)
+{
+    Finish();
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads != rasterThreads_)
+        pool_.reset();
+    rasterThreads_ = threads;
+    deferring_ = false;
+}
+
+void CRenderContext::UpdateDeferring()
+{
+    const bool defer = rasterThreads_ > 1 && Target.Pixels != nullptr && Count >= RasterMinPixels;
+    if (deferring_ && !defer)
+        Finish(); // what is queued goes first
+    deferring_ = defer;
+    if (defer && !Queue)
+        Queue = std::make_unique<stage::CRasterQueue>();
+}
+
+void CRenderContext::Finish()
+{
+    if (!Queue || Queue->Empty())
+        return;
+    if (!pool_)
+        pool_ = std::make_unique<stage::CRasterPool>(rasterThreads_);
+    Queue->Execute(*pool_, Height);
+}
 
 namespace {
 
@@ -36,6 +69,8 @@ bool ValidSlot(int slot) { return slot >= 0 && slot < MATRIX_SLOTS; }
 
 bool CRenderContext::SetRenderTarget(uint16_t* pixels, int width, int height)
 {
+    Finish();
+    deferring_ = false;
     DepthBuffer.reset();
     // A negative size is refused like an empty one, and so is a side above
     // MAX_TARGET_SIDE: the rasterizer's 8.8 products of coordinates must stay
@@ -58,6 +93,7 @@ void CRenderContext::EnableDepthBuffer(bool on)
 {
     if (on == DepthBufferEnabled)
         return;
+    Finish();
     DepthBufferEnabled = on;
     if (!on)
         DepthBuffer.reset();
@@ -88,11 +124,13 @@ void CRenderContext::Clear(unsigned flags, uint32_t packedColor, float depth)
     const int x1 = std::min(ViewX1, Width - 1), y1 = std::min(ViewY1, Height - 1);
     if (x0 > x1 || y0 > y1)
         return;
+    uint16_t* colour = nullptr;
+    uint16_t colourValue = 0, depthValue = 0;
+    uint16_t* depthTarget = nullptr;
     if (ColorWriteEnabled && Target.Pixels != nullptr && (flags & CLEAR_COLOR)) {
-        const uint16_t p =
+        colour = Target.Pixels;
+        colourValue =
             px::Pack565(px::PackedRed(packedColor), px::PackedGreen(packedColor), px::PackedBlue(packedColor));
-        for (int y = y0; y <= y1; ++y)
-            std::fill_n(Target.Pixels + static_cast<size_t>(y) * Width + x0, x1 - x0 + 1, p);
     }
     if (DepthWriteEnabled && DepthBuffer && (flags & CLEAR_DEPTH)) {
         float d = depth;
@@ -102,9 +140,22 @@ void CRenderContext::Clear(unsigned flags, uint32_t packedColor, float depth)
             d = 1.0f;
         if (d != d) // NaN: farthest, as an unset depth
             d = 1.0f;
-        const uint16_t v = static_cast<uint16_t>(d * 65535.0f);
-        for (int y = y0; y <= y1; ++y)
-            std::fill_n(DepthBuffer.get() + static_cast<size_t>(y) * Width + x0, x1 - x0 + 1, v);
+        depthTarget = DepthBuffer.get();
+        depthValue = static_cast<uint16_t>(d * 65535.0f);
+    }
+    if (colour == nullptr && depthTarget == nullptr)
+        return;
+    UpdateDeferring();
+    if (deferring_) {
+        Queue->AddClear(colour, colourValue, depthTarget, depthValue, Width, x0, y0, x1, y1);
+        return;
+    }
+    for (int y = y0; y <= y1; ++y) {
+        const size_t row = static_cast<size_t>(y) * Width + x0;
+        if (colour != nullptr)
+            std::fill_n(colour + row, x1 - x0 + 1, colourValue);
+        if (depthTarget != nullptr)
+            std::fill_n(depthTarget + row, x1 - x0 + 1, depthValue);
     }
 }
 

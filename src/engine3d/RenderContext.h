@@ -11,6 +11,11 @@
 #include "engine3d/EngineTypes.h"
 #include "engine3d/Surface.h"
 
+namespace stage {
+class CRasterPool;
+class CRasterQueue;
+} // namespace stage
+
 class CRenderContext {
 public:
     CRenderContext();
@@ -44,6 +49,26 @@ public:
     // The one drawing entry. vertices may be written: renormalised normals
     // replace the caller's.
     void DrawPrimitive(unsigned type, unsigned flags, void* vertices, uint16_t count);
+
+    // Rasterization on several threads. With 1 thread (the default) every
+    // draw call and clear has written its pixels when it returns. With more
+    // (0: one per hardware thread), on a target of at least RasterMinPixels
+    // pixels, their pixel work is queued instead and done on that many
+    // threads by Finish(), with the same bytes as on one thread: until then
+    // the colour target and the depth buffer are not to be read or written
+    // by anyone else, and the target's pixels must stay allocated. Changing
+    // the target, the depth buffer or the thread count, and destroying the
+    // context, finish first.
+    void SetRasterThreads(unsigned threads);
+    unsigned RasterThreads() const { return rasterThreads_; }
+    void Finish();
+    // Below this frame size the threads cost more than they save; measured
+    // with bench_engine3d's raster_threads rows.
+    static constexpr int PARALLEL_MIN_PIXELS = 640 * 480;
+    int RasterMinPixels = PARALLEL_MIN_PIXELS;
+    // True while draw calls are queued rather than drawn.
+    bool Deferring() const { return deferring_; }
+    std::unique_ptr<stage::CRasterQueue> Queue; // null until first deferred
 
     // Colour target and its size.
     CSurface Target;
@@ -107,4 +132,12 @@ public:
     bool DepthTestActive = false;
     bool DepthWriteActive = false;
     bool ColorWriteActive = false;
+
+private:
+    // Decides, at each draw call and clear, whether its pixels are queued.
+    void UpdateDeferring();
+
+    unsigned rasterThreads_ = 1;
+    bool deferring_ = false;
+    std::unique_ptr<stage::CRasterPool> pool_; // made at the first Finish with work
 };

@@ -4,6 +4,7 @@
 
 #include "engine3d/Pipeline.h"
 #include "engine3d/PixelFormat.h"
+#include "engine3d/RasterQueue.h"
 #include "engine3d/RenderContext.h"
 
 namespace {
@@ -164,7 +165,10 @@ void CRenderContext::DrawPrimitive(unsigned type, unsigned flags, void* vertices
     DepthWriteActive = DepthBuffer && DepthWriteEnabled;
     ColorWriteActive = Target.Pixels != nullptr && ColorWriteEnabled;
 
-    const stage::PixelTarget target = stage::PixelTargetOf(*this);
+    UpdateDeferring();
+    const stage::RasterState target = stage::RasterStateOf(*this, stage::PixelTargetOf(*this));
+    if (deferring_)
+        Queue->UseState(target);
     const unsigned used = VerticesUsed(type, count);
     PipelineVertex* cache = VertexCache.get();
     switch (type) {

@@ -29,8 +29,11 @@ double CachedStep(double step) { return step == 0.0 ? 1.0 : std::fabs(step); }
 
 CPlot3DWnd::CPlot3DWnd(IPlot3DHost* host) : host_(host), scene_(new (std::nothrow) CScene3D), sink_(scene_.get())
 {
-    if (scene_)
+    if (scene_) {
         ConfigureViewScene(*scene_);
+        // Large frames are rasterized on every core; RenderFrame finishes them.
+        scene_->Context().SetRasterThreads(0);
+    }
 }
 
 CPlot3DWnd::~CPlot3DWnd()
@@ -158,6 +161,7 @@ void CPlot3DWnd::RenderFrame()
     DrawAllCurves3D();
 
     s.RestoreMatrices(false);
+    s.Context().Finish();
     AbortDrawing = false;
 }
 

@@ -150,10 +150,13 @@ struct Rendered {
     long covered; // pixels other than the white background
 };
 
-Rendered RenderCase(const FrameCase& fc)
+// threads > 1: rasterized on that many threads, whatever the frame's size.
+Rendered RenderCase(const FrameCase& fc, unsigned threads)
 {
     std::vector<uint16_t> frame(static_cast<size_t>(fc.w) * fc.h);
     CScene3D scene;
+    scene.Context().SetRasterThreads(threads);
+    scene.Context().RasterMinPixels = 0;
     Configure(scene, fc, frame);
     std::vector<LitVertex> quads = HeightField(fc.points);
 
@@ -184,6 +187,7 @@ Rendered RenderCase(const FrameCase& fc)
         DrawScreenTriangles(scene, fc);
     }
     scene.RestoreMatrices(false);
+    scene.Context().Finish();
     long covered = 0;
     for (uint16_t p : frame)
         covered += p != 0xFFFF;
@@ -222,13 +226,14 @@ constexpr FrameCase kCases[] = {
 TEST(FrameExact, EveryPixelAndDepthAsBefore)
 {
     const bool print = std::getenv("GRAFIVO_PRINT_FRAME_HASHES") != nullptr;
-    for (const FrameCase& fc : kCases) {
-        const Rendered r = RenderCase(fc);
-        if (print)
-            std::printf("%s 0x%016llxull (%ld pixels drawn)\n", fc.name, static_cast<unsigned long long>(r.fingerprint),
-                        r.covered);
-        EXPECT_EQ(r.fingerprint, fc.expected) << fc.name;
-    }
+    for (const FrameCase& fc : kCases)
+        for (unsigned threads : {1u, 3u}) {
+            const Rendered r = RenderCase(fc, threads);
+            if (print && threads == 1)
+                std::printf("%s 0x%016llxull (%ld pixels drawn)\n", fc.name,
+                            static_cast<unsigned long long>(r.fingerprint), r.covered);
+            EXPECT_EQ(r.fingerprint, fc.expected) << fc.name << " on " << threads << " threads";
+        }
 }
 
 // A frame drawn twice in a row gives the same buffers: nothing of one

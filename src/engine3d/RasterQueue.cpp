@@ -1,0 +1,204 @@
+#include "engine3d/RasterQueue.h"
+
+#include <algorithm>
+
+namespace stage {
+
+CRasterPool::CRasterPool(unsigned threads)
+{
+    const unsigned extra = threads > 1 ? threads - 1 : 0;
+    workers_.reserve(extra);
+    for (unsigned i = 0; i < extra; ++i)
+        workers_.emplace_back([this] { WorkerLoop(); });
+}
+
+CRasterPool::~CRasterPool()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_)
+        t.join();
+}
+
+void CRasterPool::TakeTasks(const std::function<void(unsigned)>* task, unsigned count)
+{
+    for (;;) {
+        const unsigned i = next_.fetch_add(1, std::memory_order_relaxed);
+        if (i >= count)
+            return;
+        (*task)(i);
+        // The release orders this task's pixel writes before the caller's
+        // acquiring read of zero.
+        if (remaining_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.notify_all();
+        }
+    }
+}
+
+void CRasterPool::WorkerLoop()
+{
+    uint64_t seen = 0;
+    for (;;) {
+        const std::function<void(unsigned)>* task;
+        unsigned count;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+            if (stopping_)
+                return;
+            seen = generation_;
+            task = task_;
+            count = count_;
+            ++inside_;
+        }
+        // A worker that wakes late finds every task taken and leaves at once;
+        // the next job waits for it to leave before it replaces this one.
+        TakeTasks(task, count);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--inside_ == 0)
+                done_.notify_all();
+        }
+    }
+}
+
+void CRasterPool::Run(unsigned count, const std::function<void(unsigned)>& task)
+{
+    if (count == 0)
+        return;
+    if (workers_.empty() || count == 1) {
+        for (unsigned i = 0; i < count; ++i)
+            task(i);
+        return;
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return inside_ == 0; });
+        task_ = &task;
+        count_ = count;
+        next_.store(0, std::memory_order_relaxed);
+        remaining_.store(count, std::memory_order_relaxed);
+        ++generation_;
+    }
+    // No more helpers than there are tasks besides the caller's first.
+    const size_t helpers = std::min(workers_.size(), static_cast<size_t>(count - 1));
+    for (size_t i = 0; i < helpers; ++i)
+        wake_.notify_one();
+    TakeTasks(&task, count);
+    // Only the tasks are waited for, not the workers that did not get one:
+    // on a busy machine some may not even have woken yet.
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return remaining_.load(std::memory_order_acquire) == 0; });
+}
+
+void CRasterQueue::UseState(const RasterState& s)
+{
+    // Consecutive draw calls almost always share their state.
+    if (states_.empty() || !(states_.back() == s))
+        states_.push_back(s);
+    state_ = static_cast<uint32_t>(states_.size() - 1);
+}
+
+void CRasterQueue::Push(const Command& c) { commands_.push_back(c); }
+
+void CRasterQueue::AddTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+{
+    Command cmd;
+    cmd.kind = kTriangle;
+    cmd.state = state_;
+    cmd.yMin = std::min({a.sy, b.sy, c.sy});
+    cmd.yMax = std::max({a.sy, b.sy, c.sy});
+    cmd.v[0] = a;
+    cmd.v[1] = b;
+    cmd.v[2] = c;
+    Push(cmd);
+}
+
+void CRasterQueue::AddLine(const RasterVertex& a, const RasterVertex& b)
+{
+    Command cmd;
+    cmd.kind = kLine;
+    cmd.state = state_;
+    cmd.yMin = std::min(a.sy, b.sy);
+    cmd.yMax = std::max(a.sy, b.sy);
+    cmd.v[0] = a;
+    cmd.v[1] = b;
+    Push(cmd);
+}
+
+void CRasterQueue::AddClear(uint16_t* colour, uint16_t colourValue, uint16_t* depth, uint16_t depthValue, int width,
+                            int x0, int y0, int x1, int y1)
+{
+    clears_.push_back(ClearRect{colour, depth, colourValue, depthValue, width, x0, x1});
+    Command cmd;
+    cmd.kind = kClear;
+    cmd.state = static_cast<uint32_t>(clears_.size() - 1);
+    cmd.yMin = y0;
+    cmd.yMax = y1;
+    Push(cmd);
+}
+
+void CRasterQueue::DrawClear(const ClearRect& c, int y0, int y1) const
+{
+    const size_t n = static_cast<size_t>(c.x1 - c.x0 + 1);
+    for (int y = y0; y <= y1; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(c.x0);
+        if (c.colour != nullptr)
+            std::fill_n(c.colour + row, n, c.colourValue);
+        if (c.depth != nullptr)
+            std::fill_n(c.depth + row, n, c.depthValue);
+    }
+}
+
+void CRasterQueue::DrawBand(int y0, int y1, const std::vector<uint32_t>& list) const
+{
+    for (const uint32_t index : list) {
+        const Command& c = commands_[index];
+        switch (c.kind) {
+        case kTriangle:
+            TriangleRows(states_[c.state], c.v[0], c.v[1], c.v[2], y0, y1);
+            break;
+        case kLine:
+            LineRows(states_[c.state], c.v[0], c.v[1], y0, y1);
+            break;
+        case kClear:
+            DrawClear(clears_[c.state], std::max(y0, c.yMin), std::min(y1, c.yMax));
+            break;
+        }
+    }
+}
+
+void CRasterQueue::Execute(CRasterPool& pool, int height)
+{
+    if (commands_.empty() || height <= 0)
+        return;
+    // Several bands per thread, so that a thread whose bands hold little of
+    // the picture takes more of them; at least 8 rows, so that a primitive
+    // seldom spans many bands and its setup is seldom repeated.
+    const unsigned threads = pool.Threads();
+    const int rows = std::clamp(height / static_cast<int>(4 * threads), 8, 64);
+    const int bandCount = (height + rows - 1) / rows;
+    if (bands_.size() < static_cast<size_t>(bandCount))
+        bands_.resize(static_cast<size_t>(bandCount));
+    for (int b = 0; b < bandCount; ++b)
+        bands_[static_cast<size_t>(b)].clear();
+    for (size_t i = 0; i < commands_.size(); ++i) {
+        const Command& c = commands_[i];
+        const int first = std::max(c.yMin, 0) / rows, last = std::min(c.yMax, height - 1) / rows;
+        for (int b = first; b <= last; ++b)
+            bands_[static_cast<size_t>(b)].push_back(static_cast<uint32_t>(i));
+    }
+    pool.Run(static_cast<unsigned>(bandCount), [&](unsigned b) {
+        const int y0 = static_cast<int>(b) * rows;
+        DrawBand(y0, std::min(y0 + rows - 1, height - 1), bands_[b]);
+    });
+    commands_.clear();
+    states_.clear();
+    clears_.clear();
+}
+
+} // namespace stage
