@@ -1,6 +1,7 @@
 #include "app/GrapherDocument.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -203,6 +204,22 @@ int ParseRecord(CByteReader& in, std::int32_t version, std::size_t position, Gra
     return DOC_OK;
 }
 
+// What a Bound read from a file becomes: a number that is not finite has
+// always opened as 0, and still does.
+double ReadBound(double v) { return std::isfinite(v) ? v : 0.0; }
+
+// What is written for a Bound: the infinities as the finite number closest
+// to them (a field showing the largest double holds +inf once its text is
+// read back), NaN as what it would read as.
+double WrittenBound(double v)
+{
+    if (std::isnan(v))
+        return 0.0;
+    if (std::isinf(v))
+        return v > 0 ? DBL_MAX : -DBL_MAX;
+    return v;
+}
+
 } // namespace
 
 int ParseGrapherDocument(const unsigned char* data, std::size_t size, GrapherDocument& out)
@@ -248,14 +265,18 @@ int ParseGrapherDocument(const unsigned char* data, std::size_t size, GrapherDoc
 
     if (v >= 3) {
         double* six[] = {&doc.XMin, &doc.XMax, &doc.YMin, &doc.YMax, &doc.XPas, &doc.YPas};
-        for (double* d : six)
+        for (double* d : six) {
             if (!in.TakeDouble(*d))
                 return DOC_ERR_TRUNCATED;
+            *d = ReadBound(*d);
+        }
     }
     if (v >= 5) {
         if (!in.TakeDouble(doc.MMin) || !in.TakeDouble(doc.MMax) || !in.TakeDouble(doc.MPas) ||
             !in.TakeInt(doc.FamilySwitch))
             return DOC_ERR_TRUNCATED;
+        for (double* d : {&doc.MMin, &doc.MMax, &doc.MPas})
+            *d = ReadBound(*d);
     }
     if (v >= 7) {
         if (!in.TakeBytes(&doc.ViewFlags, 1))
@@ -290,15 +311,9 @@ std::vector<unsigned char> SerializeGrapherDocument(const GrapherDocument& doc)
         for (double d : c.VRange)
             w.PutDouble(d);
     }
-    w.PutDouble(doc.XMin);
-    w.PutDouble(doc.XMax);
-    w.PutDouble(doc.YMin);
-    w.PutDouble(doc.YMax);
-    w.PutDouble(std::fabs(doc.XPas));
-    w.PutDouble(std::fabs(doc.YPas));
-    w.PutDouble(doc.MMin);
-    w.PutDouble(doc.MMax);
-    w.PutDouble(doc.MPas);
+    for (double d : {doc.XMin, doc.XMax, doc.YMin, doc.YMax, std::fabs(doc.XPas), std::fabs(doc.YPas), doc.MMin,
+                     doc.MMax, doc.MPas})
+        w.PutDouble(WrittenBound(d));
     w.PutInt(doc.FamilySwitch);
     w.PutBytes(&doc.ViewFlags, 1);
     for (float f : {doc.RotZ, doc.RotY, doc.RotX, doc.OffsetX, doc.OffsetY, doc.OffsetZ})

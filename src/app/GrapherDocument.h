@@ -90,9 +90,14 @@ struct GrapherDocument {
 
 // Parses size bytes into out. On failure returns a DOC_ code and leaves out
 // exactly as it was.
+// A Bound that is not a finite number (NaN, +inf, -inf) reads as 0, as it
+// always has.
 int ParseGrapherDocument(const unsigned char* data, std::size_t size, GrapherDocument& out);
 
 // The version-7 bytes of doc. XPas and YPas are written as absolute values.
+// A Bound is always written as a finite number: +inf and -inf as the
+// largest double of their sign, NaN as 0, so what is written reads back as
+// itself.
 std::vector<unsigned char> SerializeGrapherDocument(const GrapherDocument& doc);
 
 // Reads the whole file (at most GRAPHER_DOCUMENT_MAX_BYTES) into bytes.

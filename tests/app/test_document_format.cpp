@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -428,5 +430,57 @@ TEST(DocumentPaths, NameFolderAndExtensionRules)
         EXPECT_EQ(DocumentFileName(r.path), r.name) << r.path;
         EXPECT_EQ(DocumentFolder(r.path), r.folder) << r.path;
         EXPECT_EQ(WithDocumentExtension(r.path), r.withExtension) << r.path;
+    }
+}
+
+TEST(DocumentBounds, NonFiniteBoundsReadAsZeroAndAreNeverWritten)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double max = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    struct Row {
+        double stored;  // in the file
+        double read;    // what the reader makes of it
+        double written; // what the writer writes for it
+    };
+    const Row rows[] = {
+        {nan, 0.0, 0.0},       {inf, 0.0, max},
+        {-inf, 0.0, -max},     {max, max, max},
+        {-max, -max, -max},    {tiny, tiny, tiny},
+        {-tiny, -tiny, -tiny}, {2.2250738585072009e-308, 2.2250738585072009e-308, 2.2250738585072009e-308},
+        {-0.0, -0.0, -0.0},    {1.5, 1.5, 1.5},
+    };
+    auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Row& r : rows) {
+        const std::string row = "bound " + std::to_string(r.stored);
+        // Every one of the nine Bounds, in a file written field by field.
+        CFileBuilder f;
+        f.Raw("CRB", 3).Int(7).Int(0);
+        for (int i = 0; i < 9; ++i)
+            f.Dbl(r.stored);
+        f.Int(0).Byte(6);
+        for (int i = 0; i < 6; ++i)
+            f.Flt(0);
+        GrapherDocument d;
+        ASSERT_EQ(ParseGrapherDocument(f.B.data(), f.B.size(), d), DOC_OK) << row;
+        for (double v : {d.XMin, d.XMax, d.YMin, d.YMax, d.XPas, d.YPas, d.MMin, d.MMax, d.MPas})
+            EXPECT_TRUE(sameBits(v, r.read)) << row << " read as " << v;
+
+        GrapherDocument w;
+        w.XMin = w.XMax = w.YMin = w.YMax = w.MMin = w.MMax = w.MPas = r.stored;
+        w.XPas = w.YPas = r.stored;
+        const Bytes out = SerializeGrapherDocument(w);
+        GrapherDocument back;
+        ASSERT_EQ(ParseGrapherDocument(out.data(), out.size(), back), DOC_OK) << row;
+        const double grid = std::fabs(r.written);
+        const double expected[] = {r.written, r.written, r.written, r.written, grid,
+                                   grid,      r.written, r.written, r.written};
+        const double got[] = {back.XMin, back.XMax, back.YMin, back.YMax, back.XPas,
+                              back.YPas, back.MMin, back.MMax, back.MPas};
+        for (int i = 0; i < 9; ++i)
+            EXPECT_TRUE(sameBits(got[i], expected[i])) << row << " field " << i << " wrote " << got[i];
+        // What was written reads back as itself and writes the same bytes.
+        EXPECT_EQ(SerializeGrapherDocument(back), out) << row;
     }
 }

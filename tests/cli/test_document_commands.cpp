@@ -77,6 +77,44 @@ TEST(DocumentCommands, ConvertOfTheExampleGivesTheSame201Bytes)
     EXPECT_EQ(ReadFileBytes(dir / "out.crb"), kExample201);
 }
 
+// Documents as the program writes them after one convert are written again
+// byte for byte: whatever the Bounds held, the second convert changes nothing.
+TEST(DocumentCommands, ConvertOfItsOwnOutputGivesTheSameBytes)
+{
+    const fs::path dir = TestFolder();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double max = std::numeric_limits<double>::max();
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                             inf,
+                             -inf,
+                             max,
+                             -max,
+                             std::numeric_limits<double>::denorm_min(),
+                             -std::numeric_limits<double>::denorm_min(),
+                             2.2250738585072009e-308, // the largest denormal
+                             std::numeric_limits<double>::min(),
+                             -0.0,
+                             1.23456789,
+                             -98765.4321,
+                             1e300,
+                             -3.5e-200};
+    for (double v : values) {
+        SCOPED_TRACE(testing::PrintToString(v));
+        CFileBuilder f;
+        f.Raw("CRB", 3).Int(7).Int(1);
+        f.Text("y=x;").Text("1").Int(0xFF).Dbl(10).Dbl(0).Dbl(1).Dbl(10).Dbl(0).Dbl(1).Dbl(10).Dbl(0).Dbl(1);
+        for (int i = 0; i < 9; ++i)
+            f.Dbl(v); // all nine Bounds
+        f.Int(0).Byte(6).Flt(0).Flt(0).Flt(0).Flt(0).Flt(0).Flt(35);
+        WriteFileBytes(dir / "in.crb", f.B);
+        ToolResult once = Tool(dir, "convert " + Q(dir / "in.crb") + " " + Q(dir / "once.crb"));
+        ASSERT_EQ(once.Status, 0) << once.Err;
+        ToolResult twice = Tool(dir, "convert " + Q(dir / "once.crb") + " " + Q(dir / "twice.crb"));
+        ASSERT_EQ(twice.Status, 0) << twice.Err;
+        EXPECT_EQ(ReadFileBytes(dir / "twice.crb"), ReadFileBytes(dir / "once.crb"));
+    }
+}
+
 TEST(DocumentCommands, InfoPrintsWhatTheProgramHolds)
 {
     const fs::path dir = TestFolder();
