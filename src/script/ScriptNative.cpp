@@ -1,6 +1,7 @@
 // Translating the postfix form into x86-64 code (see ScriptNative.h).
 #include "script/ScriptNative.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -9,8 +10,10 @@
 #include "script/ScriptOperators.h"
 #include "script/ScriptPostfix.h"
 
-#if defined(__x86_64__) && defined(__unix__)
-#define GRAFIVO_NATIVE_CODE 1
+#include <atomic>
+#include <cstdlib>
+
+#if GRAFIVO_NATIVE_CODE
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -62,7 +65,6 @@ struct MethodPointer {
 
 bool DirectMethod(const FunctionEntry& f, uint64_t& function)
 {
-#if defined(__GXX_ABI_VERSION)
     static_assert(sizeof(f.Method.Host0) == sizeof(MethodPointer), "a member pointer is two words");
     MethodPointer p;
     std::memcpy(&p, &f.Method, sizeof p); // every HostN shares these bytes
@@ -70,11 +72,6 @@ bool DirectMethod(const FunctionEntry& f, uint64_t& function)
         return false;
     function = p.Function;
     return true;
-#else
-    (void)f;
-    (void)function;
-    return false;
-#endif
 }
 
 template <class F>
@@ -109,9 +106,11 @@ public:
     {}
 
     // The whole code: entry and exit, then every statement that translates,
-    // in order, then the exits and the constants they refer to. Offsets of
-    // the statements' entries are in Entries (-1 for the others).
-    void Translate()
+    // in order, then the exits. Offsets of the statements' entries are in
+    // Entries (-1 for the others). The constants the code refers to go on
+    // pages of their own after the code's, at PoolAt. False when the code
+    // cannot be assembled.
+    bool Translate(int page)
     {
         Entries.assign(Count, -1);
         // int Enter(CScriptMachine* machine = rdi, const void* entry = rsi)
@@ -135,21 +134,17 @@ public:
             A.Bind(u.At, Exit(u.Value, u.Restore));
         for (const Use& u : Branches)
             A.Bind(u.At, Entries[u.Value] >= 0 ? Entries[u.Value] : Exit(u.Value, false));
-        while (A.Size() % 8)
-            A.Byte(0xCC);
-        const int pool = A.Size();
-        for (double v : Pool) {
-            uint64_t bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            A.Qword(bits);
-        }
+        PoolAt = (A.Size() + page - 1) / page * page;
         for (const Use& u : Constants)
-            A.Bind(u.At, pool + 8 * u.Value);
+            A.Bind(u.At, PoolAt + 8 * u.Value);
+        return A.LabelsResolved();
     }
 
     Assembler A;
     std::vector<int> Entries;
     int Statements = 0;
+    std::vector<double> Pool;
+    int PoolAt = 0;
 
 private:
     struct Use {
@@ -166,7 +161,9 @@ private:
     int Epilogue = 0;
     int Depth = 0; // values held, in xmm0 .. xmm(Depth - 1)
     bool Ok = true;
-    std::vector<double> Pool;
+    // The last plain jump written, to the statement at Value: when the next
+    // statement's code comes right after it, it is not needed.
+    Use TrailingJump{-1, -1};
     std::unordered_map<uint64_t, int> PoolIndex;
     std::vector<Use> Constants, Branches, Exits;
     std::unordered_map<int64_t, int> ExitAt;
@@ -215,6 +212,13 @@ private:
             return;
         }
         Branches.push_back({at, index});
+    }
+    // A plain jump to a statement, the last instruction written so far.
+    void JumpTo(int index)
+    {
+        const int at = A.Jmp();
+        BranchTo(at, index);
+        TrailingJump = {at, index};
     }
     // The code that leaves with a value, made once for each.
     int Exit(int value, bool restore)
@@ -456,8 +460,10 @@ private:
         }
         A.Xorpd(SCRATCH, SCRATCH);
         A.Ucomisd(0, SCRATCH);
-        A.JccShort(JP, 6); // unordered: not zero
+        const Assembler::Label notZero = A.NewLabel();
+        A.JccShort(JP, notZero); // unordered: not zero
         BranchTo(A.Jcc(JE), target);
+        A.Bind(notZero);
         Depth = 0;
     }
 
@@ -579,7 +585,7 @@ private:
             JumpIfZero(o.Target);
             break;
         case P_JUMP:
-            BranchTo(A.Jmp(), o.Target);
+            JumpTo(o.Target);
             return false;
         default:
             Ok = false; // raw calls, exec, ends: the interpreter's
@@ -599,13 +605,13 @@ private:
             return false;
         // The previous statement's jump to this one is not needed when this
         // one's code follows it.
-        const bool joined = !Branches.empty() && Branches.back().Value == head && Branches.back().At == A.Size() - 4 &&
-                            A.Bytes[A.Size() - 5] == 0xE9; // a plain jmp, not a conditional branch
-        const Use joinedJump = joined ? Branches.back() : Use{};
+        const bool joined = TrailingJump.Value == head && TrailingJump.At == A.Size() - 4 && !Branches.empty() &&
+                            Branches.back().At == TrailingJump.At;
         if (joined) {
             Branches.pop_back();
-            A.Bytes.resize(A.Bytes.size() - 5);
+            A.Truncate(A.Size() - 5); // the jmp and its displacement
         }
+        TrailingJump = {-1, -1};
         const size_t bytes = A.Bytes.size(), constants = Constants.size(), branches = Branches.size(),
                      exits = Exits.size();
         Entries[head] = A.Size();
@@ -624,38 +630,65 @@ private:
         if (Ok && Depth != 0)
             Ok = false;
         if (Ok && fallsThrough)
-            BranchTo(A.Jmp(), last + 1);
+            JumpTo(last + 1);
         if (Ok)
             return true;
         Entries[head] = -1;
-        A.Bytes.resize(bytes);
+        A.Truncate(static_cast<int>(bytes));
         Constants.resize(constants);
         Branches.resize(branches);
         Exits.resize(exits);
+        TrailingJump = {-1, -1};
         if (joined)
-            Branches.push_back({A.Jmp(), joinedJump.Value});
+            JumpTo(head);
         return false;
     }
 };
 
+// GRAFIVO_NATIVE=0 in the environment, read once.
+bool TurnedOff()
+{
+    static const bool off = [] {
+        const char* value = std::getenv("GRAFIVO_NATIVE");
+        return value != nullptr && std::strcmp(value, "0") == 0;
+    }();
+    return off;
+}
+
+// Set once the system refused to make memory executable: it will refuse
+// again, so later builds do not translate only to throw the code away.
+std::atomic<bool> ExecutableMemoryRefused{false};
+
 } // namespace
+
+bool CNativeCode::Available() { return !TurnedOff() && !ExecutableMemoryRefused.load(std::memory_order_relaxed); }
 
 CNativeCode* CNativeCode::Build(const PostfixOp* Ops, int Count, const FunctionEntry* Functions,
                                 const NativeLayout& Layout)
 {
-    if (Count <= 0)
+    if (Count <= 0 || !Available())
         return nullptr;
+    const int page = static_cast<int>(sysconf(_SC_PAGESIZE));
     CTranslator t(Ops, Count, Functions, Layout);
-    t.Translate();
-    if (t.Statements == 0)
+    if (!t.Translate(page) || t.Statements == 0)
         return nullptr;
-    const long page = sysconf(_SC_PAGESIZE);
-    const size_t size = (t.A.Bytes.size() + page - 1) / page * page;
+    // The code's pages, then the constants' pages right after them (the
+    // code reaches them relative to its own address).
+    const size_t codeSize = static_cast<size_t>(t.PoolAt);
+    const size_t poolBytes = t.Pool.size() * sizeof(double);
+    const size_t size = codeSize + (poolBytes + page - 1) / page * page;
     void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         return nullptr;
     std::memcpy(memory, t.A.Bytes.data(), t.A.Bytes.size());
-    if (mprotect(memory, size, PROT_READ | PROT_EXEC) != 0) {
+    if (poolBytes > 0)
+        std::memcpy(static_cast<uint8_t*>(memory) + codeSize, t.Pool.data(), poolBytes);
+    if (size > codeSize && mprotect(static_cast<uint8_t*>(memory) + codeSize, size - codeSize, PROT_READ) != 0) {
+        munmap(memory, size);
+        return nullptr;
+    }
+    if (mprotect(memory, codeSize, PROT_READ | PROT_EXEC) != 0) {
+        ExecutableMemoryRefused.store(true, std::memory_order_relaxed);
         munmap(memory, size);
         return nullptr;
     }
@@ -677,8 +710,9 @@ CNativeCode::~CNativeCode()
         munmap(Memory, Size);
 }
 
-#else // no code generator for this machine
+#else // a build without a code generator: everything runs interpreted
 
+bool CNativeCode::Available() { return false; }
 CNativeCode* CNativeCode::Build(const PostfixOp*, int, const FunctionEntry*, const NativeLayout&) { return nullptr; }
 CNativeCode::~CNativeCode() = default;
 

@@ -12,13 +12,23 @@
 // countdown, stop request, position, error); the statement countdown lives
 // in a register and is written back before every host call and at every
 // exit. Code is written into memory that is then made executable and never
-// writable again. Only x86-64 with the System V calling convention has a
-// code generator; elsewhere Build returns nullptr and everything runs
-// interpreted.
+// writable again; the constants it reads lie on pages of their own that are
+// never executable. Only 64-bit x86 Linux (the System V calling convention,
+// 64-bit pointers, the Itanium C++ ABI) has a code generator, and only in a
+// build with GRAFIVO_NATIVE on; elsewhere Build returns nullptr and
+// everything runs interpreted. GRAFIVO_NATIVE=0 in the environment turns it
+// off at run time.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#if (!defined(GRAFIVO_NATIVE) || GRAFIVO_NATIVE) && defined(__x86_64__) && defined(__LP64__) && defined(__linux__) &&  \
+    defined(__GXX_ABI_VERSION)
+#define GRAFIVO_NATIVE_CODE 1
+#else
+#define GRAFIVO_NATIVE_CODE 0
+#endif
 
 struct PostfixOp;
 struct FunctionEntry;
@@ -36,10 +46,15 @@ struct NativeLayout {
 class CNativeCode {
 public:
     // Translates Count postfix operations; nullptr when there is no code
-    // generator here, the system refuses executable memory or no statement
-    // translates. The function table must stay as it is while the code lives.
+    // generator here, the environment turns it off, the system refuses
+    // executable memory (remembered: later builds do not try again) or no
+    // statement translates. The function table must stay as it is while the
+    // code lives.
     static CNativeCode* Build(const PostfixOp* Ops, int Count, const FunctionEntry* Functions,
                               const NativeLayout& Layout);
+    // Whether Build may still give code: a code generator, not turned off
+    // by GRAFIVO_NATIVE=0, executable memory not refused so far.
+    static bool Available();
     ~CNativeCode();
     CNativeCode(const CNativeCode&) = delete;
     CNativeCode& operator=(const CNativeCode&) = delete;

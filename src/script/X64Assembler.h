@@ -2,9 +2,9 @@
 // A small x86-64 instruction encoder: just the forms the script code
 // generator uses (scalar double arithmetic in SSE2 registers, loads and
 // stores relative to a base register or to the instruction pointer, a few
-// integer moves, calls and 32-bit relative branches). Bytes go into a
-// growing buffer; branch and constant displacements are patched once the
-// places they point at are known.
+// integer moves, calls, 32-bit relative branches and short branches to
+// labels). Bytes go into a growing buffer; branch and constant
+// displacements are patched once the places they point at are known.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -41,6 +41,13 @@ public:
     {
         Dword(static_cast<uint32_t>(v));
         Dword(static_cast<uint32_t>(v >> 32));
+    }
+    // Takes back everything written from offset Size on, short branches
+    // included.
+    void Truncate(int Size)
+    {
+        Bytes.resize(Size);
+        std::erase_if(ShortBranches, [Size](const ShortBranch& b) { return b.At >= Size; });
     }
     // Writes a 32-bit value at an earlier place.
     void Patch(int At, int32_t v) { std::memcpy(&Bytes[At], &v, 4); }
@@ -168,17 +175,62 @@ public:
         Dword(0);
         return Size() - 4;
     }
-    // A branch over the next Skip bytes.
-    void JccShort(Cond c, uint8_t skip)
+    // A place in the code for short branches, bound once, before or after
+    // the branches that go there.
+    struct Label {
+        int Id;
+    };
+    Label NewLabel()
+    {
+        Places.push_back(-1);
+        return Label{static_cast<int>(Places.size()) - 1};
+    }
+    void Bind(Label l)
+    {
+        Places[l.Id] = Size();
+        for (const ShortBranch& b : ShortBranches)
+            if (b.Target == l.Id)
+                PatchShort(b.At, Size());
+    }
+    // A branch with an 8-bit displacement to a label.
+    void JccShort(Cond c, Label l)
     {
         Byte(static_cast<uint8_t>(0x70 | c));
-        Byte(skip);
+        Byte(0);
+        ShortBranches.push_back({Size() - 1, l.Id});
+        if (Places[l.Id] >= 0)
+            PatchShort(Size() - 1, Places[l.Id]);
+    }
+    // False when a short branch goes to a label never bound or too far.
+    bool LabelsResolved() const
+    {
+        if (ShortTooFar)
+            return false;
+        for (const ShortBranch& b : ShortBranches)
+            if (Places[b.Target] < 0)
+                return false;
+        return true;
     }
     // Points a displacement written at At (the last field of its
     // instruction) at the offset Target.
     void Bind(int At, int Target) { Patch(At, Target - (At + 4)); }
 
 private:
+    struct ShortBranch {
+        int At; // the displacement byte
+        int Target;
+    };
+    std::vector<int> Places; // by label: the offset bound, or -1
+    std::vector<ShortBranch> ShortBranches;
+    bool ShortTooFar = false;
+
+    void PatchShort(int At, int Target)
+    {
+        const int d = Target - (At + 1);
+        if (d < -128 || d > 127)
+            ShortTooFar = true;
+        Bytes[At] = static_cast<uint8_t>(static_cast<int8_t>(d < -128 || d > 127 ? 0 : d));
+    }
     void Rex(bool w, int reg, int base)
     {
         const uint8_t rex = static_cast<uint8_t>(0x40 | (w ? 8 : 0) | (reg >> 3) << 2 | (base >> 3));

@@ -3,9 +3,12 @@
 // bit, side effects included.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "script/ScriptBuiltins.h"
+#include "script/ScriptNative.h"
 #include "script/ScriptPostfix.h"
 #include "ScriptTestSupport.h"
 
@@ -236,12 +239,14 @@ TEST(Postfix, NestingLimitFallsAtTheSamePoint)
     }
 }
 
-#if defined(__x86_64__) && defined(__unix__)
+#if GRAFIVO_NATIVE_CODE
 // Where there is a code generator it must really be used, or the tests above
 // would compare the interpreter with itself; each row says which statements
 // stay interpreted.
 TEST(Postfix, NativeCodeTakesTheStatementsItKnows)
 {
+    if (!CNativeCode::Available())
+        GTEST_SKIP() << "machine code turned off (GRAFIVO_NATIVE=0) or refused by the system";
     const struct {
         const char* Text;
         int Translated;
@@ -265,6 +270,19 @@ TEST(Postfix, NativeCodeTakesTheStatementsItKnows)
     }
 }
 #endif
+
+// GRAFIVO_NATIVE=0 in the environment turns the machine code off; ctest
+// runs this case once without and once with it.
+TEST(Postfix, MachineCodeFollowsTheEnvironment)
+{
+    const char* value = std::getenv("GRAFIVO_NATIVE");
+    const bool off = value != nullptr && std::strcmp(value, "0") == 0;
+    CHost m;
+    ASSERT_EQ(m.Compile("y = 2*x + 1;"), 0);
+    EXPECT_EQ(CNativeCode::Available(), GRAFIVO_NATIVE_CODE && !off);
+    EXPECT_EQ(m.RunsNative(), CNativeCode::Available());
+    EXPECT_TRUE(m.RunsPostfix());
+}
 
 // The listing names every operation by its family and member and shows the
 // fields it uses; the builder's fusions show in it.

@@ -102,7 +102,35 @@ TEST(X64Assembler, EncodesEachFormAsTheManualsDo)
              a.Ret();
          },
          {0xFF, 0xD0, 0xFF, 0xE6, 0xC3}},
-        {"jp +6", [](Assembler& a) { a.JccShort(JP, 6); }, {0x7A, 0x06}},
+        // Short branches to a label bound after them, before them, or
+        // across a branch that is taken back.
+        {"jp over a je",
+         [](Assembler& a) {
+             const Assembler::Label l = a.NewLabel();
+             a.JccShort(JP, l);
+             a.Jcc(JE);
+             a.Bind(l);
+         },
+         {0x7A, 0x06, 0x0F, 0x84, 0, 0, 0, 0}},
+        {"jp to itself",
+         [](Assembler& a) {
+             const Assembler::Label l = a.NewLabel();
+             a.Bind(l);
+             a.JccShort(JP, l);
+         },
+         {0x7A, 0xFE}},
+        {"jp over a ret, a jne taken back",
+         [](Assembler& a) {
+             const Assembler::Label l = a.NewLabel(), dropped = a.NewLabel();
+             a.JccShort(JP, l);
+             const int mark = a.Size();
+             a.JccShort(JNE, dropped);
+             a.Truncate(mark);
+             a.Ret();
+             a.Bind(l);
+             a.Bind(dropped);
+         },
+         {0x7A, 0x01, 0xC3}},
         // Branches bound to a place: the displacement counts from the end
         // of the branch.
         {"je to itself", [](Assembler& a) { a.Bind(a.Jcc(JE), 0); }, {0x0F, 0x84, 0xFA, 0xFF, 0xFF, 0xFF}},
@@ -118,7 +146,34 @@ TEST(X64Assembler, EncodesEachFormAsTheManualsDo)
         Assembler a;
         row.Emit(a);
         EXPECT_EQ(a.Bytes, row.Bytes) << row.Text;
+        EXPECT_TRUE(a.LabelsResolved()) << row.Text;
     }
+}
+
+// A short branch that cannot reach its label, or whose label is never
+// bound, leaves the code unfinished.
+TEST(X64Assembler, RefusesShortBranchesItCannotEncode)
+{
+    Assembler far;
+    const Assembler::Label l = far.NewLabel();
+    far.JccShort(JP, l);
+    for (int i = 0; i < 128; ++i)
+        far.Ret();
+    far.Bind(l);
+    EXPECT_FALSE(far.LabelsResolved());
+
+    Assembler near;
+    const Assembler::Label m = near.NewLabel();
+    near.JccShort(JP, m);
+    for (int i = 0; i < 127; ++i)
+        near.Ret();
+    near.Bind(m);
+    EXPECT_TRUE(near.LabelsResolved());
+    EXPECT_EQ(near.Bytes[1], 127);
+
+    Assembler unbound;
+    unbound.JccShort(JE, unbound.NewLabel());
+    EXPECT_FALSE(unbound.LabelsResolved());
 }
 
 } // namespace
