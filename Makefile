@@ -40,6 +40,8 @@ bench:
 	cmake --build build-bench -j$(JOBS)
 	@bash scripts/bench.sh build-bench $(BUILD)/bench/results.json
 
+# Grows each fuzzer's corpus in build-fuzz/fuzz-corpus from the committed seeds
+# and regression inputs; the source tree is not written (scripts/fuzz.sh).
 fuzz: deps
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAFIVO_FUZZ=ON -UGRAFIVO_LAYERS
 	cmake --build build-fuzz -j$(JOBS)
