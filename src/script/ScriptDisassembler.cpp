@@ -39,12 +39,6 @@ constexpr OperandField OperandFields[] = {
 
 } // namespace
 
-const char* CodeWordName(uint16_t Word)
-{
-    const CodeWordInfo* info = Find(Word);
-    return info ? info->Name : "literal";
-}
-
 std::string DisassembleCode(const uint16_t* Code, int Length)
 {
     std::string out;

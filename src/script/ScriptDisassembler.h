@@ -5,9 +5,6 @@
 #include <string>
 
 std::string DisassembleCode(const uint16_t* Code, int Length);
-// The name of the range a word falls in ("T_CALL", "T_VARIABLE", ...), or
-// "literal" for a word outside every range.
-const char* CodeWordName(uint16_t Word);
 
 struct PostfixOp;
 // Listing of postfix operations, one per line: "index: NAME member
