@@ -4,8 +4,11 @@
 // and the same sink as in the view; only the script that samples it is left
 // out, so the rows time the renderer alone.
 //
-// The peer is Mesa's llvmpipe through OSMesa, on one thread, fed the very
-// calls the mesh and grid code make (a sink of its own turns them into GL):
+// "grafivo" rasterizes on every hardware thread (where the frame is large
+// enough for that to pay), "grafivo_one_thread" on the calling thread only.
+//
+// The peer is Mesa's llvmpipe through OSMesa, fed the same geometry the mesh
+// and grid code make (a sink of its own turns it into GL):
 //   - 16-bit 5-6-5 colour and a 16-bit depth buffer, depth test "less or
 //     equal" with writes, as the engine;
 //   - the same projection (10 degrees, same aspect, near 0.1, far 2000) and
@@ -14,17 +17,27 @@
 //     ambient, diffuse and specular terms and the same shininess, smooth
 //     shading, renormalised normals, blending where the view blends;
 //   - the same vertices: four per quad (the strip c0 c1 c3 c2), two per grid
-//     segment, one strip per wire row and column.
-// "peer" submits as Grafivo does: one draw call per quad and per segment.
-// "peer_whole_grid" (not a row of the suite's table) gathers the quads into
-// one indexed call and the segments of one colour into one call, the best
-// case for llvmpipe. glFinish ends every peer frame, so its deferred
-// rasterization is inside the time.
+//     segment, the points of every wire row and column;
+//   - in its fastest mode: the quads of the surface gathered into one
+//     indexed call, the wire's polylines into one indexed call of lines
+//     and the segments of one colour into one call, where Grafivo makes a
+//     draw call per quad, polyline and segment; and one frame drawn before
+//     the timing, so that its shaders are compiled. Grafivo too draws a
+//     frame before the timing, which starts its rasterizer's threads.
+// glFinish ends every peer frame, so its deferred rasterization is inside
+// the time. llvmpipe takes its thread count once per process, when the first
+// context is made: by default it runs here on one thread ("peer"); run with
+// --peer_threads=all, the program times only llvmpipe on every hardware
+// thread, as "peer_all_cores".
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "curves/SurfaceSampling.h"
@@ -91,10 +104,11 @@ long CoveredPixels(const uint16_t* p, size_t n)
     return covered;
 }
 
-void GrafivoFrame(benchmark::State& state, int w, int h, bool filled)
+void GrafivoFrame(benchmark::State& state, int w, int h, bool filled, unsigned threads)
 {
     std::vector<uint16_t> frame(static_cast<size_t>(w) * h);
     CScene3D scene;
+    scene.Context().SetRasterThreads(threads);
     ConfigureViewScene(scene);
     scene.Context().SetRenderTarget(frame.data(), w, h);
     scene.Context().SetViewport(0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
@@ -102,7 +116,7 @@ void GrafivoFrame(benchmark::State& state, int w, int h, bool filled)
     CSceneGeometry sink(&scene);
     const std::vector<SurfaceSample> grid = HeightField();
     const ViewPlacement v;
-    for (auto _ : state) {
+    auto drawFrame = [&] {
         scene.SaveMatrices(false);
         scene.SetClearColor(ColorF{1, 1, 1, 1});
         scene.ClearFrame(true, true);
@@ -113,6 +127,11 @@ void GrafivoFrame(benchmark::State& state, int w, int h, bool filled)
         scene.RotateWorld(v.rotZ, 0, 0, 1);
         DrawFrameInto(sink, grid, filled);
         scene.RestoreMatrices(false);
+        scene.Context().Finish();
+    };
+    drawFrame(); // starts the rasterizer's threads, outside the timing
+    for (auto _ : state) {
+        drawFrame();
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }
@@ -135,52 +154,43 @@ Matrix4 WorldMatrix(const ViewPlacement& v)
     return scene.Context().GetMatrix(MATRIX_WORLD);
 }
 
-// The sink's calls as fixed-function GL. Material and light changes that
-// set what is already set are not passed on, so that the peer pays for no
-// state validation the engine does not need either.
+// The sink's calls as fixed-function GL, in llvmpipe's fastest mode: the
+// quads, the lit polylines and the unlit segments between two state changes
+// each go to GL as one call (indexed where vertices are shared). Material and
+// light changes that set what is already set are not passed on, so that the
+// peer pays for no state validation the engine does not need either.
 class CGLSink : public ICurve3DSink {
 public:
-    explicit CGLSink(bool wholeGrid) : wholeGrid_(wholeGrid) {}
-
     void SubmitSegment3D(const double p1[3], const double p2[3]) override
     {
         SegmentVertex v[2];
         BuildSegmentVertices(p1, p2, v);
-        if (wholeGrid_) {
-            FlushQuads();
-            for (const SegmentVertex& s : v)
-                lines_.insert(lines_.end(), {s.x, s.y, s.z});
-            return;
-        }
-        UseLighting(false);
-        glVertexPointer(3, GL_FLOAT, sizeof(SegmentVertex), v);
-        glDrawArrays(GL_LINES, 0, 2);
+        FlushQuads();
+        FlushPolylines();
+        for (const SegmentVertex& s : v)
+            lines_.insert(lines_.end(), {s.x, s.y, s.z});
     }
 
     void SubmitPolyline3D(const CurvePoint* points, int count) override
     {
-        Flush();
-        UseLighting(lighting_);
-        glVertexPointer(3, GL_FLOAT, sizeof(CurvePoint), &points->x);
-        glNormalPointer(GL_FLOAT, sizeof(CurvePoint), &points->nx);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glDrawArrays(GL_LINE_STRIP, 0, count);
-        glDisableClientState(GL_NORMAL_ARRAY);
+        FlushQuads();
+        FlushLines();
+        const auto base = static_cast<GLuint>(polyline_.size());
+        polyline_.insert(polyline_.end(), points, points + count);
+        for (int i = 0; i + 1 < count; ++i)
+            polylineIndices_.insert(polylineIndices_.end(), {base + i, base + i + 1});
     }
 
     void SubmitQuad3D(const double corners[4][3], bool withNormal) override
     {
         CurvePoint v[4];
         BuildQuadVertices(corners, withNormal, v);
-        if (wholeGrid_) {
-            FlushLines();
-            const auto base = static_cast<GLuint>(quads_.size());
-            quads_.insert(quads_.end(), v, v + 4);
-            // The strip's two triangles, as the engine walks them.
-            indices_.insert(indices_.end(), {base, base + 1, base + 2, base + 1, base + 2, base + 3});
-            return;
-        }
-        DrawQuads(v, 4, nullptr, 0);
+        FlushLines();
+        FlushPolylines();
+        const auto base = static_cast<GLuint>(quads_.size());
+        quads_.insert(quads_.end(), v, v + 4);
+        // The strip's two triangles, as the engine walks them.
+        indices_.insert(indices_.end(), {base, base + 1, base + 2, base + 1, base + 2, base + 3});
     }
 
     void SetMaterialColor(float r, float g, float b, float a) override
@@ -200,7 +210,12 @@ public:
         glColor4fv(c); // the colour of unlit lines
     }
 
-    void SetLightingEnabled(bool on) override { lighting_ = on; }
+    void SetLightingEnabled(bool on) override
+    {
+        if (on != lighting_)
+            Flush();
+        lighting_ = on;
+    }
 
     void SetDepthTest(bool test, bool write) override
     {
@@ -247,6 +262,7 @@ public:
     void Flush()
     {
         FlushQuads();
+        FlushPolylines();
         FlushLines();
     }
 
@@ -264,27 +280,22 @@ private:
             glDisable(GL_LIGHTING);
     }
 
-    void DrawQuads(const CurvePoint* v, int count, const GLuint* indices, int indexCount)
+    void DrawIndexed(GLenum mode, std::vector<CurvePoint>& v, std::vector<GLuint>& indices)
     {
-        UseLighting(lighting_);
-        glVertexPointer(3, GL_FLOAT, sizeof(CurvePoint), &v->x);
-        glNormalPointer(GL_FLOAT, sizeof(CurvePoint), &v->nx);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        if (indices == nullptr)
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
-        else
-            glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, indices);
-        glDisableClientState(GL_NORMAL_ARRAY);
+        if (!indices.empty()) {
+            UseLighting(lighting_);
+            glVertexPointer(3, GL_FLOAT, sizeof(CurvePoint), &v.data()->x);
+            glNormalPointer(GL_FLOAT, sizeof(CurvePoint), &v.data()->nx);
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glDrawElements(mode, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
+            glDisableClientState(GL_NORMAL_ARRAY);
+        }
+        v.clear();
+        indices.clear();
     }
 
-    void FlushQuads()
-    {
-        if (quads_.empty())
-            return;
-        DrawQuads(quads_.data(), static_cast<int>(quads_.size()), indices_.data(), static_cast<int>(indices_.size()));
-        quads_.clear();
-        indices_.clear();
-    }
+    void FlushQuads() { DrawIndexed(GL_TRIANGLES, quads_, indices_); }
+    void FlushPolylines() { DrawIndexed(GL_LINES, polyline_, polylineIndices_); }
 
     void FlushLines()
     {
@@ -296,13 +307,12 @@ private:
         lines_.clear();
     }
 
-    bool wholeGrid_;
     bool lighting_ = false;
     float emissive_[4] = {-1, -1, -1, -1};
     float specular_[4] = {-1, -1, -1, -1};
     float power_ = -1;
-    std::vector<CurvePoint> quads_;
-    std::vector<GLuint> indices_;
+    std::vector<CurvePoint> quads_, polyline_;
+    std::vector<GLuint> indices_, polylineIndices_;
     std::vector<float> lines_;
 };
 
@@ -347,11 +357,14 @@ void ConfigureGL(int w, int h, const Matrix4& world)
     glEnableClientState(GL_VERTEX_ARRAY);
 }
 
-void PeerFrame(benchmark::State& state, int w, int h, bool filled, bool wholeGrid)
+// llvmpipe's rasterizer threads for this process: 1 unless --peer_threads=all.
+unsigned gPeerThreads = 1;
+
+void PeerFrame(benchmark::State& state, int w, int h, bool filled)
 {
-    // llvmpipe reads its thread count when its first context is made: one
-    // rasterizer thread, the calling thread waiting on it in glFinish.
-    setenv("LP_NUM_THREADS", "1", 0); // unless the caller chose
+    // Read when the first context is made; the calling thread waits on the
+    // rasterizer threads in glFinish.
+    setenv("LP_NUM_THREADS", std::to_string(gPeerThreads).c_str(), 1);
     std::vector<uint16_t> frame(static_cast<size_t>(w) * h);
     OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_RGB_565, 16, 0, 0, nullptr);
     if (ctx == nullptr) {
@@ -365,17 +378,21 @@ void PeerFrame(benchmark::State& state, int w, int h, bool filled, bool wholeGri
     }
     ConfigureGL(w, h, WorldMatrix(ViewPlacement{}));
     const std::vector<SurfaceSample> grid = HeightField();
-    for (auto _ : state) {
-        CGLSink sink(wholeGrid);
+    CGLSink sink;
+    auto drawFrame = [&] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_BLEND);
         DrawFrameInto(sink, grid, filled);
         sink.Flush();
         glFinish();
+    };
+    drawFrame(); // compiles the shaders of every state the frame uses
+    for (auto _ : state) {
+        drawFrame();
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }
-    state.SetLabel("llvmpipe");
+    state.SetLabel(gPeerThreads == 1 ? "llvmpipe" : "llvmpipe, " + std::to_string(gPeerThreads) + " threads");
     state.counters["covered%"] =
         100.0 * static_cast<double>(CoveredPixels(frame.data(), frame.size())) / static_cast<double>(frame.size());
     OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_SHORT_5_6_5, 0, 0);
@@ -393,31 +410,51 @@ struct Workload {
 const Workload kWorkloads[] = {
     {"frame_lit_60x60_240x320", 240, 320, true},
     {"frame_lit_60x60_1280x960", 1280, 960, true},
+    {"frame_lit_60x60_1920x1080", 1920, 1080, true},
     {"frame_wire_60x60_240x320", 240, 320, false},
 };
 
-int RegisterAll()
+void RegisterAll(bool peerAllCores)
 {
     for (const Workload& wl : kWorkloads) {
         const std::string name = wl.name;
-        benchmark::RegisterBenchmark((name + "/grafivo").c_str(), [wl](benchmark::State& s) {
-            GrafivoFrame(s, wl.w, wl.h, wl.filled);
-        })->Unit(benchmark::kMillisecond);
-#if GRAFIVO_HAVE_OSMESA
-        benchmark::RegisterBenchmark((name + "/peer").c_str(), [wl](benchmark::State& s) {
-            PeerFrame(s, wl.w, wl.h, wl.filled, false);
-        })->Unit(benchmark::kMillisecond);
-        if (wl.filled)
-            benchmark::RegisterBenchmark((name + "/peer_whole_grid").c_str(), [wl](benchmark::State& s) {
-                PeerFrame(s, wl.w, wl.h, wl.filled, true);
+        if (!peerAllCores) {
+            benchmark::RegisterBenchmark((name + "/grafivo").c_str(), [wl](benchmark::State& s) {
+                GrafivoFrame(s, wl.w, wl.h, wl.filled, 0);
             })->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((name + "/grafivo_one_thread").c_str(), [wl](benchmark::State& s) {
+                GrafivoFrame(s, wl.w, wl.h, wl.filled, 1);
+            })->Unit(benchmark::kMillisecond);
+        }
+#if GRAFIVO_HAVE_OSMESA
+        benchmark::RegisterBenchmark((name + (peerAllCores ? "/peer_all_cores" : "/peer")).c_str(),
+                                     [wl](benchmark::State& s) { PeerFrame(s, wl.w, wl.h, wl.filled); })
+            ->Unit(benchmark::kMillisecond);
 #endif
     }
-    return 0;
 }
-
-const int kRegistered = RegisterAll();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Our own option, taken out before the benchmark library sees the rest.
+    bool peerAllCores = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--peer_threads=all") == 0)
+            peerAllCores = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+#if GRAFIVO_HAVE_OSMESA
+    if (peerAllCores)
+        gPeerThreads = std::max(1u, std::thread::hardware_concurrency());
+#endif
+    RegisterAll(peerAllCores);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
