@@ -44,9 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<unsigned char> beforeBytes = SerializeGrapherDocument(before);
 
     GrapherDocument doc = before;
-    const int result = ParseGrapherDocument(data, size, doc);
-    if (result != DOC_OK) {
-        if (result < DOC_ERR_OPEN || result > DOC_ERR_RENAME || GrapherDocumentErrorText(result) == nullptr)
+    const DocumentResult result = ParseGrapherDocument(data, size, doc);
+    if (!result.Ok()) {
+        // Bytes alone can only be no document or a damaged one, and a
+        // damaged one names a byte of the file (or its end).
+        if (result.Reason != DOC_ERR_NOT_A_DOCUMENT && !result.IsDamaged())
+            __builtin_trap();
+        if (result.IsDamaged() && result.Offset > size)
+            __builtin_trap();
+        if (DocumentReasonText(result).empty())
             __builtin_trap();
         if (!SameFlags(doc, before) || SerializeGrapherDocument(doc) != beforeBytes)
             __builtin_trap();
@@ -57,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     const std::vector<unsigned char> once = SerializeGrapherDocument(doc);
     GrapherDocument again = OpenDocument();
-    if (ParseGrapherDocument(once.data(), once.size(), again) != DOC_OK)
+    if (!ParseGrapherDocument(once.data(), once.size(), again).Ok())
         __builtin_trap();
     if (SerializeGrapherDocument(again) != once)
         __builtin_trap();

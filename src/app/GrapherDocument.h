@@ -24,22 +24,56 @@
 #include <string>
 #include <vector>
 
-enum {
+// Why a read or a write of a document failed. The three "damaged" reasons
+// carry the offset of the field that could not be read.
+enum DocumentReason : int {
     DOC_OK = 0,
-    DOC_ERR_OPEN = 1,       // cannot open the file for reading
-    DOC_ERR_READ = 2,       // a read error
-    DOC_ERR_TOO_LARGE = 3,  // the file is larger than any document can be
-    DOC_ERR_MAGIC = 4,      // it does not start with "CRB"
-    DOC_ERR_TRUNCATED = 5,  // a field runs past the end of the file
-    DOC_ERR_BAD_COUNT = 6,  // negative curve count, or more curves than bytes allow
-    DOC_ERR_BAD_LENGTH = 7, // negative text length, or one past the end of the file
-    DOC_ERR_CREATE = 8,     // cannot create the temporary file beside the target
-    DOC_ERR_WRITE = 9,      // a write failed (disk full, I/O error)
-    DOC_ERR_RENAME = 10,    // the finished file could not replace the target
+    DOC_ERR_NOT_FOUND,      // no such file, or no such folder to save into
+    DOC_ERR_PERMISSION,     // the file or its folder may not be read or written
+    DOC_ERR_NOT_A_FILE,     // a folder, a device or a pipe stands at the path
+    DOC_ERR_TOO_LARGE,      // larger than any document can be
+    DOC_ERR_NOT_A_DOCUMENT, // it does not start with "CRB"
+    DOC_ERR_TRUNCATED,      // damaged: a field runs past the end of the file
+    DOC_ERR_BAD_COUNT,      // damaged: negative curve count, or more curves than bytes allow
+    DOC_ERR_BAD_LENGTH,     // damaged: negative text length, or one past the end of the file
+    DOC_ERR_READ,           // an input/output error while reading
+    DOC_ERR_READ_ONLY,      // the file is read-only, or the file system is
+    DOC_ERR_DISK_FULL,      // no room left for the new file
+    DOC_ERR_WRITE,          // any other failure of the write or of the replacement
 };
 
-// A short English reason for a DOC_ code, for the command-line tools.
-const char* GrapherDocumentErrorText(int code);
+struct DocumentResult {
+    DocumentReason Reason = DOC_OK;
+    // For the damaged reasons: the byte of the file where the bad field starts.
+    std::uint64_t Offset = 0;
+    // The system's error number behind the reason, 0 when there is none.
+    int Errno = 0;
+
+    bool Ok() const { return Reason == DOC_OK; }
+    bool IsDamaged() const
+    {
+        return Reason == DOC_ERR_TRUNCATED || Reason == DOC_ERR_BAD_COUNT || Reason == DOC_ERR_BAD_LENGTH;
+    }
+    friend bool operator==(const DocumentResult& r, DocumentReason reason) { return r.Reason == reason; }
+};
+
+// A short English reason for the command-line tools, with the byte for a
+// damaged file: "damaged at byte 15: a text runs past the end of the file".
+std::string GrapherDocumentErrorText(const DocumentResult& result);
+
+// The French sentence of a reason, as the window shows it, for example
+// "Le fichier n'existe pas." or "Le document est endommagé à l'octet 15.".
+std::u16string DocumentReasonText(const DocumentResult& result);
+
+enum DocumentAction { DOC_ACTION_OPEN, DOC_ACTION_SAVE };
+
+// The whole message of a failed open or save: what could not be done to
+// which file, then the reason on a line of its own:
+// "Impossible d'ouvrir « a.crb ».\nLe fichier n'existe pas."
+std::u16string DocumentFailureText(DocumentAction action, const std::u16string& fileName, const DocumentResult& result);
+
+// The caption of the box that shows such a message.
+extern const char16_t* const kDocumentFailureCaption;
 
 constexpr int GRAPHER_DOCUMENT_VERSION = 7;
 
@@ -88,11 +122,10 @@ struct GrapherDocument {
     float OffsetX = 0.0f, OffsetY = 0.0f, OffsetZ = 35.0f;
 };
 
-// Parses size bytes into out. On failure returns a DOC_ code and leaves out
-// exactly as it was.
-// A Bound that is not a finite number (NaN, +inf, -inf) reads as 0, as it
-// always has.
-int ParseGrapherDocument(const unsigned char* data, std::size_t size, GrapherDocument& out);
+// Parses size bytes into out. On failure returns the reason and leaves out
+// exactly as it was. A Bound that is not a finite number (NaN, +inf, -inf)
+// reads as 0, as it always has.
+DocumentResult ParseGrapherDocument(const unsigned char* data, std::size_t size, GrapherDocument& out);
 
 // The version-7 bytes of doc. XPas and YPas are written as absolute values.
 // A Bound is always written as a finite number: +inf and -inf as the
@@ -101,18 +134,31 @@ int ParseGrapherDocument(const unsigned char* data, std::size_t size, GrapherDoc
 std::vector<unsigned char> SerializeGrapherDocument(const GrapherDocument& doc);
 
 // Reads the whole file (at most GRAPHER_DOCUMENT_MAX_BYTES) into bytes.
-int ReadGrapherDocumentBytes(const char* path, std::vector<unsigned char>& bytes);
+DocumentResult ReadGrapherDocumentBytes(const char* path, std::vector<unsigned char>& bytes);
 
 // Reads and parses path; out is untouched unless the result is DOC_OK.
-int ReadGrapherDocument(const char* path, GrapherDocument& out);
+DocumentResult ReadGrapherDocument(const char* path, GrapherDocument& out);
 
-// Writes bytes to a temporary file in the folder of path and renames it over
-// path only once every byte is on disk. On failure the old file at path is
-// as it was and no temporary file is left behind.
-int WriteFileReplacing(const char* path, const unsigned char* data, std::size_t size);
+// How WriteFileReplacing makes its new file. Automatic takes an unnamed
+// file where the file system has them and a named one elsewhere; Named
+// always takes the named one.
+enum class ReplacingTemporary { Automatic, Named };
+
+// Writes bytes to a new file in the folder of path and puts it in the place
+// of path only once every byte is on disk, then syncs the folder.
+// - A file at path that is read-only (no write permission for the caller, or
+//   for the superuser no write bit at all) is refused and kept.
+// - The new file takes the mode, and where allowed the owner and group, of
+//   the file it replaces; a link is followed and its target replaced.
+// - On failure the old file is as it was and nothing is left behind. While
+//   it is written the new file has no name; where the file system cannot
+//   do that it is a locked ".grafivo-save-" file that the next save into
+//   the same folder removes once its writer is gone.
+DocumentResult WriteFileReplacing(const char* path, const unsigned char* data, std::size_t size,
+                                  ReplacingTemporary temporary = ReplacingTemporary::Automatic);
 
 // SerializeGrapherDocument then WriteFileReplacing.
-int WriteGrapherDocument(const char* path, const GrapherDocument& doc);
+DocumentResult WriteGrapherDocument(const char* path, const GrapherDocument& doc);
 
 // The part of a path after its last separator ('\\' or '/').
 std::string DocumentFileName(const std::string& path);

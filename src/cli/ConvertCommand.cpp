@@ -21,11 +21,14 @@ int ConvertCommand(int argc, char** argv)
     }
     const char* in = argv[1];
     const char* out = argv[2];
-    GrapherDocument doc;
-    int err = ReadGrapherDocument(in, doc);
-    if (err != DOC_OK) {
-        std::fprintf(stderr, "grafivo-cli convert: %s: %s\n", in, GrapherDocumentErrorText(err));
-        return EXIT_FILE_ERROR;
+    {
+        // Read first for the reason of a refusal; the dialog then loads it.
+        GrapherDocument doc;
+        const DocumentResult read = ReadGrapherDocument(in, doc);
+        if (!read.Ok()) {
+            std::fprintf(stderr, "grafivo-cli convert: %s: %s\n", in, GrapherDocumentErrorText(read).c_str());
+            return EXIT_FILE_ERROR;
+        }
     }
     CHeadlessShell shell;
     if (!shell.Open()) {
@@ -37,8 +40,13 @@ int ConvertCommand(int argc, char** argv)
         std::fprintf(stderr, "grafivo-cli convert: %s: cannot load the document\n", in);
         return EXIT_FILE_ERROR;
     }
-    if (!d.SaveDocument(out)) {
-        std::fprintf(stderr, "grafivo-cli convert: %s: cannot write the document\n", out);
+    // The bytes "Enregistrer" would write, saved here so that a failure can
+    // say why.
+    GrapherDocument doc;
+    d.BuildDocument(doc);
+    const DocumentResult written = WriteGrapherDocument(out, doc);
+    if (!written.Ok()) {
+        std::fprintf(stderr, "grafivo-cli convert: %s: %s\n", out, GrapherDocumentErrorText(written).c_str());
         return EXIT_FILE_ERROR;
     }
     return 0;

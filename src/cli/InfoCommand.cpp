@@ -81,9 +81,9 @@ int InfoCommand(int argc, char** argv)
     const char* path = argv[1];
     // The version is the file's own; the rest is read from the dialog.
     GrapherDocument doc;
-    int err = ReadGrapherDocument(path, doc);
-    if (err != DOC_OK) {
-        std::fprintf(stderr, "grafivo-cli info: %s: %s\n", path, GrapherDocumentErrorText(err));
+    const DocumentResult read = ReadGrapherDocument(path, doc);
+    if (!read.Ok()) {
+        std::fprintf(stderr, "grafivo-cli info: %s: %s\n", path, GrapherDocumentErrorText(read).c_str());
         return EXIT_BAD_DOCUMENT;
     }
     CHeadlessShell shell;

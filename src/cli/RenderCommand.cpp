@@ -203,10 +203,10 @@ int RenderCommand(int argc, char** argv)
     if (!opt.document.empty()) {
         // Checked first for a reason to give; the dialog then loads it itself.
         GrapherDocument doc;
-        const int err = ReadGrapherDocument(opt.document.c_str(), doc);
-        if (err != DOC_OK || !dlg.LoadDocument(opt.document)) {
+        const DocumentResult read = ReadGrapherDocument(opt.document.c_str(), doc);
+        if (!read.Ok() || !dlg.LoadDocument(opt.document)) {
             std::fprintf(stderr, "grafivo-cli render: %s: %s\n", opt.document.c_str(),
-                         GrapherDocumentErrorText(err != DOC_OK ? err : DOC_ERR_READ));
+                         GrapherDocumentErrorText(read.Ok() ? DocumentResult{DOC_ERR_READ} : read).c_str());
             return 1;
         }
         ProcessPendingMessages();

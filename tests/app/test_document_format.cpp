@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -15,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -242,9 +246,17 @@ TEST(DocumentReader, EveryTruncationOfTheExampleIsRejectedAndChangesNothing)
 {
     for (std::size_t n = 0; n < kExample201.size(); ++n) {
         GrapherDocument d = Sentinel();
-        int err = ParseGrapherDocument(kExample201.data(), n, d);
+        const DocumentResult err = ParseGrapherDocument(kExample201.data(), n, d);
         std::string row = "first " + std::to_string(n) + " bytes";
-        EXPECT_NE(err, DOC_OK) << row;
+        EXPECT_NE(err.Reason, DOC_OK) << row;
+        // A damaged file names a byte it holds; a field cut off names its
+        // own first byte.
+        if (n >= 3) {
+            EXPECT_TRUE(err.IsDamaged() && err.Offset <= n) << row << " at " << err.Offset;
+        }
+        if (err == DOC_ERR_TRUNCATED) {
+            EXPECT_LT(n - err.Offset, 8u) << row;
+        }
         ExpectSentinel(d, row);
     }
 }
@@ -259,16 +271,17 @@ TEST(DocumentReader, HostileFilesAreRejectedAndChangeNothing)
     struct Row {
         const char* name;
         Bytes bytes;
-        int expected;
+        DocumentReason expected;
+        std::uint64_t offset; // where a damaged file is said to go wrong
     };
     std::vector<Row> rows;
-    rows.push_back({"empty file", {}, DOC_ERR_MAGIC});
-    rows.push_back({"no magic", CFileBuilder().Raw("CRA", 3).Int(7).Int(0).B, DOC_ERR_MAGIC});
-    rows.push_back({"lower-case magic", CFileBuilder().Raw("crb", 3).Int(7).Int(0).B, DOC_ERR_MAGIC});
-    rows.push_back({"count 2^31", header(7, std::int32_t(0x80000000u)).B, DOC_ERR_BAD_COUNT});
-    rows.push_back({"count -1", header(7, -1).B, DOC_ERR_BAD_COUNT});
-    rows.push_back({"count 2^31-1", header(7, 0x7FFFFFFF).B, DOC_ERR_BAD_COUNT});
-    rows.push_back({"count 2^31-1 version 1", header(1, 0x7FFFFFFF).Int(0).Int(0).B, DOC_ERR_BAD_COUNT});
+    rows.push_back({"empty file", {}, DOC_ERR_NOT_A_DOCUMENT, 0});
+    rows.push_back({"no magic", CFileBuilder().Raw("CRA", 3).Int(7).Int(0).B, DOC_ERR_NOT_A_DOCUMENT, 0});
+    rows.push_back({"lower-case magic", CFileBuilder().Raw("crb", 3).Int(7).Int(0).B, DOC_ERR_NOT_A_DOCUMENT, 0});
+    rows.push_back({"count 2^31", header(7, std::int32_t(0x80000000u)).B, DOC_ERR_BAD_COUNT, 7});
+    rows.push_back({"count -1", header(7, -1).B, DOC_ERR_BAD_COUNT, 7});
+    rows.push_back({"count 2^31-1", header(7, 0x7FFFFFFF).B, DOC_ERR_BAD_COUNT, 7});
+    rows.push_back({"count 2^31-1 version 1", header(1, 0x7FFFFFFF).Int(0).Int(0).B, DOC_ERR_BAD_COUNT, 7});
     // The length rows carry enough bytes after them for one whole record,
     // so that the length itself is what gets refused.
     const Bytes padding(300, 0);
@@ -276,31 +289,35 @@ TEST(DocumentReader, HostileFilesAreRejectedAndChangeNothing)
         f.B.insert(f.B.end(), padding.begin(), padding.end());
         return f.B;
     };
-    rows.push_back({"script length 2^31-1", padded(header(7, 1).Int(0x7FFFFFFF)), DOC_ERR_BAD_LENGTH});
-    rows.push_back({"script length -1", padded(header(7, 1).Int(-1)), DOC_ERR_BAD_LENGTH});
-    rows.push_back({"script length 2^31", padded(header(2, 1).Int(std::int32_t(0x80000000u))), DOC_ERR_BAD_LENGTH});
-    rows.push_back({"script length one past the end", header(1, 1).Int(5).Raw("y=x;", 4).B, DOC_ERR_BAD_LENGTH});
+    rows.push_back({"script length 2^31-1", padded(header(7, 1).Int(0x7FFFFFFF)), DOC_ERR_BAD_LENGTH, 11});
+    rows.push_back({"script length -1", padded(header(7, 1).Int(-1)), DOC_ERR_BAD_LENGTH, 11});
+    rows.push_back({"script length 2^31", padded(header(2, 1).Int(std::int32_t(0x80000000u))), DOC_ERR_BAD_LENGTH, 11});
+    rows.push_back({"script length one past the end", header(1, 1).Int(5).Raw("y=x;", 4).B, DOC_ERR_BAD_LENGTH, 11});
     rows.push_back(
-        {"name length beyond the file", padded(header(7, 1).Text("y=x;").Int(0x7FFFFFF0)), DOC_ERR_BAD_LENGTH});
-    rows.push_back({"name length -5", padded(header(7, 1).Text("y=x;").Int(-5)), DOC_ERR_BAD_LENGTH});
+        {"name length beyond the file", padded(header(7, 1).Text("y=x;").Int(0x7FFFFFF0)), DOC_ERR_BAD_LENGTH, 19});
+    rows.push_back({"name length -5", padded(header(7, 1).Text("y=x;").Int(-5)), DOC_ERR_BAD_LENGTH, 19});
     {
         // Two curves announced, the bytes of one: the second record's name
         // length is read from the high half of XMin, which is negative.
         Bytes b = kExample201;
         b[7] = 2;
-        rows.push_back({"more records than the file holds", b, DOC_ERR_BAD_LENGTH});
+        rows.push_back({"more records than the file holds", b, DOC_ERR_BAD_LENGTH, 104});
     }
     {
         // A plausible count whose records would need more bytes than exist.
         CFileBuilder f = header(7, 1000);
         f.Text("y=x;");
-        rows.push_back({"count larger than the file", f.B, DOC_ERR_BAD_COUNT});
+        rows.push_back({"count larger than the file", f.B, DOC_ERR_BAD_COUNT, 7});
     }
     rows.push_back(
-        {"header only, cut in the count", CFileBuilder().Raw("CRB", 3).Int(7).Raw("\1\0", 2).B, DOC_ERR_TRUNCATED});
+        {"header only, cut in the count", CFileBuilder().Raw("CRB", 3).Int(7).Raw("\1\0", 2).B, DOC_ERR_TRUNCATED, 7});
     for (const Row& r : rows) {
         GrapherDocument d = Sentinel();
-        EXPECT_EQ(ParseGrapherDocument(r.bytes.data(), r.bytes.size(), d), r.expected) << r.name;
+        const DocumentResult result = ParseGrapherDocument(r.bytes.data(), r.bytes.size(), d);
+        EXPECT_EQ(result.Reason, r.expected) << r.name;
+        if (result.IsDamaged()) {
+            EXPECT_EQ(result.Offset, r.offset) << r.name;
+        }
         ExpectSentinel(d, r.name);
     }
 }
@@ -330,20 +347,20 @@ TEST(DocumentFile, MissingFileAndFolderAreReportedAndChangeNothing)
 {
     fs::path dir = TempDir();
     GrapherDocument d = Sentinel();
-    EXPECT_EQ(ReadGrapherDocument((dir / "none.crb").c_str(), d), DOC_ERR_OPEN);
+    EXPECT_EQ(ReadGrapherDocument((dir / "none.crb").c_str(), d), DOC_ERR_NOT_FOUND);
     ExpectSentinel(d, "missing file");
-    EXPECT_EQ(ReadGrapherDocument(dir.c_str(), d), DOC_ERR_READ);
+    EXPECT_EQ(ReadGrapherDocument(dir.c_str(), d), DOC_ERR_NOT_A_FILE);
     ExpectSentinel(d, "a folder");
     // Neither a pipe nobody writes to nor an endless device may hold the reader.
     const fs::path fifo = dir / "pipe.crb";
     fs::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(ReadGrapherDocument(fifo.c_str(), d), DOC_ERR_READ);
+    EXPECT_EQ(ReadGrapherDocument(fifo.c_str(), d), DOC_ERR_NOT_A_FILE);
     ExpectSentinel(d, "a named pipe");
     fs::remove(fifo);
-    EXPECT_EQ(ReadGrapherDocument("/dev/zero", d), DOC_ERR_READ);
+    EXPECT_EQ(ReadGrapherDocument("/dev/zero", d), DOC_ERR_NOT_A_FILE);
     ExpectSentinel(d, "a device");
-    EXPECT_EQ(WriteGrapherDocument((dir / "no-such-folder" / "x.crb").c_str(), ExampleDocument()), DOC_ERR_CREATE);
+    EXPECT_EQ(WriteGrapherDocument((dir / "no-such-folder" / "x.crb").c_str(), ExampleDocument()), DOC_ERR_NOT_FOUND);
 }
 
 TEST(DocumentFile, ReplacingKeepsTheOldFileWhenTheNewOneCannotTakeItsPlace)
@@ -353,7 +370,7 @@ TEST(DocumentFile, ReplacingKeepsTheOldFileWhenTheNewOneCannotTakeItsPlace)
     fs::create_directories(dir / "taken.crb" / "inside");
     // A folder stands where the document should go: the rename must fail,
     // and neither the folder nor a temporary file may be left changed.
-    EXPECT_EQ(WriteGrapherDocument((dir / "taken.crb").c_str(), ExampleDocument()), DOC_ERR_RENAME);
+    EXPECT_EQ(WriteGrapherDocument((dir / "taken.crb").c_str(), ExampleDocument()), DOC_ERR_NOT_A_FILE);
     EXPECT_TRUE(fs::is_directory(dir / "taken.crb" / "inside"));
     int entries = 0;
     for (auto& e : fs::directory_iterator(dir)) {
@@ -382,11 +399,11 @@ TEST(DocumentFile, AWriteThatFailsPartWayLeavesTheOldDocument)
     struct rlimit small = old;
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    int err = WriteGrapherDocument(p.c_str(), big);
+    const DocumentResult err = WriteGrapherDocument(p.c_str(), big);
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(err, DOC_ERR_WRITE);
+    EXPECT_EQ(err, DOC_ERR_DISK_FULL);
     EXPECT_EQ(ReadFileBytes(p), kExample201);
     int entries = 0;
     for (auto& e : fs::directory_iterator(dir)) {
@@ -408,6 +425,197 @@ TEST(DocumentFile, ReplacingAFileKeepsItsPermissions)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(ReadFileBytes(p), kExample201);
     fs::remove(p);
+}
+
+// A folder of its own for one test, empty.
+fs::path FreshFolder(const std::string& name)
+{
+    const fs::path dir = TempDir() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::vector<std::string> Entries(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(DocumentFile, AReadOnlyFileIsRefusedAndKept)
+{
+    const fs::path dir = FreshFolder("readonly");
+    const fs::path p = dir / "locked.crb";
+    WriteFileBytes(p, {1, 2, 3});
+    fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Through a link too: the link's target is what would be replaced.
+    fs::create_symlink(p, dir / "link.crb");
+    for (const fs::path& target : {p, dir / "link.crb"}) {
+        const DocumentResult r = WriteGrapherDocument(target.c_str(), ExampleDocument());
+        EXPECT_EQ(r, DOC_ERR_READ_ONLY) << target;
+        EXPECT_EQ(ReadFileBytes(p), (Bytes{1, 2, 3})) << target;
+        EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_TRUE(fs::is_symlink(dir / "link.crb"));
+        EXPECT_EQ(Entries(dir), (std::vector<std::string>{"link.crb", "locked.crb"}));
+    }
+    EXPECT_EQ(DocumentReasonText(WriteGrapherDocument(p.c_str(), ExampleDocument())),
+              u"Le fichier est en lecture seule.");
+    fs::remove_all(dir);
+}
+
+TEST(DocumentFile, ReplacingAFileKeepsItsModeAndOwner)
+{
+    const fs::path dir = FreshFolder("owner");
+    const fs::path p = dir / "shared.crb";
+    struct Row {
+        mode_t mode;
+        bool otherOwner; // owned by someone else (only the superuser may keep that)
+    };
+    const Row rows[] = {{0600, false}, {0640, false}, {0664, false}, {0604, false}, {0660, true}};
+    for (const Row& row : rows) {
+        if (row.otherOwner && ::geteuid() != 0)
+            continue;
+        WriteFileBytes(p, {9});
+        ASSERT_EQ(::chmod(p.c_str(), row.mode), 0);
+        const uid_t uid = row.otherOwner ? 4321 : ::geteuid();
+        const gid_t gid = row.otherOwner ? 8765 : ::getegid();
+        ASSERT_EQ(::chown(p.c_str(), uid, gid), 0);
+        ASSERT_EQ(WriteGrapherDocument(p.c_str(), ExampleDocument()), DOC_OK);
+        struct stat st;
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, row.mode) << std::oct << row.mode;
+        EXPECT_EQ(st.st_uid, uid);
+        EXPECT_EQ(st.st_gid, gid);
+        EXPECT_EQ(ReadFileBytes(p), kExample201);
+        EXPECT_EQ(Entries(dir), (std::vector<std::string>{"shared.crb"}));
+    }
+    fs::remove_all(dir);
+}
+
+// Whether one of pid's open files is in dir: the save has begun its new file.
+bool HasFileOpenIn(pid_t pid, const fs::path& dir)
+{
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code rc;
+        const std::string target = fs::read_symlink(e.path(), rc).string();
+        if (!rc && target.rfind(dir.string() + "/", 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A child process saves a large document over and over; it is killed while
+// its new file is open. Returns whether the kill came in the middle of a save.
+bool KillASaveMidway(const fs::path& dir, const fs::path& p, ReplacingTemporary temporary)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<unsigned char> big(48u << 20, 'x');
+        for (;;)
+            WriteFileReplacing(p.c_str(), big.data(), big.size(), temporary);
+    }
+    bool midway = false;
+    for (int i = 0; i < 20000 && !midway; ++i) {
+        midway = HasFileOpenIn(child, dir);
+        if (!midway)
+            ::usleep(200);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return midway;
+}
+
+TEST(DocumentFile, ASaveKilledMidwayLeavesOnlyTheDocument)
+{
+    const fs::path dir = FreshFolder("killed");
+    const fs::path p = dir / "doc.crb";
+    for (int round = 0; round < 3; ++round) {
+        WriteFileBytes(p, kExample201);
+        ASSERT_TRUE(KillASaveMidway(dir, p, ReplacingTemporary::Automatic)) << "round " << round;
+        EXPECT_EQ(Entries(dir), (std::vector<std::string>{"doc.crb"})) << "round " << round;
+        // The document is the old one or a whole new one, never a part.
+        const std::uintmax_t size = fs::file_size(p);
+        EXPECT_TRUE(size == kExample201.size() || size == (48u << 20)) << size;
+    }
+    fs::remove_all(dir);
+}
+
+TEST(DocumentFile, ANamedTemporaryOfAKilledSaveGoesAtTheNextSaveButOneInUseStays)
+{
+    const fs::path dir = FreshFolder("named");
+    const fs::path p = dir / "doc.crb";
+    WriteFileBytes(p, kExample201);
+    ASSERT_TRUE(KillASaveMidway(dir, p, ReplacingTemporary::Named));
+    std::vector<std::string> left = Entries(dir);
+    ASSERT_EQ(left.size(), 2u) << "the killed save's file should still be there";
+    const std::string abandoned = left[0] == "doc.crb" ? left[1] : left[0];
+    ASSERT_EQ(abandoned.rfind(".grafivo-save-", 0), 0u) << abandoned;
+
+    // A save still running: its file is locked, whatever its age.
+    const fs::path running = dir / ".grafivo-save-RUNNIN";
+    WriteFileBytes(running, {1});
+    const int lockFd = ::open(running.c_str(), O_RDONLY);
+    ASSERT_GE(lockFd, 0);
+    ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+    // Both made to look old; a fresh file is never taken for an abandoned one.
+    const struct timespec old[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / abandoned).c_str(), old, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, running.c_str(), old, 0), 0);
+    const fs::path young = dir / ".grafivo-save-YOUNG1";
+    WriteFileBytes(young, {2});
+
+    ASSERT_EQ(WriteGrapherDocument(p.c_str(), ExampleDocument()), DOC_OK);
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{".grafivo-save-RUNNIN", ".grafivo-save-YOUNG1", "doc.crb"}));
+    EXPECT_EQ(ReadFileBytes(p), kExample201);
+    ::close(lockFd);
+    fs::remove_all(dir);
+}
+
+TEST(DocumentFile, ReasonsOfFailedOpensAndSaves)
+{
+    const fs::path dir = FreshFolder("reasons");
+    WriteFileBytes(dir / "doc.crb", kExample201);
+    WriteFileBytes(dir / "text.crb", {'h', 'e', 'l', 'l', 'o'});
+    WriteFileBytes(dir / "cut.crb", Bytes(kExample201.begin(), kExample201.begin() + 150));
+    GrapherDocument d;
+    struct Row {
+        fs::path path;
+        DocumentReason open;
+        DocumentReason save;
+    };
+    const Row rows[] = {
+        {dir / "none.crb", DOC_ERR_NOT_FOUND, DOC_OK},
+        {dir / "no-folder" / "a.crb", DOC_ERR_NOT_FOUND, DOC_ERR_NOT_FOUND},
+        {dir / "doc.crb" / "a.crb", DOC_ERR_NOT_FOUND, DOC_ERR_NOT_FOUND},
+        {dir, DOC_ERR_NOT_A_FILE, DOC_ERR_NOT_A_FILE},
+        {dir / "text.crb", DOC_ERR_NOT_A_DOCUMENT, DOC_OK},
+        {dir / "cut.crb", DOC_ERR_TRUNCATED, DOC_OK},
+        {"/proc/grafivo-nothing.crb", DOC_ERR_NOT_FOUND, DOC_ERR_PERMISSION},
+        {"/proc/self/status", DOC_ERR_NOT_A_DOCUMENT, DOC_ERR_READ_ONLY},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(ReadGrapherDocument(r.path.c_str(), d).Reason, r.open) << r.path;
+        if (r.save != DOC_OK) {
+            const DocumentResult w = WriteGrapherDocument(r.path.c_str(), ExampleDocument());
+            EXPECT_EQ(w.Reason, r.save) << r.path << ": " << GrapherDocumentErrorText(w);
+        }
+    }
+    const DocumentResult cut = ReadGrapherDocument((dir / "cut.crb").c_str(), d);
+    EXPECT_EQ(cut.Offset, 148u); // the first byte of MMin, the double cut off at 150
+    if (::geteuid() != 0) {
+        fs::create_directories(dir / "closed");
+        WriteFileBytes(dir / "closed" / "doc.crb", kExample201);
+        fs::permissions(dir / "closed", fs::perms::owner_write);
+        EXPECT_EQ(ReadGrapherDocument((dir / "closed" / "doc.crb").c_str(), d), DOC_ERR_PERMISSION);
+        fs::permissions(dir / "closed", fs::perms::owner_all);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(DocumentPaths, NameFolderAndExtensionRules)
@@ -483,4 +691,33 @@ TEST(DocumentBounds, NonFiniteBoundsReadAsZeroAndAreNeverWritten)
         // What was written reads back as itself and writes the same bytes.
         EXPECT_EQ(SerializeGrapherDocument(back), out) << row;
     }
+}
+
+TEST(DocumentReasons, EveryReasonHasItsOwnFrenchSentenceAndEnglishText)
+{
+    const DocumentReason reasons[] = {DOC_ERR_NOT_FOUND,      DOC_ERR_PERMISSION, DOC_ERR_NOT_A_FILE, DOC_ERR_TOO_LARGE,
+                                      DOC_ERR_NOT_A_DOCUMENT, DOC_ERR_TRUNCATED,  DOC_ERR_READ,       DOC_ERR_READ_ONLY,
+                                      DOC_ERR_DISK_FULL,      DOC_ERR_WRITE};
+    std::vector<std::u16string> seen;
+    for (DocumentReason reason : reasons) {
+        DocumentResult r;
+        r.Reason = reason;
+        const std::u16string french = DocumentReasonText(r);
+        ASSERT_FALSE(french.empty()) << reason;
+        EXPECT_EQ(french.back(), u'.') << reason;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), french), 0) << reason;
+        seen.push_back(french);
+        EXPECT_NE(GrapherDocumentErrorText(r), "unknown error") << reason;
+    }
+    DocumentResult damaged;
+    damaged.Reason = DOC_ERR_BAD_LENGTH;
+    damaged.Offset = 104;
+    EXPECT_EQ(DocumentReasonText(damaged), u"Le document est endommagé à l'octet 104.");
+    EXPECT_EQ(GrapherDocumentErrorText(damaged).rfind("damaged at byte 104: ", 0), 0u);
+    EXPECT_EQ(DocumentFailureText(DOC_ACTION_OPEN, u"a.crb", damaged),
+              u"Impossible d'ouvrir \u00AB\u00A0a.crb\u00A0\u00BB.\nLe document est endommagé à l'octet 104.");
+    DocumentResult full;
+    full.Reason = DOC_ERR_DISK_FULL;
+    EXPECT_EQ(DocumentFailureText(DOC_ACTION_SAVE, u"b.crb", full),
+              u"Impossible d'enregistrer \u00AB\u00A0b.crb\u00A0\u00BB.\nLe disque est plein.");
 }

@@ -194,50 +194,74 @@ TEST(DocumentCommands, ConvertMakesVersionSevenOfAnOlderDocument)
               std::string::npos);
 }
 
-TEST(DocumentCommands, FilesThatAreNotDocumentsAreRefusedWithOneLine)
+TEST(DocumentCommands, FilesThatAreNotDocumentsAreRefusedWithTheirReasonOnOneLine)
 {
     const fs::path dir = TestFolder();
     struct Row {
         const char* name;
         Bytes bytes;
+        const char* reason;
     };
     const Row rows[] = {
-        {"empty", {}},
-        {"no magic", CFileBuilder().Raw("XYZ", 3).Int(7).Int(0).B},
-        {"truncated", Bytes(kExample201.begin(), kExample201.begin() + 150)},
-        {"count 2^31", CFileBuilder().Raw("CRB", 3).Int(7).Int(std::int32_t(0x80000000u)).B},
+        {"empty", {}, "not a Grafivo document"},
+        {"no magic", CFileBuilder().Raw("XYZ", 3).Int(7).Int(0).B, "not a Grafivo document"},
+        {"truncated", Bytes(kExample201.begin(), kExample201.begin() + 150), "damaged at byte 148: "},
+        {"count 2^31", CFileBuilder().Raw("CRB", 3).Int(7).Int(std::int32_t(0x80000000u)).B, "damaged at byte 7: "},
         {"huge script length",
          [] {
              CFileBuilder f;
              f.Raw("CRB", 3).Int(7).Int(1).Int(0x7FFFFFFF);
              f.B.resize(f.B.size() + 200, 0);
              return f.B;
-         }()},
+         }(),
+         "damaged at byte 11: "},
     };
     WriteFileBytes(dir / "keep.crb", kExample201);
     for (const Row& row : rows) {
         WriteFileBytes(dir / "bad.crb", row.bytes);
-        ToolResult info = Tool(dir, "info " + Q(dir / "bad.crb"));
-        EXPECT_EQ(info.Status, 1) << row.name;
-        EXPECT_EQ(info.Out, "") << row.name;
-        ASSERT_FALSE(info.Err.empty()) << row.name;
-        EXPECT_EQ(info.Err.find('\n'), info.Err.size() - 1) << row.name << ": " << info.Err;
-
+        for (const char* command : {"info ", "render "}) {
+            const std::string rest = command == std::string("render ") ? " " + Q(dir / "out.png") : "";
+            ToolResult r = Tool(dir, command + Q(dir / "bad.crb") + rest);
+            EXPECT_EQ(r.Status, 1) << row.name;
+            EXPECT_EQ(r.Out, "") << row.name;
+            ASSERT_FALSE(r.Err.empty()) << row.name;
+            EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << row.name << ": " << r.Err;
+            EXPECT_NE(r.Err.find(row.reason), std::string::npos) << command << row.name << ": " << r.Err;
+        }
         ToolResult convert = Tool(dir, "convert " + Q(dir / "bad.crb") + " " + Q(dir / "keep.crb"));
         EXPECT_EQ(convert.Status, 1) << row.name;
+        EXPECT_NE(convert.Err.find(row.reason), std::string::npos) << row.name << ": " << convert.Err;
         EXPECT_EQ(ReadFileBytes(dir / "keep.crb"), kExample201) << row.name << ": the output stays as it was";
     }
     ToolResult missing = Tool(dir, "info " + Q(dir / "missing.crb"));
     EXPECT_EQ(missing.Status, 1);
+    EXPECT_NE(missing.Err.find("no such file or folder"), std::string::npos) << missing.Err;
 }
 
-TEST(DocumentCommands, ConvertIntoAFolderThatDoesNotExistFails)
+TEST(DocumentCommands, ConvertNamesWhyItCouldNotWrite)
 {
     const fs::path dir = TestFolder();
     WriteFileBytes(dir / "in.crb", kExample201);
-    ToolResult r = Tool(dir, "convert " + Q(dir / "in.crb") + " " + Q(dir / "none" / "out.crb"));
-    EXPECT_EQ(r.Status, 1);
-    EXPECT_NE(r.Err.find("cannot write"), std::string::npos) << r.Err;
+    WriteFileBytes(dir / "locked.crb", {1, 2, 3});
+    fs::permissions(dir / "locked.crb", fs::perms::owner_read | fs::perms::group_read);
+    fs::create_directories(dir / "folder.crb");
+    struct Row {
+        fs::path out;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {dir / "none" / "out.crb", "no such file or folder"},
+        {dir / "locked.crb", "read-only"},
+        {dir / "folder.crb", "not a regular file"},
+        {"/proc/grafivo-out.crb", "permission denied"},
+    };
+    for (const Row& row : rows) {
+        ToolResult r = Tool(dir, "convert " + Q(dir / "in.crb") + " " + Q(row.out));
+        EXPECT_EQ(r.Status, 1) << row.out;
+        EXPECT_NE(r.Err.find(row.reason), std::string::npos) << row.out << ": " << r.Err;
+        EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "locked.crb"), (Bytes{1, 2, 3}));
 }
 
 TEST(DocumentCommands, WrongArgumentsAreAUsageError)

@@ -68,16 +68,16 @@ int main(int argc, char** argv)
         std::string path = out + "/" + name + ".crb";
         if (check) {
             std::vector<unsigned char> committed;
-            if (int code = ReadGrapherDocumentBytes(path.c_str(), committed)) {
-                std::fprintf(stderr, "%s: %s\n", path.c_str(), GrapherDocumentErrorText(code));
+            if (DocumentResult r = ReadGrapherDocumentBytes(path.c_str(), committed); !r.Ok()) {
+                std::fprintf(stderr, "%s: %s\n", path.c_str(), GrapherDocumentErrorText(r).c_str());
                 ++failures;
             } else if (committed != bytes) {
                 std::fprintf(stderr, "%s differs from its source; run grafivo-gallery %s %s\n", path.c_str(),
                              root.c_str(), out.c_str());
                 ++failures;
             }
-        } else if (int code = WriteGrapherDocument(path.c_str(), doc)) {
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), GrapherDocumentErrorText(code));
+        } else if (DocumentResult r = WriteGrapherDocument(path.c_str(), doc); !r.Ok()) {
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), GrapherDocumentErrorText(r).c_str());
             ++failures;
         } else {
             std::printf("%s\n", path.c_str());
