@@ -9,7 +9,8 @@
 
 #include "engine3d/PixelStage.h"
 
-#if defined(__SSE2__)
+// GRAFIVO_NO_SPAN_SIMD leaves it out, as on a processor without SSE2.
+#if defined(__SSE2__) && !defined(GRAFIVO_NO_SPAN_SIMD)
 #include <emmintrin.h>
 #define GRAFIVO_SPAN_SIMD 1
 
