@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeCurveHost.h"
+#include "support/FakeCurveHost.h"
 #include "curves/Curve.h"
 #include "curves/NarrowText.h"
 

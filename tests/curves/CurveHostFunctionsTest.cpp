@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "FakeCurveHost.h"
+#include "support/FakeCurveHost.h"
 #include "curves/Curve.h"
 
 namespace {
