@@ -9,11 +9,6 @@
 
 namespace {
 
-constexpr std::uint32_t Rgb(int r, int g, int b)
-{
-    return std::uint32_t(r & 255) | std::uint32_t(g & 255) << 8 | std::uint32_t(b & 255) << 16;
-}
-
 // The sombrero z = 3 sin(r) / r, sampled on a square grid.
 float SurfaceHeight(float x, float y)
 {
@@ -147,7 +142,7 @@ void DrawCaption(res::Picture& p, const char* text, int top, int scale)
     const int n = int(std::strlen(text));
     const int width = n * advance - scale;
     const int left = (p.width - width) / 2;
-    const std::uint32_t ink = Rgb(20, 30, 110), halo = Rgb(255, 255, 255);
+    const std::uint32_t ink = px::PackRgb(20, 30, 110), halo = px::PackRgb(255, 255, 255);
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < n; ++i) {
             const Glyph* g = FindGlyph(text[i]);
@@ -192,9 +187,9 @@ res::Picture MakeSplashPicture()
                 // What the surface left uncovered becomes a sky, pale blue
                 // at the top fading to white.
                 int t = 255 - (h - 1 - y) * 70 / (h - 1);
-                c = Rgb(t - 20 < 0 ? 0 : t - 20, t - 8 < 0 ? 0 : t - 8, 255);
+                c = px::PackRgb(t - 20 < 0 ? 0 : t - 20, t - 8 < 0 ? 0 : t - 8, 255);
             } else {
-                c = Rgb(int(px::Red565(px565)), int(px::Green565(px565)), int(px::Blue565(px565)));
+                c = px::PackRgb(int(px::Red565(px565)), int(px::Green565(px565)), int(px::Blue565(px565)));
             }
             p.pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] = c;
         }

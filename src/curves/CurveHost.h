@@ -20,18 +20,17 @@
 
 #include <cstdint>
 
+#include "engine3d/PixelFormat.h"
+
 class CCurve;
 
 // RGB colour: red in bits 0-7, green in 8-15, blue in 16-23.
 using CurveColour = std::uint32_t;
 
-constexpr CurveColour CurveRGB(int r, int g, int b)
-{
-    return static_cast<CurveColour>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
-}
-constexpr int CurveRed(CurveColour c) { return static_cast<int>(c & 0xFF); }
-constexpr int CurveGreen(CurveColour c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int CurveBlue(CurveColour c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr CurveColour CurveRGB(int r, int g, int b) { return px::PackRgb(r, g, b); }
+constexpr int CurveRed(CurveColour c) { return px::RgbRed(c); }
+constexpr int CurveGreen(CurveColour c) { return px::RgbGreen(c); }
+constexpr int CurveBlue(CurveColour c) { return px::RgbBlue(c); }
 
 // A rectangle in pixels; right and bottom are excluded.
 struct CurveRect {

@@ -5,6 +5,12 @@
 //   depth (depth buffer)   16 bits  0 nearest .. 65535 farthest
 //   packed vertex colour   32 bits  0xAARRGGBB
 //   byte colour            R, G, B, A, one unsigned byte each
+//
+// and the two the rest of the program keeps, packed here for every layer:
+//
+//   colour (RGB)           32 bits  0x00BBGGRR   red in the low byte: pens,
+//                                                curves, documents, pictures
+//   image pixel            32 bits  0xFFRRGGBB   the windows' backing images
 #include <cstdint>
 
 namespace px {
@@ -29,6 +35,28 @@ constexpr uint32_t PackArgb(unsigned a, unsigned r, unsigned g, unsigned b)
     return ((a & 0xFFu) << 24) | ((r & 0xFFu) << 16) | ((g & 0xFFu) << 8) | (b & 0xFFu);
 }
 
+constexpr uint32_t PackRgb(int r, int g, int b)
+{
+    return static_cast<uint32_t>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+constexpr int RgbRed(uint32_t c) { return static_cast<int>(c & 0xFF); }
+constexpr int RgbGreen(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
+constexpr int RgbBlue(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+
+// Colour to opaque image pixel and back: red and blue trade places.
+// Shifting out the top byte and reversing the rest does it in one swap.
+constexpr uint32_t ImagePixelFromRgb(uint32_t c) { return 0xFF000000u | __builtin_bswap32(c << 8); }
+constexpr uint32_t RgbFromImagePixel(uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16); }
+
+// 5-6-5 to an opaque image pixel with the high bits repeated in the low
+// ones, so that full-scale white is shown as white.
+constexpr uint32_t ImagePixelFrom565(uint16_t p)
+{
+    const uint32_t r5 = (p >> 11) & 0x1Fu, g6 = (p >> 5) & 0x3Fu, b5 = p & 0x1Fu;
+    const uint32_t r = (r5 << 3) | (r5 >> 2), g = (g6 << 2) | (g6 >> 4), b = (b5 << 3) | (b5 >> 2);
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
 // A float colour component times 255, truncated. Values outside 0..255
 // (components above 1 or below 0, NaN) are clamped so that they can neither
 // spill into the next byte nor make the conversion undefined.
@@ -45,5 +73,9 @@ inline uint8_t FloatToByte(float c)
 static_assert(Pack565(255, 255, 255) == 0xFFFF);
 static_assert(Pack565(8, 4, 8) == 0x0821);
 static_assert(Red565(0xFFFF) == 248 && Green565(0xFFFF) == 252 && Blue565(0xFFFF) == 248);
+static_assert(PackRgb(1, 2, 3) == 0x030201u && PackRgb(-1, 256, 0) == 0x0000FFu);
+static_assert(RgbRed(0x030201u) == 1 && RgbGreen(0x030201u) == 2 && RgbBlue(0x030201u) == 3);
+static_assert(ImagePixelFromRgb(0x030201u) == 0xFF010203u && RgbFromImagePixel(0xFF010203u) == 0x030201u);
+static_assert(ImagePixelFrom565(0xFFFF) == 0xFFFFFFFFu && ImagePixelFrom565(0x0821) == 0xFF080408u);
 
 } // namespace px

@@ -381,8 +381,6 @@ CFont CDeviceContext::SelectFont(const CFont& font)
     return old;
 }
 const CPen& CDeviceContext::GetPen() const { return m_impl->pen; }
-const CBrush& CDeviceContext::GetBrush() const { return m_impl->brush; }
-const CFont& CDeviceContext::GetFont() const { return m_impl->font; }
 
 COLORREF CDeviceContext::SetTextColor(COLORREF colour) { return std::exchange(m_impl->textColour, colour & 0xFFFFFFu); }
 COLORREF CDeviceContext::SetBkColor(COLORREF colour) { return std::exchange(m_impl->bkColour, colour & 0xFFFFFFu); }
@@ -398,9 +396,6 @@ int CDeviceContext::SetMixMode(int mode)
         return m_impl->mix;
     return std::exchange(m_impl->mix, mode);
 }
-COLORREF CDeviceContext::GetTextColor() const { return m_impl->textColour; }
-COLORREF CDeviceContext::GetBkColor() const { return m_impl->bkColour; }
-int CDeviceContext::GetBkMode() const { return m_impl->bkMode; }
 int CDeviceContext::GetMixMode() const { return m_impl->mix; }
 
 Point CDeviceContext::MoveTo(int x, int y) { return std::exchange(m_impl->position, Point{x, y}); }
@@ -690,8 +685,6 @@ void CDeviceContext::FillRows(const Rect& rect, const COLORREF* row)
     d.drewSomething = true;
 }
 
-void CDeviceContext::FrameRect(const Rect& rect, COLORREF colour) { Draw3dRect(rect, colour, colour); }
-
 void CDeviceContext::Draw3dRect(const Rect& r, COLORREF topLeft, COLORREF bottomRight)
 {
     if (r.IsEmpty())
@@ -700,17 +693,6 @@ void CDeviceContext::Draw3dRect(const Rect& r, COLORREF topLeft, COLORREF bottom
     FillSolidRect(Rect{r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
     FillSolidRect(Rect{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
     FillSolidRect(Rect{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
-}
-
-void CDeviceContext::InvertRect(const Rect& rect)
-{
-    DcImpl& d = *m_impl;
-    if (!d.image)
-        return;
-    const Rect area = rect.Intersect(Clip(d));
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            Put(d, x, y, 0, MIX_NOT);
 }
 
 void CDeviceContext::DrawDragRect(const Rect& rect, Size border, const Rect* last, Size lastBorder)
@@ -880,12 +862,6 @@ long TextLinesFromRuns() { return textLinesFromRuns; }
 
 int CDeviceContext::GetLineHeight() const { return FaceOf(m_impl->font).height; }
 
-Size CDeviceContext::GetTextExtent(const WideText& text) const
-{
-    const TextFace& face = FaceOf(m_impl->font);
-    return Size{QFontMetrics(face.font).horizontalAdvance(platform::ToQString(text)), face.height};
-}
-
 int CDeviceContext::DrawText(const WideText& text, Rect& rect, unsigned format)
 {
     DcImpl& d = *m_impl;
@@ -965,10 +941,4 @@ int CDeviceContext::DrawText(const WideText& text, Rect& rect, unsigned format)
     }
     d.drewSomething = true;
     return height;
-}
-
-void CDeviceContext::TextOut(int x, int y, const WideText& text)
-{
-    Rect r{x, y, x, y};
-    DrawText(text, r, TEXT_NO_CLIP | TEXT_NO_PREFIX | TEXT_SINGLE_LINE);
 }

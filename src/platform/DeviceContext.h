@@ -68,16 +68,11 @@ public:
     CBrush SelectBrush(const CBrush& brush);
     CFont SelectFont(const CFont& font);
     const CPen& GetPen() const;
-    const CBrush& GetBrush() const;
-    const CFont& GetFont() const;
 
     COLORREF SetTextColor(COLORREF colour);
     COLORREF SetBkColor(COLORREF colour);
     int SetBkMode(int mode);  // BK_OPAQUE or BK_TRANSPARENT
     int SetMixMode(int mode); // MIX_COPY, MIX_XOR or MIX_NOT
-    COLORREF GetTextColor() const;
-    COLORREF GetBkColor() const;
-    int GetBkMode() const;
     int GetMixMode() const;
 
     // Lines with the selected pen (nothing with the null pen).
@@ -103,11 +98,9 @@ public:
     // Copies one row of colours onto every row of rect: pixel (x, y) takes
     // row[x - rect.left], whatever the mix mode. row holds rect.Width() colours.
     void FillRows(const Rect& rect, const COLORREF* row);
-    void FrameRect(const Rect& rect, COLORREF colour); // one-pixel frame inside rect
     // One-pixel frame with topLeft on the left and top edges and bottomRight
     // on the right and bottom edges.
     void Draw3dRect(const Rect& rect, COLORREF topLeft, COLORREF bottomRight);
-    void InvertRect(const Rect& rect);
 
     // The drag rectangle of a rubber band: inverts the outline (border cx by
     // cy pixels) of rect, after inverting that of last when given, so the
@@ -122,9 +115,6 @@ public:
     {
         return DrawText(WidenText(latin1), rect, format);
     }
-    // Draws one line with its top-left corner at (x, y).
-    void TextOut(int x, int y, const WideText& text);
-    Size GetTextExtent(const WideText& text) const;
     int GetLineHeight() const;
 
     DcImpl* Impl() const { return m_impl.get(); }

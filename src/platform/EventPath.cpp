@@ -569,7 +569,6 @@ void PlatformSetScale(int factor)
     }
 }
 
-int PlatformGetScale() { return g_scale; }
 
 int PlatformFitScale(int logicalWidth, int logicalHeight)
 {

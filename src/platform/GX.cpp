@@ -2,6 +2,7 @@
 // window it was opened for. See GX.h.
 #include "platform/GX.h"
 
+#include "engine3d/PixelFormat.h"
 #include "platform/PlatformInternal.h"
 
 #include <algorithm>
@@ -34,15 +35,6 @@ DirectDisplay& TheDisplay()
 {
     static DirectDisplay display;
     return display;
-}
-
-// 5-6-5 to 8 bits per channel with the high bits repeated in the low ones,
-// so that full-scale white shows as white.
-uint32_t ImagePixelFrom565(uint16_t p)
-{
-    uint32_t r5 = (p >> 11) & 0x1Fu, g6 = (p >> 5) & 0x3Fu, b5 = p & 0x1Fu;
-    uint32_t r = (r5 << 3) | (r5 >> 2), g = (g6 << 2) | (g6 >> 4), b = (b5 << 3) | (b5 >> 2);
-    return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
 } // namespace
@@ -171,7 +163,7 @@ int GXEndDraw()
         if (d.bytesPerPixel == 2) {
             const auto* src = reinterpret_cast<const uint16_t*>(row);
             for (int x = shown.left; x < shown.right; ++x)
-                dst[x] = ImagePixelFrom565(src[x]);
+                dst[x] = px::ImagePixelFrom565(src[x]);
         } else {
             const auto* src = reinterpret_cast<const uint32_t*>(row);
             for (int x = shown.left; x < shown.right; ++x)

@@ -40,12 +40,8 @@ enum WindowKind : int {
 inline bool KindIsDrawn(int kind) { return kind == KIND_PLAIN || kind == KIND_DIALOG || kind == KIND_STATIC; }
 
 // 0x00BBGGRR <-> the image's 0xFFRRGGBB.
-inline uint32_t ToImagePixel(COLORREF c)
-{
-    // Shifting out the top byte and reversing the rest swaps red and blue.
-    return 0xFF000000u | __builtin_bswap32(c << 8);
-}
-inline COLORREF FromImagePixel(uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16); }
+inline uint32_t ToImagePixel(COLORREF c) { return px::ImagePixelFromRgb(c); }
+inline COLORREF FromImagePixel(uint32_t p) { return px::RgbFromImagePixel(p); }
 inline QColor ToQColor(COLORREF c) { return QColor(GetRed(c), GetGreen(c), GetBlue(c)); }
 
 QString ToQString(const WideText& text);

@@ -113,7 +113,6 @@ private:
 // before the first window is shown (later changes re-place open windows).
 // Factors are clamped to 1 .. 8.
 void PlatformSetScale(int factor);
-int PlatformGetScale();
 // Largest factor (at most 3) at which a logical window of this size fits
 // the available screen; 1 without a screen.
 int PlatformFitScale(int logicalWidth, int logicalHeight);

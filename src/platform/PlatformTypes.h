@@ -6,17 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine3d/PixelFormat.h"
+
 // A colour as the drawing code stores it: red in bits 0-7, green in 8-15,
 // blue in 16-23; the top byte is 0 for every real colour.
 using COLORREF = uint32_t;
 
-constexpr COLORREF RGB(int r, int g, int b)
-{
-    return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
-}
-constexpr int GetRed(COLORREF c) { return static_cast<int>(c & 0xFF); }
-constexpr int GetGreen(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int GetBlue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr COLORREF RGB(int r, int g, int b) { return px::PackRgb(r, g, b); }
+constexpr int GetRed(COLORREF c) { return px::RgbRed(c); }
+constexpr int GetGreen(COLORREF c) { return px::RgbGreen(c); }
+constexpr int GetBlue(COLORREF c) { return px::RgbBlue(c); }
 
 // Returned by pixel reads outside the image or the clip box.
 constexpr COLORREF COLOR_INVALID = 0xFFFFFFFFu;

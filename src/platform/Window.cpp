@@ -783,14 +783,6 @@ void CWindow::Enable(bool enable)
 
 bool CWindow::IsEnabled() const { return m_impl->enabled; }
 
-void CWindow::BringToTop()
-{
-    if (m_impl->frame)
-        m_impl->frame->raise();
-    else if (m_impl->widget)
-        m_impl->widget->raise();
-}
-
 void CWindow::Move(int x, int y, int width, int height, bool repaint)
 {
     WindowImpl& w = *m_impl;
@@ -895,14 +887,6 @@ void CWindow::PostClose()
 }
 
 void CWindow::SendClose() { OnClose(); }
-
-void CWindow::SetBackgroundColor(COLORREF colour)
-{
-    m_impl->background = colour & 0xFFFFFFu;
-    m_impl->backgroundIsDialog = false;
-}
-
-COLORREF CWindow::GetBackgroundColor() const { return m_impl->background; }
 
 void CWindow::SetCursorShape(CursorShape shape)
 {

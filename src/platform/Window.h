@@ -125,8 +125,6 @@ public:
     bool IsVisible() const; // shown and every parent shown
     void Enable(bool enable = true);
     bool IsEnabled() const;
-    // Raises the window above its siblings.
-    void BringToTop();
 
     // Moves and resizes: a child in its parent's client coordinates; a
     // top-level window keeps its place on the desktop and takes the client
@@ -161,10 +159,6 @@ public:
     // The close message, at once.
     void SendClose();
 
-    // Background colour used by the default erase; white for windows,
-    // the dialog colour for dialogs and statics.
-    void SetBackgroundColor(COLORREF colour);
-    COLORREF GetBackgroundColor() const;
 
     void SetCursorShape(CursorShape shape);
 

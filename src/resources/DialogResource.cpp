@@ -28,7 +28,6 @@ constexpr ControlDef kMainControls[] = {
 
 } // namespace
 
-std::span<const ControlDef> MainDialogControls() { return kMainControls; }
 
 const ControlDef* FindMainDialogControl(int id)
 {

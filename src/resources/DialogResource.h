@@ -3,8 +3,6 @@
 // identifier, kind, initial text and state. Positions are not kept: the
 // dialog's layout places every control that is ever shown.
 
-#include <span>
-
 namespace res {
 
 enum class ControlKind {
@@ -24,10 +22,8 @@ struct ControlDef {
     bool disabled; // initially disabled
 };
 
-// Dialog 132: 138 x 157 dialog units in the template, full screen at run time.
-std::span<const ControlDef> MainDialogControls();
-
-// The control of dialog 132 with this identifier, or nullptr.
+// The control of dialog 132 (138 x 157 dialog units in the template, full
+// screen at run time) with this identifier, or nullptr.
 const ControlDef* FindMainDialogControl(int id);
 
 } // namespace res

@@ -57,20 +57,6 @@ constexpr ToolButtonDef kToolButtons[] = {
 
 std::span<const MenuPopupDef> MainMenu() { return kPopups; }
 
-const MenuItemDef* FindMenuItem(int id, int* popupIndex)
-{
-    for (std::size_t p = 0; p < std::size(kPopups); ++p) {
-        for (const MenuItemDef& item : kPopups[p].items) {
-            if (item.id == id) {
-                if (popupIndex)
-                    *popupIndex = static_cast<int>(p);
-                return &item;
-            }
-        }
-    }
-    return nullptr;
-}
-
 std::span<const ToolButtonDef> MainToolbar() { return kToolButtons; }
 
 } // namespace res

@@ -24,10 +24,6 @@ struct MenuPopupDef {
 // The four pop-ups of menu 128, left to right.
 std::span<const MenuPopupDef> MainMenu();
 
-// The item with this command identifier, or nullptr; popupIndex receives the
-// pop-up that holds it when given.
-const MenuItemDef* FindMenuItem(int id, int* popupIndex = nullptr);
-
 struct ToolButtonDef {
     int id;         // 0 for a separator
     int imageIndex; // 16 x 16 image of the toolbar bitmap, -1 for a separator

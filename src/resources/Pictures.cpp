@@ -4,16 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine3d/PixelFormat.h"
 #include "resources/ResourceIds.h"
 
 namespace res {
 namespace {
-
-constexpr std::uint32_t Rgb(int r, int g, int b)
-{
-    return static_cast<std::uint32_t>(r & 255) | (static_cast<std::uint32_t>(g & 255) << 8) |
-           (static_cast<std::uint32_t>(b & 255) << 16);
-}
 
 Picture Blank(int w, int h, std::uint32_t colour)
 {
@@ -46,7 +41,7 @@ void Frame(Picture& p, std::uint32_t c)
 Picture Toolbar()
 {
     Picture p = Blank(32, 16, kToolbarBackground);
-    const std::uint32_t blue = Rgb(0, 0, 255), darkBlue = Rgb(0, 0, 128);
+    const std::uint32_t blue = px::PackRgb(0, 0, 255), darkBlue = px::PackRgb(0, 0, 128);
     // Triangle pointing right: its base on column 4, its tip on column 12.
     for (int x = 4; x <= 12; ++x) {
         const int half = (12 - x) * 6 / 8;
@@ -63,7 +58,7 @@ Picture Toolbar()
         "..###..", ".#...#.", "#.....#", "......#", ".....#.", "....#..",
         "...#...", "...#...", ".......", "...#...", "...#...",
     };
-    const std::uint32_t yellow = Rgb(255, 255, 0), shade = Rgb(128, 128, 0);
+    const std::uint32_t yellow = px::PackRgb(255, 255, 0), shade = px::PackRgb(128, 128, 0);
     for (int row = 0; row < 11; ++row)
         for (int col = 0; col < 7; ++col)
             if (kMark[row][col] == '#') {
@@ -81,7 +76,7 @@ Picture GreyRamp()
     for (int y = 1; y <= rows; ++y) {
         int g = 255 - (y - 1) * 250 / (rows - 1);
         for (int x = 1; x < p.width - 1; ++x)
-            Put(p, x, y, Rgb(g, g, g));
+            Put(p, x, y, px::PackRgb(g, g, g));
     }
     Frame(p, 0);
     return p;
@@ -145,7 +140,7 @@ Picture Spectrum()
                 double v = (c * (1 - white) + white) * bright;
                 return static_cast<int>(v * 255 + 0.5);
             };
-            Put(p, cx + 1, cy + 1, Rgb(mix(r), mix(g), mix(b)));
+            Put(p, cx + 1, cy + 1, px::PackRgb(mix(r), mix(g), mix(b)));
         }
     }
     Frame(p, 0);
@@ -155,18 +150,18 @@ Picture Spectrum()
 // A white square with axes and a red wave, framed in black.
 Picture MainIcon()
 {
-    Picture p = Blank(32, 32, Rgb(255, 255, 255));
+    Picture p = Blank(32, 32, px::PackRgb(255, 255, 255));
     for (int i = 2; i < 30; ++i) {
-        Put(p, i, 16, Rgb(128, 128, 128));
-        Put(p, 16, i, Rgb(128, 128, 128));
+        Put(p, i, 16, px::PackRgb(128, 128, 128));
+        Put(p, 16, i, px::PackRgb(128, 128, 128));
     }
     int last = -1;
     for (int x = 2; x < 30; ++x) {
         int y = 16 - static_cast<int>(std::lround(10 * std::sin((x - 16) * 0.35)));
         if (last >= 0)
             for (int s = std::min(last, y); s <= std::max(last, y); ++s)
-                Put(p, x, s, Rgb(255, 0, 0));
-        Put(p, x, y, Rgb(255, 0, 0));
+                Put(p, x, s, px::PackRgb(255, 0, 0));
+        Put(p, x, y, px::PackRgb(255, 0, 0));
         last = y;
     }
     Frame(p, 0);

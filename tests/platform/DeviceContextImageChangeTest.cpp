@@ -33,10 +33,6 @@ TEST(DeviceContextImageChange, ACopyTakenMeanwhileKeepsWhatItSaw)
          [](CDeviceContext& dc) {
              dc.FillRect(Rect{1, 1, 2, 2}, CBrush(kBlue));
          }},
-        {"InvertRect",
-         [](CDeviceContext& dc) {
-             dc.InvertRect(Rect{1, 1, 2, 2});
-         }},
         {"Rectangle",
          [](CDeviceContext& dc) {
              dc.SelectPen(CPen(1, kBlue));
