@@ -129,7 +129,8 @@ const char16_t* const kLoadCancelLabel = u"Annuler";
 
 } // namespace
 
-// --- the document as a save writes it ------------------------------------------
+// --- the document as a save writes it
+// ------------------------------------------
 
 void CMainDialog::BuildDocument(GrapherDocument& doc) const
 {
@@ -221,7 +222,8 @@ void CMainDialog::UpdateTitle()
     SetWindowText(DocumentTitle(BaseTitle, name, changed_));
 }
 
-// --- load and save ---------------------------------------------------------------
+// --- load and save
+// ---------------------------------------------------------------
 
 bool CMainDialog::ApplyDocument(const GrapherDocument& doc)
 {
@@ -232,16 +234,20 @@ bool CMainDialog::ApplyDocument(const GrapherDocument& doc)
     // that a cancelled load leaves it exactly as it was. "[Init]" may move
     // the 3D view or turn the background fill off: both come back on cancel.
     const Plot3DViewValues viewBefore = view3D.View();
+    const bool fillBefore = view2D.BackgroundFill();
+    const auto Cancelled = [&] {
+        view3D.SetView(viewBefore);
+        view2D.SetBackgroundFill(fillBefore);
+        RepaintShownViews();
+        return false;
+    };
     const int total = static_cast<int>(doc.Curves.size());
     CProgress progress(this, kLoadProgressText, kLoadCancelLabel, total, ProgressDelayMs);
     CCurveList fresh;
     int done = 0;
     for (const GrapherCurveRecord& rec : doc.Curves) {
-        if (!progress.Step(done)) {
-            view3D.SetView(viewBefore);
-            RepaintShownViews();
-            return false;
-        }
+        if (!progress.Step(done))
+            return Cancelled();
         CCurve* curve = fresh.NewCurve(::WidenText(rec.Name));
         curve->Source = ::WidenText(rec.Source);
         curve->BaseColour = curve->DrawColour = rec.Colour;
@@ -257,11 +263,8 @@ bool CMainDialog::ApplyDocument(const GrapherDocument& doc)
             curve->Reset(); // no code: the curve is not drawn
         ++done;
     }
-    if (!progress.Step(done)) {
-        view3D.SetView(viewBefore);
-        RepaintShownViews();
-        return false;
-    }
+    if (!progress.Step(done))
+        return Cancelled();
 
     // From here on nothing can cancel: the new curves replace the old ones.
     DeleteAllCurves();
@@ -341,7 +344,8 @@ bool CMainDialog::SaveDocument(const std::string& path)
     return true;
 }
 
-// --- the question before changes are thrown away ----------------------------------
+// --- the question before changes are thrown away
+// ----------------------------------
 
 bool CMainDialog::OfferToSave(int purpose)
 {
@@ -439,7 +443,8 @@ void CMainDialog::OnClose()
     CDialog::OnClose();
 }
 
-// --- the recovery copy -------------------------------------------------------------
+// --- the recovery copy
+// -------------------------------------------------------------
 
 void CMainDialog::KeepRecoveryCopy()
 {

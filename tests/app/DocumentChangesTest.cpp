@@ -402,7 +402,10 @@ Bytes ManyCurves(int n)
     CFileBuilder f;
     f.Raw("CRB", 3).Int(7).Int(n);
     for (int i = 0; i < n; ++i) {
-        f.Text("[Init] k=0; while (k < 200) { k = k + 1; } [body] y=sin(x)*" + std::to_string(i) + ";");
+        // "[Init]" turns the background fill off and moves the 3D view.
+        f.Text("[Init]{ Clear(0); Rotate(1, 2, 3); Translate(4, 5, 6); k = 0; while (k < 200) { k = k + 1; } } "
+               "[body]{ y = sin(x) * " +
+               std::to_string(i) + "; }");
         f.Text("c" + std::to_string(i)).Int(0x0000FF);
         for (int k = 0; k < 9; ++k)
             f.Dbl(k);
@@ -417,7 +420,8 @@ TEST_F(ChangesTest, EscapeCancelsALongLoadAndLeavesTheOpenDocumentAlone)
     WriteFileBytes(folder / "many.crb", ManyCurves(20000));
     CMainDialog& d = OpenLoaded();
     d.scriptField.SetWindowText(u"y=7;");
-    d.ProgressDelayMs = 0;
+    // Some curves are made (and their "[Init]" run) before the progress shows.
+    d.ProgressDelayMs = 100;
     GrapherDocument before;
     d.BuildDocument(before);
     const auto fingerprint = d.Fingerprint();
@@ -426,7 +430,8 @@ TEST_F(ChangesTest, EscapeCancelsALongLoadAndLeavesTheOpenDocumentAlone)
     TestAnswerNextModal(KEY_ESCAPE, &seen);
     EXPECT_FALSE(d.LoadDocument(P("many.crb")));
     EXPECT_TRUE(seen.Seen) << "the progress showed";
-    EXPECT_TRUE(d.Fingerprint() == fingerprint);
+    EXPECT_TRUE(d.Fingerprint() == fingerprint) << "the 3D view came back";
+    EXPECT_TRUE(d.view2D.BackgroundFill());
     EXPECT_EQ(app->curves.Count(), 2);
     EXPECT_EQ(d.curveCombo.GetCount(), 2);
     EXPECT_EQ(U8(app->CurrentCurve->Source), "y=7;");
