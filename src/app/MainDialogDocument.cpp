@@ -129,8 +129,7 @@ const char16_t* const kLoadCancelLabel = u"Annuler";
 
 } // namespace
 
-// --- the document as a save writes it
-// ------------------------------------------
+// --- the document as a save writes it ------------------------------------------
 
 void CMainDialog::BuildDocument(GrapherDocument& doc) const
 {
@@ -222,8 +221,7 @@ void CMainDialog::UpdateTitle()
     SetWindowText(DocumentTitle(BaseTitle, name, changed_));
 }
 
-// --- load and save
-// ---------------------------------------------------------------
+// --- load and save ---------------------------------------------------------------
 
 bool CMainDialog::ApplyDocument(const GrapherDocument& doc)
 {
@@ -344,8 +342,7 @@ bool CMainDialog::SaveDocument(const std::string& path)
     return true;
 }
 
-// --- the question before changes are thrown away
-// ----------------------------------
+// --- the question before changes are thrown away ----------------------------------
 
 bool CMainDialog::OfferToSave(int purpose)
 {
@@ -443,8 +440,7 @@ void CMainDialog::OnClose()
     CDialog::OnClose();
 }
 
-// --- the recovery copy
-// -------------------------------------------------------------
+// --- the recovery copy -------------------------------------------------------------
 
 void CMainDialog::KeepRecoveryCopy()
 {
