@@ -11,8 +11,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -26,44 +28,145 @@ QLineEdit* AsLine(const CWindow* w) { return qobject_cast<QLineEdit*>(w->Impl()-
 QComboBox* AsCombo(const CWindow* w) { return qobject_cast<QComboBox*>(w->Impl()->widget.data()); }
 QCheckBox* AsCheck(const CWindow* w) { return qobject_cast<QCheckBox*>(w->Impl()->widget.data()); }
 
-// Multi-line texts: Qt keeps "\n", the field reports "\r\n".
-QString ToFieldText(const QString& plain)
+// Multi-line texts. Qt's document holds one kind of break between its
+// blocks, while a field's text keeps each break as it was given: "\r\n",
+// a lone "\r" or a lone "\n". Each block remembers in its user state the
+// break that follows it. When blocks merge Qt keeps the later block's
+// state, which is then still the break that follows; when a break is
+// inserted, KeepBreaksAcrossInsertions moves the state to the last of the
+// new blocks, and the inserted breaks are the field's own "\r\n" unless the
+// program says otherwise. Block texts are read raw, so a no-break space
+// stays one; a line separator (Shift+Return) inside a block reads as "\r\n".
+enum : int { BREAK_CRLF = 0, BREAK_CR = 1, BREAK_LF = 2 };
+
+int BreakWidth(const QTextBlock& b) { return b.userState() == BREAK_CR || b.userState() == BREAK_LF ? 1 : 2; }
+
+QLatin1String BreakText(const QTextBlock& b)
 {
-    QString out = plain;
-    out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return out;
+    if (b.userState() == BREAK_CR)
+        return QLatin1String("\r");
+    if (b.userState() == BREAK_LF)
+        return QLatin1String("\n");
+    return QLatin1String("\r\n");
 }
 
-QString FromFieldText(const QString& text)
+// After a change of the document: blocks made by the change start after
+// the block where it starts, and that block's break now follows the last.
+void KeepBreaksAcrossInsertions(QTextDocument* doc, int from, int added)
 {
-    QString out = text;
-    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return out;
+    QTextBlock first = doc->findBlock(from);
+    const QTextBlock last = doc->findBlock(from + added);
+    if (!first.isValid() || !last.isValid() || first == last)
+        return;
+    const int kept = first.userState();
+    for (QTextBlock b = first; b.isValid() && b != last; b = b.next())
+        b.setUserState(BREAK_CRLF);
+    QTextBlock(last).setUserState(kept);
 }
 
-int ToFieldPos(const QString& plain, int qtPos)
+// A field text as Qt text with "\n" between blocks, and the kind of each
+// break in order.
+QString SplitBreaks(const QString& text, std::vector<int>& kinds)
 {
-    qtPos = std::clamp(qtPos, 0, static_cast<int>(plain.size()));
-    int breaks = 0;
-    for (int i = 0; i < qtPos; ++i)
-        if (plain[i] == QLatin1Char('\n'))
-            ++breaks;
-    return qtPos + breaks;
-}
-
-int FromFieldPos(const QString& plain, int fieldPos)
-{
-    if (fieldPos < 0)
-        return static_cast<int>(plain.size());
-    int field = 0;
-    for (int i = 0; i < plain.size(); ++i) {
-        const int width = plain[i] == QLatin1Char('\n') ? 2 : 1;
-        if (fieldPos < field + width)
-            return i; // inside "\r\n" counts as before the "\n"
-        field += width;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r')) {
+            if (i + 1 < n && text[i + 1] == QLatin1Char('\n')) {
+                kinds.push_back(BREAK_CRLF);
+                ++i;
+            } else {
+                kinds.push_back(BREAK_CR);
+            }
+            out.append(QLatin1Char('\n'));
+        } else if (c == QLatin1Char('\n')) {
+            kinds.push_back(BREAK_LF);
+            out.append(QLatin1Char('\n'));
+        } else {
+            out.append(c);
+        }
     }
-    return static_cast<int>(plain.size());
+    return out;
+}
+
+// Gives first and the blocks after it the kinds of the breaks that follow them.
+void MarkBreaks(QTextBlock b, const std::vector<int>& kinds)
+{
+    for (int kind : kinds) {
+        if (!b.isValid())
+            break;
+        b.setUserState(kind);
+        b = b.next();
+    }
+}
+
+// The field's characters a block's text stands for (a line separator is two).
+int FieldLength(const QString& blockText, qsizetype upTo)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < upTo; ++i)
+        n += blockText[i] == QChar::LineSeparator ? 2 : 1;
+    return n;
+}
+
+QString ToFieldText(const QTextDocument* doc)
+{
+    QString out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QString t = b.text();
+        if (t.contains(QChar::LineSeparator)) {
+            for (QChar c : t) {
+                if (c == QChar::LineSeparator)
+                    out.append(QLatin1String("\r\n"));
+                else
+                    out.append(c);
+            }
+        } else {
+            out.append(t);
+        }
+        if (b.next().isValid())
+            out.append(BreakText(b));
+    }
+    return out;
+}
+
+int ToFieldPos(const QTextDocument* doc, int qtPos)
+{
+    int field = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QString t = b.text();
+        const int inBlock = qtPos - b.position();
+        if (inBlock <= t.size() || !b.next().isValid())
+            return field + FieldLength(t, std::clamp<qsizetype>(inBlock, 0, t.size()));
+        field += FieldLength(t, t.size()) + BreakWidth(b);
+    }
+    return field;
+}
+
+// Inside a two-character break, or between the two characters a line
+// separator stands for, counts as before it.
+int FromFieldPos(const QTextDocument* doc, int fieldPos)
+{
+    int field = 0;
+    int end = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QString t = b.text();
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const int width = t[i] == QChar::LineSeparator ? 2 : 1;
+            if (fieldPos >= 0 && fieldPos < field + width)
+                return b.position() + static_cast<int>(i);
+            field += width;
+        }
+        end = b.position() + static_cast<int>(t.size());
+        if (!b.next().isValid())
+            break;
+        if (fieldPos >= 0 && fieldPos < field + BreakWidth(b))
+            return end;
+        field += BreakWidth(b);
+    }
+    return end;
 }
 
 } // namespace
@@ -83,6 +186,9 @@ QWidget* MakeControlWidget(WindowImpl* impl, int kind, QWidget* parent)
             e->setFrameShape(QFrame::Box);
             e->setLineWidth(1);
             e->document()->setDocumentMargin(1);
+            QTextDocument* doc = e->document();
+            QObject::connect(doc, &QTextDocument::contentsChange, e,
+                             [doc](int from, int, int added) { KeepBreaksAcrossInsertions(doc, from, added); });
             QObject::connect(e, &QPlainTextEdit::textChanged, e,
                              [self] { static_cast<CEditField*>(self)->OnChange(); });
             return e;
@@ -130,16 +236,25 @@ bool CEditField::Create(CWindow* parent, const Rect& rect, int id, unsigned styl
 
 void CEditField::SetWindowText(const WideText& text)
 {
-    if (QPlainTextEdit* e = AsMulti(this))
-        e->setPlainText(FromFieldText(ToQString(text)));
-    else if (QLineEdit* l = AsLine(this))
+    if (QPlainTextEdit* e = AsMulti(this)) {
+        std::vector<int> kinds;
+        const QString plain = SplitBreaks(ToQString(text), kinds);
+        {
+            // The change handling must see the breaks marked.
+            const QSignalBlocker quiet(e);
+            e->setPlainText(plain);
+            MarkBreaks(e->document()->begin(), kinds);
+        }
+        OnChange();
+    } else if (QLineEdit* l = AsLine(this)) {
         l->setText(ToQString(text));
+    }
 }
 
 WideText CEditField::GetWindowText() const
 {
     if (QPlainTextEdit* e = AsMulti(this))
-        return FromQString(ToFieldText(e->toPlainText()));
+        return FromQString(ToFieldText(e->document()));
     if (QLineEdit* l = AsLine(this))
         return FromQString(l->text());
     return {};
@@ -150,9 +265,8 @@ int CEditField::GetTextLength() const { return static_cast<int>(GetWindowText().
 void CEditField::SetSelection(int start, int end)
 {
     if (QPlainTextEdit* e = AsMulti(this)) {
-        const QString plain = e->toPlainText();
-        const int s = FromFieldPos(plain, start);
-        const int t = FromFieldPos(plain, end);
+        const int s = FromFieldPos(e->document(), start);
+        const int t = FromFieldPos(e->document(), end);
         QTextCursor c = e->textCursor();
         c.setPosition(s);
         c.setPosition(t, QTextCursor::KeepAnchor);
@@ -171,10 +285,9 @@ void CEditField::GetSelection(int& start, int& end) const
 {
     start = end = 0;
     if (QPlainTextEdit* e = AsMulti(this)) {
-        const QString plain = e->toPlainText();
         const QTextCursor c = e->textCursor();
-        start = ToFieldPos(plain, c.selectionStart());
-        end = ToFieldPos(plain, c.selectionEnd());
+        start = ToFieldPos(e->document(), c.selectionStart());
+        end = ToFieldPos(e->document(), c.selectionEnd());
     } else if (QLineEdit* l = AsLine(this)) {
         if (l->hasSelectedText()) {
             start = static_cast<int>(l->selectionStart());
@@ -188,9 +301,17 @@ void CEditField::GetSelection(int& start, int& end) const
 void CEditField::ReplaceSelection(const WideText& text)
 {
     if (QPlainTextEdit* e = AsMulti(this)) {
+        std::vector<int> kinds;
+        const QString plain = SplitBreaks(ToQString(text), kinds);
         QTextCursor c = e->textCursor();
-        c.insertText(FromFieldText(ToQString(text)));
-        e->setTextCursor(c);
+        {
+            const QSignalBlocker quiet(e);
+            const QTextBlock first = e->document()->findBlock(c.selectionStart());
+            c.insertText(plain);
+            MarkBreaks(first, kinds);
+            e->setTextCursor(c);
+        }
+        OnChange();
     } else if (QLineEdit* l = AsLine(this)) {
         l->insert(ToQString(text));
     }

@@ -17,9 +17,11 @@ enum EditStyle : unsigned {
     EDIT_READ_ONLY = 0x0080,
 };
 
-// An edit field. Texts of multi-line fields use "\r\n" as their line break,
-// and character positions count both characters (treat '\n' as the end of a
-// line); a lone '\r' or '\n' given to SetText becomes "\r\n".
+// An edit field. A multi-line field gives back exactly the text it was
+// given, every character and every line break as it came ("\r\n", a lone
+// '\r' or a lone '\n'); a break the user types is "\r\n". Character
+// positions count every character of a break (treat '\n' as the end of a
+// line).
 class CEditField : public CWindow {
 public:
     bool Create(CWindow* parent, const Rect& rect, int id, unsigned style = STYLE_DEFAULT) override;

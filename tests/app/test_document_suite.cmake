@@ -5,6 +5,9 @@ target_link_libraries(test_document_format PRIVATE grafivo_document)
 grafivo_add_gui_test(test_document_dialog test_document_dialog.cpp)
 target_link_libraries(test_document_dialog PRIVATE grafivo_app)
 
+grafivo_add_gui_test(test_document_exact test_document_exact.cpp)
+target_link_libraries(test_document_exact PRIVATE grafivo_app)
+
 grafivo_add_gui_test(test_picker test_picker.cpp)
 target_link_libraries(test_picker PRIVATE grafivo_app)
 

@@ -86,12 +86,12 @@ TEST_F(ControlsTest, EditChangeRunsForTypedAndSetText)
     EXPECT_EQ(edit.changes, 2);
 }
 
-TEST_F(ControlsTest, MultiLineFieldCountsLineBreaksAsTwoCharacters)
+TEST_F(ControlsTest, MultiLineFieldCountsEveryCharacterOfItsLineBreaks)
 {
     CEditField script;
     ASSERT_TRUE(
         script.Create(&host, Rect{0, 161, 240, 207}, 1000, EDIT_MULTILINE | EDIT_WANT_RETURN | EDIT_AUTO_VSCROLL));
-    script.SetWindowText(u"y=x;\nif(x){\r\n}");
+    script.SetWindowText(u"y=x;\r\nif(x){\r\n}");
     EXPECT_EQ(script.GetWindowText(), u"y=x;\r\nif(x){\r\n}");
     EXPECT_EQ(script.GetTextLength(), 15);
     script.SetSelection(6, 8); // "if"
@@ -111,6 +111,84 @@ TEST_F(ControlsTest, MultiLineFieldCountsLineBreaksAsTwoCharacters)
     script.SetSelection(4, 4);
     TestKeyDown(script, KEY_RETURN);
     EXPECT_EQ(script.GetWindowText(), u"y=x;\r\n\r\nif(x){\r\n\t}");
+}
+
+// Texts as a document may hold them: every character code 1 to 255 and
+// every kind of line break comes back from the field as it was given.
+TEST_F(ControlsTest, MultiLineFieldGivesBackExactlyTheTextItWasGiven)
+{
+    CountingEdit script;
+    ASSERT_TRUE(script.Create(&host, Rect{0, 161, 240, 207}, 1000, EDIT_MULTILINE | EDIT_WANT_RETURN));
+    std::u16string everyCode;
+    for (char16_t c = 1; c <= 255; ++c)
+        everyCode.push_back(c);
+    const std::u16string rows[] = {
+        everyCode,
+        u"a\rb",
+        u"a\nb",
+        u"a\r\nb",
+        u"\r\r\n\n\n\r\r",
+        u"\n\r",
+        u"x\u00A0=\u00A01;",
+        u"end with a lone return\r",
+        u"end with a lone line feed\n",
+        u"\ty=x;\r\n\r\n",
+        std::u16string(u"every code\r\n") + everyCode + u"\r" + everyCode + u"\n",
+    };
+    for (const std::u16string& text : rows) {
+        SCOPED_TRACE(::testing::PrintToString(text.size()) + " characters");
+        const int before = script.changes;
+        script.SetWindowText(text);
+        EXPECT_EQ(script.changes, before + 1);
+        EXPECT_EQ(script.GetWindowText(), text);
+        EXPECT_EQ(script.GetTextLength(), static_cast<int>(text.size()));
+        // Every position of the text is a position of the field.
+        for (int p = 0; p <= static_cast<int>(text.size()); ++p) {
+            const bool insideCrLf =
+                p > 0 && p < static_cast<int>(text.size()) && text[p - 1] == u'\r' && text[p] == u'\n';
+            script.SetSelection(p, p);
+            int s = -1, e = -1;
+            script.GetSelection(s, e);
+            ASSERT_EQ(s, insideCrLf ? p - 1 : p) << "position " << p;
+        }
+    }
+}
+
+TEST_F(ControlsTest, EditsKeepTheOtherLineBreaksAsTheyWere)
+{
+    CEditField script;
+    ASSERT_TRUE(script.Create(&host, Rect{0, 161, 240, 207}, 1000, EDIT_MULTILINE | EDIT_WANT_RETURN));
+    script.SetWindowText(u"a\rb\nc\r\nd");
+    // Typing in the middle line changes that line only.
+    script.SetSelection(3, 3); // after "b"
+    TestTypeChar(script, u'2');
+    EXPECT_EQ(script.GetWindowText(), u"a\rb2\nc\r\nd");
+    // Return typed in a line splits it with the field's own break.
+    script.SetSelection(1, 1); // before the lone return
+    TestKeyDown(script, KEY_RETURN);
+    EXPECT_EQ(script.GetWindowText(), u"a\r\n\rb2\nc\r\nd");
+    // Text put in by the program keeps its breaks.
+    script.SetSelection(0, 0);
+    script.ReplaceSelection(u"p\nq\rr");
+    EXPECT_EQ(script.GetWindowText(), u"p\nq\rra\r\n\rb2\nc\r\nd");
+    int s = 0, e = 0;
+    script.GetSelection(s, e);
+    EXPECT_EQ(s, 5);
+    // Replacing a selection over a break removes just that break.
+    script.SetSelection(8, 10); // "\rb"
+    script.ReplaceSelection(u"");
+    EXPECT_EQ(script.GetWindowText(), u"p\nq\rra\r\n2\nc\r\nd");
+    // Keys that join lines remove the break they cross, and only that one.
+    script.SetSelection(2, 2); // the start of "q"
+    TestKeyDown(script, KEY_BACK);
+    EXPECT_EQ(script.GetWindowText(), u"pq\rra\r\n2\nc\r\nd");
+    script.SetSelection(8, 8); // the end of "2"
+    TestKeyDown(script, KEY_DELETE);
+    EXPECT_EQ(script.GetWindowText(), u"pq\rra\r\n2c\r\nd");
+    // Return at the very end adds the field's own break after the others.
+    script.SetSelection(-1, -1);
+    TestKeyDown(script, KEY_RETURN);
+    EXPECT_EQ(script.GetWindowText(), u"pq\rra\r\n2c\r\nd\r\n");
 }
 
 TEST_F(ControlsTest, DeliverKeyNowLetsTheFieldInsertItsLineBreak)
