@@ -1,5 +1,6 @@
 #include "platform/PlatformTesting.h"
 
+#include "platform/Application.h"
 #include "platform/Keys.h"
 #include "platform/PlatformInternal.h"
 
@@ -154,13 +155,7 @@ void TestRunFor(uint32_t milliseconds)
     }
 }
 
-void TestFlush()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
+void TestFlush() { ProcessPendingMessages(); }
 
 void TestAnswerNextModal(int virtualKey, TestModalSeen* seen)
 {
