@@ -20,7 +20,7 @@ std::u16string SaveQuestionText(const std::u16string& name, SaveQuestionPurpose 
 {
     std::u16string text = u"Enregistrer les modifications";
     if (!name.empty())
-        text += u" de « " + name + u" »";
+        text += u" de «\u00A0" + name + u"\u00A0»";
     switch (purpose) {
     case QUESTION_BEFORE_QUIT:
         return text + u" avant de quitter ?";

@@ -14,8 +14,9 @@ std::u16string DocumentNameFromTitle(const std::u16string& t, std::size_t baseTi
 // What is about to throw the changes away.
 enum SaveQuestionPurpose { QUESTION_BEFORE_QUIT, QUESTION_BEFORE_OPEN, QUESTION_BEFORE_NEW };
 
-// "Enregistrer les modifications de « name » avant de quitter ?", without
-// the name part when name is empty, and with the words of the purpose.
+// "Enregistrer les modifications de « name » avant de quitter ?" (no-break
+// spaces inside the quotes), without the name part when name is empty, and
+// with the words of the purpose.
 std::u16string SaveQuestionText(const std::u16string& name, SaveQuestionPurpose purpose);
 
 // The caption of that question and the words of its three answers.

@@ -184,7 +184,7 @@ bool CMainDialog::OnInitialise()
     LoadBoundsFromSettings();
 
     if (!app_.startupDocument.empty())
-        LoadDocument(app_.startupDocument);
+        LoadDocument(app_.startupDocument, &startupResult_);
     else
         ResetCurves();
 
@@ -217,7 +217,7 @@ bool CMainDialog::OnInitialise()
     // that did not end are offered once the window is up.
     tracking_ = true;
     MarkUnchanged();
-    PostCommand(kOfferRecoveryCommand);
+    PostCommand(kStartedCommand);
     return true;
 }
 
@@ -586,7 +586,7 @@ bool CMainDialog::ConfirmRemoval(bool allCurves)
         const CCurve* c = app_.CurrentCurve;
         if (c == nullptr || c->Source.empty())
             return true;
-        text = u"Enlever la courbe « " + c->Name + u" » et son script ?";
+        text = u"Enlever la courbe «\u00A0" + c->Name + u"\u00A0» et son script ?";
     }
     MessageBoxLabels labels;
     labels.Yes = u"Enlever";
@@ -761,8 +761,8 @@ bool CMainDialog::OnCommand(int id, int code)
         NoteChange();
         return true;
     }
-    if (id == kOfferRecoveryCommand) {
-        OfferRecovery();
+    if (id == kStartedCommand) {
+        OnStarted();
         return true;
     }
     const bool handled = DispatchCommand(this, kCommands, id, code) || CDialog::OnCommand(id, code);

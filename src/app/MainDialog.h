@@ -14,6 +14,7 @@
 
 #include "app/ColorListener.h"
 #include "app/ColorSwatch.h"
+#include "app/GrapherDocument.h"
 #include "app/NumberEdit.h"
 #include "curves/CurveHost.h"
 #include "platform/Controls.h"
@@ -27,7 +28,6 @@
 class CCurve;
 class CGrapherApp;
 class CRecoveryStore;
-struct GrapherDocument;
 struct LayoutResult;
 struct ScriptEdit;
 
@@ -83,9 +83,13 @@ public:
 
     // Grapher documents (MainDialogDocument.cpp) --------------------------
     // Loading replaces the open document only once the new one is complete;
-    // a load that fails or is cancelled leaves everything as it was.
-    bool LoadDocument(const std::string& path);
-    bool SaveDocument(const std::string& path);
+    // a load that fails or is cancelled leaves everything as it was. why,
+    // when given, receives the reason of a failure (DOC_OK when the user
+    // cancelled the load).
+    bool LoadDocument(const std::string& path, DocumentResult* why = nullptr);
+    bool SaveDocument(const std::string& path, DocumentResult* why = nullptr);
+    // The same, telling the user in a message box which file failed and why.
+    bool SaveDocumentOrSayWhy(const std::string& path);
     // Asks before unsaved changes would be thrown away; true when the caller
     // may go on (nothing to save, saved, or the user chose not to save).
     bool OfferToSave(int purpose);
@@ -114,6 +118,8 @@ public:
     // Recovery copy of unsaved work (MainDialogDocument.cpp).
     void KeepRecoveryCopy();
     void OfferRecovery();
+    // Runs once the window is up (posted by the initialisation).
+    void OnStarted();
     CRecoveryStore* Recovery() const { return recovery_.get(); }
 
     // A load that lasts longer than this shows its progress (tests shorten it).
@@ -194,7 +200,7 @@ public:
     // Identifiers the dialog keeps for itself, beyond every curve position.
     static constexpr int kRecoveryTimerId = 0x7FFFFF00;
     static constexpr int kCheckChangesCommand = 0x7FFFFF01;
-    static constexpr int kOfferRecoveryCommand = 0x7FFFFF02;
+    static constexpr int kStartedCommand = 0x7FFFFF02;
 
     // Command handlers, dispatched by the table in MainDialog.cpp.
     void OnAddCurve();
@@ -244,4 +250,5 @@ private:
     DocumentFingerprint saved_; // of the document as last loaded or saved
     std::uint64_t changeSerial_ = 0, recoverySerial_ = 0;
     std::unique_ptr<CRecoveryStore> recovery_;
+    DocumentResult startupResult_; // of the document named on the command line
 };

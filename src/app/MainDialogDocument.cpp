@@ -315,12 +315,15 @@ bool CMainDialog::ApplyDocument(const GrapherDocument& doc)
     return true;
 }
 
-bool CMainDialog::LoadDocument(const std::string& path)
+bool CMainDialog::LoadDocument(const std::string& path, DocumentResult* why)
 {
     // The whole file is read and checked first: a file that is not a valid
     // document leaves the open one exactly as it was.
     GrapherDocument doc;
-    if (ReadGrapherDocument(path.c_str(), doc) != DOC_OK)
+    const DocumentResult read = ReadGrapherDocument(path.c_str(), doc);
+    if (why)
+        *why = read;
+    if (!read.Ok())
         return false;
     if (!ApplyDocument(doc))
         return false;
@@ -329,17 +332,39 @@ bool CMainDialog::LoadDocument(const std::string& path)
     return true;
 }
 
-bool CMainDialog::SaveDocument(const std::string& path)
+bool CMainDialog::SaveDocument(const std::string& path, DocumentResult* why)
 {
     GrapherDocument doc;
     BuildDocument(doc);
     // The new file replaces the old one only once it is complete; a failed
     // save leaves the old file, the path and the title (with its " *").
-    if (WriteGrapherDocument(path.c_str(), doc) != DOC_OK)
+    const DocumentResult written = WriteGrapherDocument(path.c_str(), doc);
+    if (why)
+        *why = written;
+    if (!written.Ok())
         return false;
     DocumentPath = path;
     MarkUnchanged();
     return true;
+}
+
+namespace {
+
+void SayWhy(CMainDialog& dialog, DocumentAction action, const std::string& path, const DocumentResult& why)
+{
+    MessageBoxWarning(&dialog, DocumentFailureText(action, Utf8ToWide(DocumentFileName(path)), why),
+                      kDocumentFailureCaption);
+}
+
+} // namespace
+
+bool CMainDialog::SaveDocumentOrSayWhy(const std::string& path)
+{
+    DocumentResult why;
+    if (SaveDocument(path, &why))
+        return true;
+    SayWhy(*this, DOC_ACTION_SAVE, path, why);
+    return false;
 }
 
 // --- the question before changes are thrown away ----------------------------------
@@ -377,7 +402,7 @@ void CMainDialog::SaveInPlace()
         OnSaveDocument();
         return;
     }
-    SaveDocument(DocumentPath);
+    SaveDocumentOrSayWhy(DocumentPath);
 }
 
 void CMainDialog::OnNewDocument()
@@ -405,9 +430,14 @@ void CMainDialog::OnOpenDocument()
     std::string path;
     if (!OpenFileDialog(this, DocumentDialogOptions("Load Grapher file"), path))
         return;
-    CWaitCursor wait;
     path = WithDocumentExtension(path);
-    LoadDocument(path);
+    DocumentResult why;
+    {
+        CWaitCursor wait;
+        LoadDocument(path, &why);
+    }
+    if (!why.Ok()) // a cancelled load has nothing to say
+        SayWhy(*this, DOC_ACTION_OPEN, path, why);
     RememberDocumentFolder(path);
 }
 
@@ -418,7 +448,7 @@ void CMainDialog::OnSaveDocument()
     if (!SaveFileDialog(this, DocumentDialogOptions(SaveAsMode ? "Save as Grapher file" : "Save Grapher file"), path))
         return;
     path = WithDocumentExtension(path);
-    SaveDocument(path);
+    SaveDocumentOrSayWhy(path);
     RememberDocumentFolder(path);
 }
 
@@ -476,6 +506,15 @@ bool CMainDialog::RestoreRecoveredDocument(const std::vector<unsigned char>& byt
     return true;
 }
 
+void CMainDialog::OnStarted()
+{
+    // Once the window is up: why the document named on the command line
+    // did not open, then the work a killed session left.
+    if (!startupResult_.Ok())
+        SayWhy(*this, DOC_ACTION_OPEN, app_.startupDocument, startupResult_);
+    OfferRecovery();
+}
+
 void CMainDialog::OfferRecovery()
 {
     if (!recovery_)
@@ -490,7 +529,7 @@ void CMainDialog::OfferRecovery()
         const std::u16string name =
             copy.DocumentPath.empty() ? std::u16string() : Utf8ToWide(DocumentFileName(copy.DocumentPath));
         std::u16string text = u"Grafivo s'est arrêté sans enregistrer les modifications";
-        text += name.empty() ? u" d'un nouveau document." : u" de « " + name + u" ».";
+        text += name.empty() ? u" d'un nouveau document." : u" de «\u00A0" + name + u"\u00A0».";
         text += u" Les restaurer ?";
         MessageBoxLabels labels;
         labels.Yes = u"Restaurer";

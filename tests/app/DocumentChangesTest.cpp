@@ -46,8 +46,11 @@ protected:
         ShellTest::TearDown();
     }
 
+public:
     std::string P(const char* name) const { return (folder / name).string(); }
+    using ShellTest::folder;
 
+protected:
     CMainDialog& OpenLoaded()
     {
         WriteFileBytes(folder / "doc.crb", TwoCurvesIn3D());
@@ -238,7 +241,7 @@ TEST_F(ChangesTest, TheQuestionHasThreeAnswersAndNamesWhatIsAboutToHappen)
 
         const MessageBoxRecord& q = LastMessageBoxForTests();
         EXPECT_EQ(q.Kind, MESSAGE_YES_NO_CANCEL);
-        EXPECT_EQ(U8(q.Text), std::string("Enregistrer les modifications de « doc.crb » ") + row.savedWords);
+        EXPECT_EQ(U8(q.Text), std::string("Enregistrer les modifications de «\u00A0doc.crb\u00A0» ") + row.savedWords);
         EXPECT_EQ(U8(q.Caption), "Modifications non enregistrées");
         EXPECT_EQ(U8(q.Labels.Yes), "Enregistrer");
         EXPECT_EQ(U8(q.Labels.No), "Ne pas enregistrer");
@@ -266,7 +269,7 @@ TEST_F(ChangesTest, TheQuestionWithoutADocumentNameSaysSo)
 {
     EXPECT_EQ(U8(SaveQuestionText(u"", QUESTION_BEFORE_QUIT)), "Enregistrer les modifications avant de quitter ?");
     EXPECT_EQ(U8(SaveQuestionText(u"a b.crb", QUESTION_BEFORE_NEW)),
-              "Enregistrer les modifications de « a b.crb » avant de commencer un nouveau document ?");
+              "Enregistrer les modifications de «\u00A0a b.crb\u00A0» avant de commencer un nouveau document ?");
 }
 
 TEST_F(ChangesTest, AFailedSaveAfterYesKeepsTheDocumentOpen)
@@ -299,7 +302,7 @@ TEST_F(ChangesTest, EscapeAndTheCloseBoxOfTheRealQuestionCancel)
         InstallTestMessageBoxAnswers();
         ASSERT_TRUE(seen.Seen);
         EXPECT_EQ(U8(seen.Text),
-                  "Enregistrer les modifications de « doc.crb » avant de commencer un nouveau document ?");
+                  "Enregistrer les modifications de «\u00A0doc.crb\u00A0» avant de commencer un nouveau document ?");
         std::vector<std::string> buttons;
         for (const auto& b : seen.Buttons)
             buttons.push_back(U8(b));
@@ -393,6 +396,84 @@ TEST_F(ChangesTest, RemovingACurveWithAScriptAsksFirst)
     d.OnCommand(ID_REMOVE_CURVE, 0);
     EXPECT_EQ(LastMessageBoxForTests().Count, asked);
     EXPECT_EQ(app->curves.Count(), 1);
+}
+
+// --- a failed open or save says which file and why ---------------------------------
+
+TEST_F(ChangesTest, AFailedOpenOrSaveShowsTheFileAndTheReason)
+{
+    struct Row {
+        const char* what;
+        std::function<void(ChangesTest&, CMainDialog&)> act;
+        const char* file;   // named in the message
+        const char* reason; // part of the reason's sentence
+    };
+    const Row rows[] = {
+        {"open a file that does not exist",
+         [](ChangesTest& t, CMainDialog& d) {
+             SetFileDialogAnswerForTests(true, t.P("missing.crb"));
+             SetMessageBoxAnswerForTests(ANSWER_NO); // "Ne pas enregistrer", then the open fails
+             d.OnCommand(ID_OPEN, 0);
+         },
+         "missing.crb", "n'existe pas"},
+        {"open a file that is no document",
+         [](ChangesTest& t, CMainDialog& d) {
+             WriteFileBytes(t.folder / "notes.crb", Bytes{'h', 'e', 'l', 'l', 'o'});
+             SetFileDialogAnswerForTests(true, t.P("notes.crb"));
+             SetMessageBoxAnswerForTests(ANSWER_NO); // "Ne pas enregistrer", then the open fails
+             d.OnCommand(ID_OPEN, 0);
+         },
+         "notes.crb", "n'est pas un document Grafivo"},
+        {"open a damaged document",
+         [](ChangesTest& t, CMainDialog& d) {
+             Bytes cut = kExample201;
+             cut.resize(20);
+             WriteFileBytes(t.folder / "cut.crb", cut);
+             SetFileDialogAnswerForTests(true, t.P("cut.crb"));
+             SetMessageBoxAnswerForTests(ANSWER_NO); // "Ne pas enregistrer", then the open fails
+             d.OnCommand(ID_OPEN, 0);
+         },
+         "cut.crb", "endommagé à l'octet"},
+        {"save into a folder that does not exist",
+         [](ChangesTest& t, CMainDialog& d) {
+             SetFileDialogAnswerForTests(true, (t.folder / "nowhere" / "x.crb").string());
+             d.OnCommand(ID_SAVE, 0);
+         },
+         "x.crb", "n'existe pas"},
+        {"save in place after Yes, over a read-only file",
+         [](ChangesTest& t, CMainDialog& d) {
+             std::filesystem::permissions(t.folder / "doc.crb", std::filesystem::perms::owner_read);
+             SetMessageBoxAnswerForTests(ANSWER_YES);
+             d.OnCommand(ID_NEW, 0);
+             SetMessageBoxAnswerForTests(0);
+             std::filesystem::permissions(t.folder / "doc.crb", std::filesystem::perms::owner_all);
+         },
+         "doc.crb", "lecture seule"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CMainDialog& d = OpenLoaded();
+        d.scriptField.SetWindowText(u"y=6;");
+        row.act(*this, d);
+        const MessageBoxRecord& box = LastMessageBoxForTests();
+        EXPECT_EQ(box.Kind, MESSAGE_OK);
+        const std::string text = U8(box.Text);
+        EXPECT_NE(text.find(row.file), std::string::npos) << text;
+        EXPECT_NE(text.find(row.reason), std::string::npos) << text;
+        // Nothing was lost: the open document and its change are still there.
+        EXPECT_EQ(U8(app->CurrentCurve->Source), "y=6;");
+        EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : doc.crb *");
+        CloseDialog();
+    }
+}
+
+TEST_F(ChangesTest, AStartupDocumentThatDoesNotOpenIsExplainedOnceTheWindowIsUp)
+{
+    const int shown = LastMessageBoxForTests().Count;
+    OpenDialog(P("absent.crb"));
+    ASSERT_EQ(LastMessageBoxForTests().Count, shown + 1);
+    EXPECT_EQ(LastMessageBoxForTests().Kind, MESSAGE_OK);
+    EXPECT_NE(U8(LastMessageBoxForTests().Text).find("absent.crb"), std::string::npos);
 }
 
 // --- a long load --------------------------------------------------------------------

@@ -124,7 +124,7 @@ TEST_F(RecoveryTest, AKilledSessionsUnsavedWorkIsOfferedAtTheNextStart)
         SetMessageBoxAnswerForTests(0);
         ASSERT_EQ(LastMessageBoxForTests().Count, asked + 1) << "the copy is offered";
         EXPECT_EQ(LastMessageBoxForTests().Kind, MESSAGE_YES_NO_CANCEL);
-        EXPECT_NE(U8(LastMessageBoxForTests().Text).find("« doc.crb »"), std::string::npos);
+        EXPECT_NE(U8(LastMessageBoxForTests().Text).find("«\u00A0doc.crb\u00A0»"), std::string::npos);
 
         if (row.restored) {
             ASSERT_EQ(app->curves.Count(), 1);

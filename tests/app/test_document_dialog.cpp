@@ -282,7 +282,7 @@ TEST_F(DocumentTest, TitleFollowsNewChangedNamedAndSaved)
     d.scriptField.SetWindowText(u"y=2*x;");
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : x.crb *");
     EXPECT_EQ(U8(SaveQuestionText(DocumentNameFromTitle(d.GetWindowText(), d.BaseTitle.size()), QUESTION_BEFORE_QUIT)),
-              "Enregistrer les modifications de « x.crb » avant de quitter ?");
+              "Enregistrer les modifications de «\u00A0x.crb\u00A0» avant de quitter ?");
     d.scriptField.SetWindowText(u"y=3*x;");
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : x.crb *") << "one mark only";
 
@@ -310,7 +310,7 @@ TEST_F(DocumentTest, TheQuestionNamesTheDocumentOnlyWhenItHasOne)
     d.scriptField.SetWindowText(u"y=2;");
     d.OnCommand(ID_NEW, 0);
     EXPECT_EQ(U8(LastMessageBoxForTests().Text),
-              "Enregistrer les modifications de « x.crb » avant de commencer un nouveau document ?");
+              "Enregistrer les modifications de «\u00A0x.crb\u00A0» avant de commencer un nouveau document ?");
     EXPECT_EQ(U8(LastMessageBoxForTests().Caption), "Modifications non enregistrées");
 }
 
@@ -334,7 +334,7 @@ TEST_F(DocumentTest, DocumentNameFromTitleRows)
     EXPECT_EQ(U8(SaveQuestionText(u"", QUESTION_BEFORE_OPEN)),
               "Enregistrer les modifications avant d'ouvrir un autre document ?");
     EXPECT_EQ(U8(SaveQuestionText(u"a.crb", QUESTION_BEFORE_QUIT)),
-              "Enregistrer les modifications de « a.crb » avant de quitter ?");
+              "Enregistrer les modifications de «\u00A0a.crb\u00A0» avant de quitter ?");
     EXPECT_EQ(U8(kSaveQuestionCaption), "Modifications non enregistrées");
 }
 
