@@ -1,5 +1,6 @@
 #include "app/GrapherDocument.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -540,7 +541,7 @@ template <typename Make>
 bool UseFreeTemporaryName(std::string& name, Make make)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     unsigned seed = unsigned(::getpid()) * 2654435761u ^ unsigned(::time(nullptr)) ^ ++counter * 40503u;
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = kTemporaryPrefix;
@@ -644,27 +645,23 @@ DocumentResult WriteFileReplacing(const char* path, const unsigned char* data, s
     }
     RemoveAbandonedTemporaries(folder.Get());
 
-    mode_t mode;
-    if (replacing)
-        mode = old.st_mode & 07777;
-    else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+    // A new document gets the usual mode from the system (0666 less the
+    // umask); one that replaces a file is private until it takes that
+    // file's mode.
+    const mode_t createMode = replacing ? 0600 : 0666;
 
     // An unnamed file first: a save killed before the end leaves nothing.
     std::string named;
     CFileDescriptor fd;
 #ifdef O_TMPFILE
     if (temporary == ReplacingTemporary::Automatic)
-        fd.Reset(::openat(folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        fd.Reset(::openat(folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, createMode));
 #endif
     const bool unnamed = fd.Get() >= 0;
     if (!unnamed) {
         int created = -1;
         if (!UseFreeTemporaryName(named, [&](const std::string& n) {
-                created = ::openat(folder.Get(), n.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                created = ::openat(folder.Get(), n.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
                 return created >= 0;
             })) {
             // The folder is there: a file system that will not make a file
@@ -689,7 +686,7 @@ DocumentResult WriteFileReplacing(const char* path, const unsigned char* data, s
         if (::fchown(fd.Get(), old.st_uid, old.st_gid) != 0)
             (void)::fchown(fd.Get(), uid_t(-1), old.st_gid); // at least the group, when we belong to it
     }
-    if (::fchmod(fd.Get(), mode) != 0)
+    if (replacing && ::fchmod(fd.Get(), old.st_mode & 07777) != 0)
         return fail(errno);
     if (::fsync(fd.Get()) != 0)
         return fail(errno);

@@ -493,6 +493,18 @@ TEST(DocumentFile, ReplacingAFileKeepsItsModeAndOwner)
         EXPECT_EQ(ReadFileBytes(p), kExample201);
         EXPECT_EQ(Entries(dir), (std::vector<std::string>{"shared.crb"}));
     }
+    // A new document takes the mode the umask leaves, however it is written.
+    const mode_t oldMask = ::umask(027);
+    for (ReplacingTemporary kind : {ReplacingTemporary::Automatic, ReplacingTemporary::Named}) {
+        const fs::path fresh = dir / "fresh.crb";
+        fs::remove(fresh);
+        ASSERT_EQ(WriteFileReplacing(fresh.c_str(), kExample201.data(), kExample201.size(), kind), DOC_OK);
+        struct stat st;
+        ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(ReadFileBytes(fresh), kExample201);
+    }
+    ::umask(oldMask);
     fs::remove_all(dir);
 }
 
