@@ -2,6 +2,8 @@
 
 #include "curves/Curve.h"
 
+#include <vector>
+
 namespace {
 
 char16_t FoldCase(char16_t c)
@@ -17,6 +19,21 @@ std::u16string Decimal(int n)
 {
     std::string s = std::to_string(n);
     return std::u16string(s.begin(), s.end());
+}
+
+// The number a name stands for when Decimal(n) gives exactly that name for
+// some n in 1 .. limit; 0 otherwise.
+int DecimalValue(std::u16string_view name, int limit)
+{
+    if (name.empty() || name.size() > 10 || name[0] == u'0')
+        return 0;
+    long long n = 0;
+    for (char16_t c : name) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = n * 10 + (c - u'0');
+    }
+    return n <= limit ? static_cast<int>(n) : 0;
 }
 
 } // namespace
@@ -61,21 +78,32 @@ CCurve* CCurveList::NewCurve(const std::u16string& name)
     return curve;
 }
 
-CCurve* CCurveList::FindByName(std::u16string_view name)
+CCurve* CCurveList::FindByName(std::u16string_view name) const
 {
-    for (Node* n = head; n; n = n->Next) {
-        CCurve* c = static_cast<CCurve*>(n->Item);
+    for (void* item : items) {
+        CCurve* c = static_cast<CCurve*>(item);
         if (SameNameIgnoringCase(c->Name, name))
             return c;
     }
     return nullptr;
 }
 
-std::u16string CCurveList::FreshName()
+std::u16string CCurveList::FreshName() const
 {
-    std::u16string candidate = Decimal(Count() + 1);
-    // count curves cannot hold all of 1 .. count + 1, so this ends.
-    for (int next = 1; FindByName(candidate) != nullptr; ++next)
-        candidate = Decimal(next);
-    return candidate;
+    // Which of 1 .. count + 1 are taken: only a name written exactly as
+    // Decimal writes a number in that range can take one. count curves
+    // cannot take all count + 1, so one is always free.
+    const int last = Count() + 1;
+    std::vector<bool> taken(static_cast<std::size_t>(last) + 1, false);
+    for (void* item : items) {
+        const int n = DecimalValue(static_cast<CCurve*>(item)->Name, last);
+        if (n > 0)
+            taken[static_cast<std::size_t>(n)] = true;
+    }
+    if (!taken[static_cast<std::size_t>(last)])
+        return Decimal(last);
+    int next = 1;
+    while (taken[static_cast<std::size_t>(next)])
+        ++next;
+    return Decimal(next);
 }

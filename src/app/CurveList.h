@@ -22,9 +22,11 @@ public:
     ~CCurveList() override; // destroys every curve still listed
 
     // The curve at 1-based position n, or nullptr when n is 0 or past Count().
-    CCurve* CurveAt(int n) { return static_cast<CCurve*>(ItemAt(n)); }
-    CCurve* FirstCurve() { return static_cast<CCurve*>(First()); }
+    CCurve* CurveAt(int n) const { return static_cast<CCurve*>(ItemAt(n)); }
+    CCurve* FirstCurve() const { return static_cast<CCurve*>(First()); }
     void Append(CCurve* curve) { CPointerList::Append(curve); }
+    // Every curve of other, in order, to the end of this list.
+    void TakeAll(CCurveList& other) { CPointerList::TakeAll(other); }
     // Unlinks curve and hands it back for the caller to destroy.
     CCurve* Remove(CCurve* curve) { return static_cast<CCurve*>(CPointerList::Remove(curve)); }
 
@@ -33,10 +35,11 @@ public:
     CCurve* NewCurve(const std::u16string& name);
 
     // The first curve in list order whose name equals name, ignoring case.
-    CCurve* FindByName(std::u16string_view name);
+    CCurve* FindByName(std::u16string_view name) const;
 
-    // A name no curve has yet: the count plus one, else 1, 2, 3, ...
-    std::u16string FreshName();
+    // A name no curve has yet: the count plus one, else the smallest of 1,
+    // 2, 3, ... that is free. One pass over the list.
+    std::u16string FreshName() const;
 
     // The colour of the n-th curve made into a list (n from 1).
     static CurveColour ColourForCount(int n);

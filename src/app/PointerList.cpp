@@ -1,78 +1,54 @@
 #include "app/PointerList.h"
 
-CPointerList::~CPointerList() { DeleteAll(false); }
+#include <algorithm>
 
-CPointerList::Node* CPointerList::MakeNode(void* item) const
-{
-    Node* n = new Node;
-    n->Item = item;
-    return n;
-}
+CPointerList::~CPointerList() { DeleteAll(false); }
 
 void CPointerList::Append(void* item)
 {
-    if (!item)
-        return;
-    Node* n = MakeNode(item);
-    if (tail)
-        tail->Next = n;
-    else
-        head = n;
-    tail = n;
-    ++count;
-    lastAppended = cursor = n;
+    if (item)
+        items.push_back(item);
 }
 
 void* CPointerList::Remove(void* item)
 {
-    Node* prev = nullptr;
-    for (Node* n = head; n; prev = n, n = n->Next) {
-        if (n->Item != item)
-            continue;
-        if (prev)
-            prev->Next = n->Next;
-        else
-            head = n->Next;
-        if (tail == n)
-            tail = prev;
-        if (lastAppended == n)
-            lastAppended = nullptr;
-        if (cursor == n)
-            cursor = nullptr;
-        delete n;
-        --count;
-        return item;
-    }
-    return nullptr;
-}
-
-void* CPointerList::ItemAt(int n)
-{
-    if (n <= 0 || n > count)
+    const auto at = std::find(items.begin(), items.end(), item);
+    if (item == nullptr || at == items.end())
         return nullptr;
-    Node* node = head;
-    for (int i = 1; i < n && node; ++i)
-        node = node->Next;
-    cursor = node;
-    return node ? node->Item : nullptr;
+    items.erase(at);
+    return item;
 }
 
-void* CPointerList::First()
+void* CPointerList::ItemAt(int n) const
 {
-    cursor = head;
-    return head ? head->Item : nullptr;
+    if (n <= 0 || n > Count())
+        return nullptr;
+    return items[static_cast<std::size_t>(n - 1)];
 }
 
 void CPointerList::DeleteAll(bool destroy)
 {
-    Node* n = head;
-    head = tail = lastAppended = cursor = nullptr;
-    count = 0;
-    while (n) {
-        Node* next = n->Next;
-        if (destroy)
-            DestroyItem(n->Item);
-        delete n;
-        n = next;
-    }
+    // Taken out first: an item's destruction never sees a half-emptied list.
+    std::vector<void*> taken;
+    taken.swap(items);
+    if (destroy)
+        for (void* item : taken)
+            DestroyItem(item);
+}
+
+void CPointerList::Reserve(int n)
+{
+    if (n > 0)
+        items.reserve(static_cast<std::size_t>(n));
+}
+
+void CPointerList::TakeAll(CPointerList& other)
+{
+    if (&other == this)
+        return;
+    if (items.empty())
+        items.swap(other.items);
+    else
+        items.insert(items.end(), other.items.begin(), other.items.end());
+    other.items.clear();
 }

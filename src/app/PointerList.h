@@ -1,42 +1,40 @@
 #pragma once
-// An ordered, singly linked list of pointers. It owns its nodes, never the
-// items; a derived list decides what a node is by overriding MakeNode.
+// An ordered list of pointers. It never owns the items unless a derived list
+// says what destroying one means (DestroyItem). Positions are 1-based and
+// reached in constant time, so a walk over the list by position costs one
+// step per item.
+
+#include <vector>
 
 class CPointerList {
 public:
-    struct Node {
-        Node* Next = nullptr;
-        void* Item = nullptr;
-        virtual ~Node() = default;
-    };
-
     CPointerList() = default;
     virtual ~CPointerList();
     CPointerList(const CPointerList&) = delete;
     CPointerList& operator=(const CPointerList&) = delete;
 
-    int Count() const { return count; }
+    int Count() const { return static_cast<int>(items.size()); }
 
-    // A new node at the end; appending nullptr does nothing.
+    // Adds item at the end; appending nullptr does nothing.
     void Append(void* item);
-    // Unlinks the first node holding item and returns item; nullptr when the
-    // list does not hold it.
+    // Takes the first occurrence of item out of the list and returns item;
+    // nullptr when the list does not hold it.
     void* Remove(void* item);
     // The item at 1-based position n, or nullptr when n is out of 1..Count().
-    void* ItemAt(int n);
+    void* ItemAt(int n) const;
     // The first item, or nullptr.
-    void* First();
-    // Deletes every node; DestroyItem runs on each item first when destroy.
+    void* First() const { return items.empty() ? nullptr : items.front(); }
+    // Empties the list; DestroyItem runs on each item first when destroy.
     void DeleteAll(bool destroy);
+    // Room for n items, so that appending them moves nothing.
+    void Reserve(int n);
+    // Moves every item of other, in order, to the end of this list; other
+    // is left empty.
+    void TakeAll(CPointerList& other);
 
 protected:
-    virtual Node* MakeNode(void* item) const;
     // What destroying an item means; nothing for plain pointers.
     virtual void DestroyItem(void*) {}
 
-    Node* tail = nullptr;
-    Node* head = nullptr;
-    Node* lastAppended = nullptr;
-    Node* cursor = nullptr;
-    int count = 0;
+    std::vector<void*> items;
 };

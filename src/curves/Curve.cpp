@@ -2,6 +2,7 @@
 #include "curves/CurveNumbers.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "curves/NarrowText.h"
 
@@ -10,14 +11,27 @@ namespace {
 // Made by the first curve of the process, shared by all the others.
 GlobalTable* g_processGlobals = nullptr;
 
-// The script text back to wide characters: every byte becomes the code unit
-// of the same value, the inverse of NarrowText for 8-bit texts.
-std::u16string WidenSource(const char* text)
+// The script text back to wide characters into source: every byte becomes
+// the code unit of the same value, the inverse of NarrowText for 8-bit
+// texts. Scripts can be tens of megabytes: the text is measured once and
+// written into source's own storage, which is left alone when it already
+// holds this text.
+void WidenSourceInto(const char* text, std::u16string& source)
 {
-    std::u16string out;
-    for (; *text != 0; ++text)
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
-    return out;
+    const std::size_t n = std::strlen(text);
+    if (source.size() == n) {
+        std::size_t i = 0;
+        while (i < n && source[i] == static_cast<char16_t>(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i == n)
+            return;
+    }
+    if (source.capacity() / 2 > n)
+        std::u16string(n, u'\0').swap(source); // a short text keeps no long text's room
+    else
+        source.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        source[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
 }
 
 } // namespace
@@ -88,7 +102,7 @@ int CCurve::Setup(const char* text)
         return -1;
 
     const int offset = Compile(text);
-    Source = WidenSource(text);
+    WidenSourceInto(text, Source);
 
     if (ErrorCode() == ERR_NONE && HasCode()) {
         Kind = DetectKind();

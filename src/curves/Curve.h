@@ -21,6 +21,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "curves/Curve3DSink.h"
 #include "curves/CurveHost.h"
@@ -185,6 +186,9 @@ public:
     bool DrawingIn3D = false;
     ICurve3DSink* Target3D = nullptr;
     int TimerInterval = 0;
+    // The identifiers of the host timers this curve started and has not
+    // stopped yet: stopping them needs no walk over the curve list.
+    std::vector<int> TimerIds;
 
     std::u16string Name;
     CurveColour BaseColour = 255;

@@ -2,6 +2,7 @@
 // and "Integral" (CurveCalculus.cpp), and the script timer.
 
 #include <bit>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -248,18 +249,18 @@ double CCurve::HostTranslate(double a, double b, double c)
 
 // --- script timer ------------------------------------------------------------
 
-// A curve's timer identifier is its 1-based position in the curve list; a
-// curve listed twice has two.
+// A curve's timer identifier is its 1-based position in the curve list when
+// the timer starts; a curve listed twice has two. The curve keeps the ones it
+// started, so that stopping them costs nothing per curve of the list.
 void CCurve::StopOwnTimers()
 {
+    std::vector<int> ids;
+    ids.swap(TimerIds);
     ICurveHost* host = CurveHost();
     if (host == nullptr)
         return;
-    const int count = host->CurveCount();
-    for (int position = 1; position <= count; ++position) {
-        if (host->CurveAt(position) == this)
-            host->StopTimer(position);
-    }
+    for (int id : ids)
+        host->StopTimer(id);
 }
 
 void CCurve::InvalidateShownViews()
@@ -283,8 +284,11 @@ void CCurve::StartScriptTimer()
         return;
     const int count = host->CurveCount();
     for (int position = 1; position <= count; ++position) {
-        if (host->CurveAt(position) == this)
-            host->StartTimer(position, TimerInterval);
+        if (host->CurveAt(position) != this)
+            continue;
+        host->StartTimer(position, TimerInterval);
+        if (std::find(TimerIds.begin(), TimerIds.end(), position) == TimerIds.end())
+            TimerIds.push_back(position);
     }
 }
 

@@ -1,6 +1,8 @@
 // The curve list: order, cursor, palette and fresh names, without a window.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/CurveList.h"
 #include "curves/Curve.h"
 
@@ -50,6 +52,45 @@ TEST(CurveList, AppendRemoveAndPositions)
     EXPECT_EQ(list.Count(), 2);
 }
 
+TEST(CurveList, ACurveListedTwiceIsRemovedOnceAtATime)
+{
+    CCurveList list;
+    CCurve* a = list.NewCurve(u"a");
+    CCurve* b = list.NewCurve(u"b");
+    list.Append(a);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.CurveAt(3), a);
+    EXPECT_EQ(list.Remove(a), a); // the first occurrence
+    EXPECT_EQ(list.CurveAt(1), b);
+    EXPECT_EQ(list.CurveAt(2), a);
+    EXPECT_EQ(list.Remove(a), a);
+    EXPECT_EQ(list.Count(), 1);
+    delete a;
+}
+
+// Every curve of a long list is reached at its position, and the palette
+// and names follow the count, not the list's past.
+TEST(CurveList, ALongListKeepsItsPositions)
+{
+    CCurveList list;
+    constexpr int N = 5000;
+    list.Reserve(N);
+    std::vector<CCurve*> made;
+    for (int i = 1; i <= N; ++i)
+        made.push_back(list.NewCurve(list.FreshName()));
+    EXPECT_EQ(list.Count(), N);
+    for (int i = 1; i <= N; i += 499)
+        EXPECT_EQ(list.CurveAt(i), made[static_cast<std::size_t>(i - 1)]) << i;
+    EXPECT_EQ(list.CurveAt(N)->Name, u"5000");
+    EXPECT_EQ(list.CurveAt(7)->BaseColour, CCurveList::ColourForCount(7));
+    delete list.Remove(made[0]);
+    EXPECT_EQ(list.CurveAt(1), made[1]);
+    EXPECT_EQ(list.FreshName(), u"1");
+    list.DeleteAll(true);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.FirstCurve(), nullptr);
+}
+
 TEST(CurveList, NamesCompareWithoutCase)
 {
     CCurveList list;
@@ -73,6 +114,11 @@ TEST(CurveList, FreshNameSkipsTheNamesInUse)
         {{u"3", u"1", u"2"}, u"4"},
         {{u"2", u"3"}, u"1"}, // 3 is taken, then 1 is free
         {{u"a", u"b"}, u"3"},
+        {{u"01", u"3"}, u"1"},                  // "01" is not the name 1 has
+        {{u"4", u"1", u"2"}, u"3"},             // 4 taken, then the first gap
+        {{u"2", u"1", u"4", u"3", u"6"}, u"5"}, // all below 6 taken but 5
+        {{u"4294967297", u"2", u"1"}, u"4"},    // beyond any position
+        {{u"3", u"99999999999999999999"}, u"1"},
     };
     for (const Row& r : rows) {
         CCurveList list;

@@ -353,6 +353,26 @@ TEST_F(ScriptTimer, StopScriptStopsTimersAndClearsTheInterval)
     EXPECT_EQ(host.Stopped[0], 2);
 }
 
+// A curve stops the timers it started, by their identifiers: after the list
+// has changed under it, the timer it started is the one that stops, and a
+// restart does not make it stop a timer twice.
+TEST_F(ScriptTimer, StopsTheTimersItStartedWhereverItNowStands)
+{
+    host.List = {&second, &first};
+    first.StartScriptTimer();
+    first.StartScriptTimer();
+    ASSERT_EQ(host.Timers.size(), 1u);
+    EXPECT_EQ(host.Timers[2], 100);
+    host.List = {&first}; // the curve before it was taken out
+    host.Timers[1] = 250; // a timer that is not its own
+    first.StopScript();
+    EXPECT_EQ(host.Stopped, std::vector<int>{2});
+    ASSERT_EQ(host.Timers.size(), 1u);
+    EXPECT_EQ(host.Timers[1], 250);
+    first.StopScript(); // nothing of its own is left to stop
+    EXPECT_EQ(host.Stopped.size(), 1u);
+}
+
 TEST_F(ScriptTimer, MissingTimerSectionOnlySetsItsCode)
 {
     CCurve plain;
