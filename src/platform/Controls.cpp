@@ -356,6 +356,30 @@ int CComboBox::AddString(const WideText& text)
     return index;
 }
 
+void CComboBox::AddStrings(const std::vector<WideText>& texts)
+{
+    QComboBox* c = AsCombo(this);
+    if (!c)
+        return;
+    if (c->count() > 0) {
+        for (const WideText& t : texts)
+            AddString(t);
+        return;
+    }
+    // Into an empty list, one AddString after another keeps the list sorted
+    // and equal texts in the order they came: a stable sort.
+    QStringList sorted;
+    sorted.reserve(static_cast<qsizetype>(texts.size()));
+    for (const WideText& t : texts)
+        sorted.append(ToQString(t));
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    const QString edit = c->currentText();
+    c->addItems(sorted);
+    c->setEditText(edit);
+}
+
 int CComboBox::InsertString(int index, const WideText& text)
 {
     QComboBox* c = AsCombo(this);

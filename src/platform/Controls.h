@@ -55,7 +55,10 @@ class CComboBox : public CWindow {
 public:
     bool Create(CWindow* parent, const Rect& rect, int id, unsigned style = STYLE_DEFAULT) override;
 
-    int AddString(const WideText& text);               // sorted insertion; returns the index
+    int AddString(const WideText& text); // sorted insertion; returns the index
+    // Every text added as AddString would add them one after the other; into
+    // an empty list by one sort and one insertion, however many there are.
+    void AddStrings(const std::vector<WideText>& texts);
     int InsertString(int index, const WideText& text); // at index (-1: at the end), unsorted; returns the index or -1
     int DeleteString(int index);                       // returns the count left, or -1
     void ResetContent();
