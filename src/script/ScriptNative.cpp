@@ -1,7 +1,6 @@
 // Translating the postfix form into x86-64 code (see ScriptNative.h).
 #include "script/ScriptNative.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -33,7 +32,8 @@ constexpr int SCRATCH = 14;
 constexpr int SCRATCH2 = 15;
 // Room below the saved registers for the values a call would destroy; with
 // the two pushes it keeps the stack 16-byte aligned at every call.
-constexpr int FRAME = 8 * VALUE_REGISTERS + 8;
+constexpr int FRAME = 8 * VALUE_REGISTERS;
+static_assert((8 + 3 * 8 + FRAME) % 16 == 0, "the return address, three pushes and the frame keep calls aligned");
 
 // The operators that have no instruction, as the interpreter computes them.
 double NativeModulo(double a, double b) { return Apply(OP_MODULO, a, b); }
@@ -107,22 +107,27 @@ public:
 
     // The whole code: entry and exit, then every statement that translates,
     // in order, then the exits. Offsets of the statements' entries are in
-    // Entries (-1 for the others). The constants the code refers to go on
-    // pages of their own after the code's, at PoolAt. False when the code
-    // cannot be assembled.
-    bool Translate(int page)
+    // Entries (-1 for the others). The constants the code reads are in Pool,
+    // reached through r13; the immediate at PoolAddressAt is to hold Pool's
+    // address in memory that is not executable. False when the code cannot
+    // be assembled.
+    bool Translate()
     {
         Entries.assign(Count, -1);
         // int Enter(CScriptMachine* machine = rdi, const void* entry = rsi)
         A.Push(RBX);
         A.Push(R12);
+        A.Push(R13);
         A.SubRsp(FRAME);
         A.MovRR64(RBX, RDI);
+        A.MovImm64(R13, 0);
+        PoolAddressAt = A.Size() - 8;
         A.MovLoad32(R12, Field(Layout.Countdown));
         A.JmpReg(RSI);
         Epilogue = A.Size();
         A.MovStore32(Field(Layout.Countdown), R12);
         A.AddRsp(FRAME);
+        A.Pop(R13);
         A.Pop(R12);
         A.Pop(RBX);
         A.Ret();
@@ -134,9 +139,6 @@ public:
             A.Bind(u.At, Exit(u.Value, u.Restore));
         for (const Use& u : Branches)
             A.Bind(u.At, Entries[u.Value] >= 0 ? Entries[u.Value] : Exit(u.Value, false));
-        PoolAt = (A.Size() + page - 1) / page * page;
-        for (const Use& u : Constants)
-            A.Bind(u.At, PoolAt + 8 * u.Value);
         return A.LabelsResolved();
     }
 
@@ -144,7 +146,7 @@ public:
     std::vector<int> Entries;
     int Statements = 0;
     std::vector<double> Pool;
-    int PoolAt = 0;
+    int PoolAddressAt = 0;
 
 private:
     struct Use {
@@ -165,7 +167,7 @@ private:
     // statement's code comes right after it, it is not needed.
     Use TrailingJump{-1, -1};
     std::unordered_map<uint64_t, int> PoolIndex;
-    std::vector<Use> Constants, Branches, Exits;
+    std::vector<Use> Branches, Exits;
     std::unordered_map<int64_t, int> ExitAt;
 
     Mem Field(int32_t offset) const { return Mem{RBX, offset}; }
@@ -251,7 +253,7 @@ private:
         auto [it, fresh] = PoolIndex.try_emplace(bits, static_cast<int>(Pool.size()));
         if (fresh)
             Pool.push_back(v);
-        Constants.push_back({A.SseRM(0xF2, 0x10, x, Mem{0, 0, true}), it->second});
+        A.MovsdLoad(x, Mem{R13, 8 * it->second});
     }
     void PushVariable(int slot)
     {
@@ -612,8 +614,7 @@ private:
             A.Truncate(A.Size() - 5); // the jmp and its displacement
         }
         TrailingJump = {-1, -1};
-        const size_t bytes = A.Bytes.size(), constants = Constants.size(), branches = Branches.size(),
-                     exits = Exits.size();
+        const size_t bytes = A.Bytes.size(), branches = Branches.size(), exits = Exits.size();
         Entries[head] = A.Size();
         Ok = true;
         Depth = 0;
@@ -635,7 +636,6 @@ private:
             return true;
         Entries[head] = -1;
         A.Truncate(static_cast<int>(bytes));
-        Constants.resize(constants);
         Branches.resize(branches);
         Exits.resize(exits);
         TrailingJump = {-1, -1};
@@ -668,31 +668,27 @@ CNativeCode* CNativeCode::Build(const PostfixOp* Ops, int Count, const FunctionE
 {
     if (Count <= 0 || !Available())
         return nullptr;
-    const int page = static_cast<int>(sysconf(_SC_PAGESIZE));
     CTranslator t(Ops, Count, Functions, Layout);
-    if (!t.Translate(page) || t.Statements == 0)
+    if (!t.Translate() || t.Statements == 0)
         return nullptr;
-    // The code's pages, then the constants' pages right after them (the
-    // code reaches them relative to its own address).
-    const size_t codeSize = static_cast<size_t>(t.PoolAt);
-    const size_t poolBytes = t.Pool.size() * sizeof(double);
-    const size_t size = codeSize + (poolBytes + page - 1) / page * page;
+    auto* code = new CNativeCode;
+    code->Constants = std::move(t.Pool);
+    const uint64_t pool = reinterpret_cast<uint64_t>(code->Constants.data());
+    std::memcpy(&t.A.Bytes[t.PoolAddressAt], &pool, sizeof pool);
+    const long page = sysconf(_SC_PAGESIZE);
+    const size_t size = (t.A.Bytes.size() + page - 1) / page * page;
     void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        return nullptr;
-    std::memcpy(memory, t.A.Bytes.data(), t.A.Bytes.size());
-    if (poolBytes > 0)
-        std::memcpy(static_cast<uint8_t*>(memory) + codeSize, t.Pool.data(), poolBytes);
-    if (size > codeSize && mprotect(static_cast<uint8_t*>(memory) + codeSize, size - codeSize, PROT_READ) != 0) {
-        munmap(memory, size);
+    if (memory == MAP_FAILED) {
+        delete code;
         return nullptr;
     }
-    if (mprotect(memory, codeSize, PROT_READ | PROT_EXEC) != 0) {
+    std::memcpy(memory, t.A.Bytes.data(), t.A.Bytes.size());
+    if (mprotect(memory, size, PROT_READ | PROT_EXEC) != 0) {
         ExecutableMemoryRefused.store(true, std::memory_order_relaxed);
         munmap(memory, size);
+        delete code;
         return nullptr;
     }
-    auto* code = new CNativeCode;
     code->Memory = memory;
     code->Size = size;
     code->Enter = reinterpret_cast<int (*)(CScriptMachine*, const void*)>(memory);

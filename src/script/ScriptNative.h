@@ -12,7 +12,7 @@
 // countdown, stop request, position, error); the statement countdown lives
 // in a register and is written back before every host call and at every
 // exit. Code is written into memory that is then made executable and never
-// writable again; the constants it reads lie on pages of their own that are
+// writable again; the constants it reads lie in ordinary memory beside it,
 // never executable. Only 64-bit x86 Linux (the System V calling convention,
 // 64-bit pointers, the Itanium C++ ABI) has a code generator, and only in a
 // build with GRAFIVO_NATIVE on; elsewhere Build returns nullptr and
@@ -72,8 +72,9 @@ public:
 
 private:
     CNativeCode() = default;
-    void* Memory = nullptr;
+    void* Memory = nullptr; // the code's pages
     size_t Size = 0;
+    std::vector<double> Constants; // what the code reads, never executable
     int (*Enter)(CScriptMachine*, const void*) = nullptr;
     std::vector<const void*> Entries;
     int Statements = 0;

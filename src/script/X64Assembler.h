@@ -11,7 +11,7 @@
 
 namespace x64 {
 
-enum Reg : int { RAX = 0, RCX = 1, RDX = 2, RBX = 3, RSP = 4, RBP = 5, RSI = 6, RDI = 7, R12 = 12 };
+enum Reg : int { RAX = 0, RCX = 1, RDX = 2, RBX = 3, RSP = 4, RBP = 5, RSI = 6, RDI = 7, R12 = 12, R13 = 13 };
 
 // A memory operand: [Base + Disp], or [rip + Disp] when Rip is set.
 struct Mem {

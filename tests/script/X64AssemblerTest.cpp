@@ -93,6 +93,15 @@ TEST(X64Assembler, EncodesEachFormAsTheManualsDo)
              a.Pop(RBX);
          },
          {0x41, 0x54, 0x5B}},
+        {"push r13; mov r13, imm64; movsd xmm3, [r13 + 16]; pop r13",
+         [](Assembler& a) {
+             a.Push(R13);
+             a.MovImm64(R13, 0x1122334455667788ull);
+             a.MovsdLoad(3, Mem{R13, 16});
+             a.Pop(R13);
+         },
+         {0x41, 0x55, 0x49, 0xBD, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,
+          0xF2, 0x41, 0x0F, 0x10, 0x9D, 0x10, 0,    0,    0,    0x41, 0x5D}},
         {"sub rsp, 120", [](Assembler& a) { a.SubRsp(120); }, {0x48, 0x81, 0xEC, 0x78, 0, 0, 0}},
         {"add rsp, 120", [](Assembler& a) { a.AddRsp(120); }, {0x48, 0x81, 0xC4, 0x78, 0, 0, 0}},
         {"call rax; jmp rsi; ret",
