@@ -5,6 +5,7 @@
 #include "resources/ResourceIds.h"
 #include "curves/Curve.h"
 #include "platform/Keys.h"
+#include "platform/ManualTimerClock.h"
 #include "platform/PlatformServices.h"
 
 using namespace res;
@@ -641,6 +642,7 @@ TEST_F(ShellTest, SwatchPaintsItsColourWithABlackFrame)
 
 TEST_F(ShellTest, RunCommandStartsTimersAndAnyKeyStopsThem)
 {
+    CManualTimerClock clock;
     CMainDialog& d = OpenDialog();
     d.scriptField.SetWindowText(u"[Init]{ SetTimer(20); }\r\n[Timer]{ t = t + 1; }\r\n[body]{ y = t; }");
     CCurve* c = app->CurrentCurve;
@@ -650,8 +652,8 @@ TEST_F(ShellTest, RunCommandStartsTimersAndAnyKeyStopsThem)
     d.OnCommand(ID_RUN, 0);
     EXPECT_TRUE(d.ScriptsRunning);
     EXPECT_TRUE(d.HasTimer(1));
-    TestRunFor(200);
-    EXPECT_GT(c->t, t0) << "the ticks ran [Timer]";
+    clock.Advance(200);
+    EXPECT_EQ(c->t, t0 + 10) << "every 20 ms tick ran [Timer]";
 
     d.OnTimer(5); // no curve at position 5: ignored
 
