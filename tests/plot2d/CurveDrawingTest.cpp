@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeCurveHost.h"
 #include "curves/Curve.h"
 #include "plot2d/CurveDrawing.h"
 #include "plot2d/PlotMapping.h"
+#include "support/FakeCurveHost.h"
 
 namespace {
 
@@ -79,6 +79,7 @@ public:
 class CurveDrawingTest : public ::testing::Test {
 protected:
     FakeCurveHost host;
+    ScopedCurveHost scope{host};
     CCurve curve;
 
     void SetUp() override { AbortDrawing = false; }
@@ -91,7 +92,7 @@ protected:
     RecordingCanvas Draw(int width = 240, int height = 161)
     {
         RecordingCanvas canvas({0, 0, width, height});
-        host.rect2D = canvas.rect;
+        host.Rects[VIEW_2D] = canvas.rect;
         DrawCurve(curve, canvas);
         return canvas;
     }
@@ -158,10 +159,10 @@ TEST_F(CurveDrawingTest, PenLiftsOutsideTheYRange)
 TEST_F(CurveDrawingTest, FamilyMembersFade)
 {
     Compile("y = m * x;");
-    host.family = true;
-    host.bounds.MMin = 0;
-    host.bounds.MMax = 1;
-    host.bounds.MPas = 0.25;
+    host.Family = true;
+    host.BoundsValues.MMin = 0;
+    host.BoundsValues.MMax = 1;
+    host.BoundsValues.MPas = 0.25;
     curve.BaseColour = CurveRGB(255, 0, 0);
     RecordingCanvas canvas = Draw();
     std::vector<CurveColour> pens;
@@ -176,7 +177,7 @@ TEST_F(CurveDrawingTest, FamilyMembersFade)
                                                faded(0.75)};
     EXPECT_EQ(pens, expected);
     EXPECT_EQ(expected[2], CurveRGB(204, 0, 0));
-    host.family = false;
+    host.Family = false;
     const int oneMember = Draw().Vertices();
     EXPECT_EQ(canvas.Vertices(), 5 * oneMember);
     EXPECT_EQ(curve.m, 0.0) << "m goes back to MMin";
@@ -190,10 +191,10 @@ TEST_F(CurveDrawingTest, OneMemberWithoutTheBoxOrWithoutM)
     } cases[] = {{"y = m * x;", false}, {"y = 2 * x;", true}};
     for (auto& c : cases) {
         Compile(c.script);
-        host.family = c.box;
-        host.bounds.MMin = 0;
-        host.bounds.MMax = 1;
-        host.bounds.MPas = 0.25;
+        host.Family = c.box;
+        host.BoundsValues.MMin = 0;
+        host.BoundsValues.MMax = 1;
+        host.BoundsValues.MPas = 0.25;
         RecordingCanvas canvas = Draw(200);
         EXPECT_EQ(canvas.Count(Op::Pen), 1) << c.script;
         EXPECT_EQ(canvas.Vertices(), 201) << c.script;
@@ -203,16 +204,16 @@ TEST_F(CurveDrawingTest, OneMemberWithoutTheBoxOrWithoutM)
 TEST_F(CurveDrawingTest, FamilyStepsThatDoNotAdvanceDrawOneMember)
 {
     Compile("y = m * x;");
-    host.family = true;
+    host.Family = true;
     struct {
         double mmin, mmax, mpas;
         int members;
     } cases[] = {{0, 1, 0, 1},   {0, 1, -0.5, 1}, {0, 1, NAN, 1},
                  {1, 0, 0.5, 0}, {0, 0, 1, 1},    {0, 1e9, 1, MaxFamilyMembers}};
     for (auto& c : cases) {
-        host.bounds.MMin = c.mmin;
-        host.bounds.MMax = c.mmax;
-        host.bounds.MPas = c.mpas;
+        host.BoundsValues.MMin = c.mmin;
+        host.BoundsValues.MMax = c.mmax;
+        host.BoundsValues.MPas = c.mpas;
         RecordingCanvas canvas = Draw(20, 20);
         EXPECT_EQ(canvas.Count(Op::Pen), c.members) << c.mmin << " " << c.mmax << " " << c.mpas;
     }
@@ -222,7 +223,7 @@ TEST_F(CurveDrawingTest, FractalCells)
 {
     // Fractal left at 1: one pixel per cell, the whole 10 x 8 view.
     Compile("Fractal = 1;");
-    host.bounds = {};
+    host.BoundsValues = {};
     RecordingCanvas one = Draw(10, 8);
     EXPECT_GE(one.Count(Op::Pixel), 10 * 8);
     EXPECT_LE(one.Count(Op::Pixel), 11 * 9);
@@ -281,7 +282,7 @@ TEST_F(CurveDrawingTest, FractalCellsLieWhereTheScriptLeavesXAndY)
     // pixel takes its own cell's x (columns 7 and 3 at one pixel a unit),
     // and the rows keep following y.
     Compile("Fractal = 1; s = 1 - s; x = s * 4 - 2;");
-    host.bounds = {};
+    host.BoundsValues = {};
     RecordingCanvas canvas = Draw(10, 10);
     int k = 0;
     for (const Op& o : canvas.ops) {
@@ -297,7 +298,7 @@ TEST_F(CurveDrawingTest, FractalCellsLieWhereTheScriptLeavesXAndY)
 TEST_F(CurveDrawingTest, PolarUnitCircleIsACoarsePolygon)
 {
     Compile("r = 1;");
-    host.bounds = {};
+    host.BoundsValues = {};
     RecordingCanvas canvas = Draw(240, 240);
     ASSERT_EQ(canvas.Vertices(), 11);
     int k = 0;
@@ -448,8 +449,8 @@ TEST_F(CurveDrawingTest, BoundsThatGiveNoColumns)
         double xmin, xmax;
     } cases[] = {{"inverted span", 5, -5}, {"zero span", 1, 1}, {"no number", NAN, 5}};
     for (auto& c : cases) {
-        host.bounds.XMin = c.xmin;
-        host.bounds.XMax = c.xmax;
+        host.BoundsValues.XMin = c.xmin;
+        host.BoundsValues.XMax = c.xmax;
         RecordingCanvas canvas = Draw(100, 100);
         EXPECT_EQ(canvas.Count(Op::Line), 0) << c.name;
     }
@@ -501,7 +502,7 @@ TEST_F(CurveDrawingTest, ThreeDimensionalPolylineAndColour)
 {
     Compile("y = x; z = 2;");
     curve.BaseColour = CurveRGB(255, 128, 0);
-    host.rect3D = {0, 0, 100, 80};
+    host.Rects[VIEW_3D] = {0, 0, 100, 80};
     RecordingSink sink;
     DrawCurve(curve, sink);
     ASSERT_EQ(sink.polylines.size(), 1u);
@@ -517,7 +518,7 @@ TEST_F(CurveDrawingTest, ThreeDimensionalPolylineAndColour)
 TEST_F(CurveDrawingTest, FractalsGoToTheSurfaceCodeIn3D)
 {
     Compile("Fractal = 60; z = x;");
-    host.rect2D = {0, 0, 240, 161};
+    host.Rects[VIEW_2D] = {0, 0, 240, 161};
     RecordingSink sink;
     DrawCurve(curve, sink);
     EXPECT_FALSE(sink.polylines.empty());

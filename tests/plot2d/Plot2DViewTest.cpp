@@ -26,14 +26,14 @@ protected:
 
     void Open(int width, int height)
     {
-        host.view = &view;
+        host.View = &view;
         ASSERT_TRUE(view.Create(nullptr, Rect{0, 0, width, height}, 1014));
         Paint();
     }
     void TearDown() override
     {
         view.Destroy();
-        host.view = nullptr;
+        host.View = nullptr;
     }
     void Paint()
     {
@@ -61,9 +61,9 @@ protected:
     }
     void SetX(double lo, double hi, double step = 1)
     {
-        host.bounds.XMin = lo;
-        host.bounds.XMax = hi;
-        host.bounds.XPas = step;
+        host.BoundsValues.XMin = lo;
+        host.BoundsValues.XMax = hi;
+        host.BoundsValues.XPas = step;
     }
 };
 
@@ -172,11 +172,11 @@ TEST_F(Plot2DViewTest, ExtremeBoundsEndAndKeepTheBackground)
         {"infinite bounds", -INFINITY, INFINITY, -INFINITY, INFINITY, 1},
     };
     for (auto& c : cases) {
-        host.bounds.XMin = c.xmin;
-        host.bounds.XMax = c.xmax;
-        host.bounds.YMin = c.ymin;
-        host.bounds.YMax = c.ymax;
-        host.bounds.XPas = host.bounds.YPas = c.step;
+        host.BoundsValues.XMin = c.xmin;
+        host.BoundsValues.XMax = c.xmax;
+        host.BoundsValues.YMin = c.ymin;
+        host.BoundsValues.YMax = c.ymax;
+        host.BoundsValues.XPas = host.BoundsValues.YPas = c.step;
         // The fault this guards against is a paint that never ends (a grid
         // or sample position that stops advancing) or writes outside the
         // image; the picture must still be the view's.
@@ -191,8 +191,7 @@ TEST_F(Plot2DViewTest, ClearZeroDrawsOverThePreviousPicture)
     CCurve* c = host.AddCurve("y = 0.5;");
     Paint();
     ASSERT_EQ(c->HasCode(), true);
-    host.curves.clear();
-    host.current = nullptr;
+    host.RemoveCurves();
     view.SetBackgroundFill(false);
     Paint();
     // The red line of the removed curve is still there.
@@ -273,7 +272,7 @@ TEST_F(Plot2DViewTest, PolarPolygonAndFractalCells)
     EXPECT_EQ(Pixel(c0, r0), RGB(0, 0, 255));
     EXPECT_NE(Pixel(c0, r0 - 40), RGB(0, 0, 255)); // a polygon, not the circle's arc
 
-    host.curves.clear();
+    host.RemoveCurves();
     host.AddCurve("Fractal = 4; if (x < 0) SetColor(0, 128, 0); else SetColor(255, 255, 0);");
     Paint();
     EXPECT_EQ(Pixel(10, 10), RGB(0, 128, 0));
@@ -288,9 +287,9 @@ TEST_F(Plot2DViewTest, PanFollowsThePen)
     TestPenDown(view, {100, 120});
     TestPenMove(view, {124, 120}, PEN_FLAG_LEFT);
     TestPenUp(view, {124, 120});
-    EXPECT_DOUBLE_EQ(host.bounds.XMin, -6);
-    EXPECT_DOUBLE_EQ(host.bounds.XMax, 4);
-    EXPECT_DOUBLE_EQ(host.bounds.YMin, -5);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMin, -6);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMax, 4);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.YMin, -5);
 }
 
 TEST_F(Plot2DViewTest, ZoomByAHorizontalMove)
@@ -300,10 +299,10 @@ TEST_F(Plot2DViewTest, ZoomByAHorizontalMove)
     TestPenDown(view, {100, 50});
     TestPenMove(view, {124, 80}, PEN_FLAG_LEFT);
     TestPenUp(view, {124, 80});
-    EXPECT_DOUBLE_EQ(host.bounds.XMin, -6);
-    EXPECT_DOUBLE_EQ(host.bounds.XMax, 6);
-    EXPECT_DOUBLE_EQ(host.bounds.YMin, -6);
-    EXPECT_DOUBLE_EQ(host.bounds.YMax, 6);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMin, -6);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMax, 6);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.YMin, -6);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.YMax, 6);
 }
 
 TEST_F(Plot2DViewTest, SetBoundsDigitTable)
@@ -322,30 +321,30 @@ TEST_F(Plot2DViewTest, SetBoundsDigitTable)
     };
     for (auto& c : cases) {
         view.SetXBounds(c.lo, c.hi);
-        EXPECT_EQ(host.digits[PLOT_BOUND_XMIN], c.digits) << c.lo << " .. " << c.hi;
-        EXPECT_EQ(host.digits[PLOT_BOUND_XMAX], c.digits) << c.lo << " .. " << c.hi;
-        EXPECT_DOUBLE_EQ(host.bounds.XMax, c.shownHi) << c.lo << " .. " << c.hi;
+        EXPECT_EQ(host.Digits[PLOT_BOUND_XMIN], c.digits) << c.lo << " .. " << c.hi;
+        EXPECT_EQ(host.Digits[PLOT_BOUND_XMAX], c.digits) << c.lo << " .. " << c.hi;
+        EXPECT_DOUBLE_EQ(host.BoundsValues.XMax, c.shownHi) << c.lo << " .. " << c.hi;
     }
     view.SetYBounds(0.001, 0.002);
-    EXPECT_EQ(host.digits[PLOT_BOUND_YMIN], 5);
+    EXPECT_EQ(host.Digits[PLOT_BOUND_YMIN], 5);
 }
 
 TEST_F(Plot2DViewTest, OrthonormalView)
 {
     Open(240, 320);
-    host.orthonormal = true;
+    host.Orthonormal = true;
     view.ApplyOrthonormalView();
-    EXPECT_DOUBLE_EQ(host.bounds.XMin, -4.33);
-    EXPECT_DOUBLE_EQ(host.bounds.XMax, 4.33);
-    EXPECT_DOUBLE_EQ(host.bounds.YMin, -5.774);
-    EXPECT_DOUBLE_EQ(host.bounds.YMax, 5.774);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMin, -4.33);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMax, 4.33);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.YMin, -5.774);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.YMax, 5.774);
     // Zoom is followed by the orthonormal view again: the scales stay equal.
     view.SetMouseMode(2);
     TestPenDown(view, {100, 50});
     TestPenMove(view, {124, 50}, PEN_FLAG_LEFT);
     TestPenUp(view, {124, 50});
-    double sx = 240 / (host.bounds.XMax - host.bounds.XMin);
-    double sy = 320 / (host.bounds.YMax - host.bounds.YMin);
+    double sx = 240 / (host.BoundsValues.XMax - host.BoundsValues.XMin);
+    double sy = 320 / (host.BoundsValues.YMax - host.BoundsValues.YMin);
     EXPECT_NEAR(sx / sy, 1.0, 2e-3);
 }
 
@@ -356,8 +355,8 @@ TEST_F(Plot2DViewTest, SelectionZoomAndTheTapThatStepsBack)
     // A tap before any selection has nothing to step back to.
     TestPenDown(view, {50, 50});
     TestPenUp(view, {51, 52});
-    EXPECT_DOUBLE_EQ(host.bounds.XMin, -5);
-    EXPECT_DOUBLE_EQ(host.bounds.YMax, 5);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMin, -5);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.YMax, 5);
 
     auto drag = [&](Point a, Point b) {
         TestPenDown(view, a);
@@ -365,26 +364,26 @@ TEST_F(Plot2DViewTest, SelectionZoomAndTheTapThatStepsBack)
         TestPenUp(view, b);
     };
     drag({48, 48}, {144, 144}); // x -3 .. 1, y -1 .. 3
-    EXPECT_DOUBLE_EQ(host.bounds.XMin, -3);
-    EXPECT_DOUBLE_EQ(host.bounds.XMax, 1);
-    EXPECT_DOUBLE_EQ(host.bounds.YMin, -1);
-    EXPECT_DOUBLE_EQ(host.bounds.YMax, 3);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMin, -3);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMax, 1);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.YMin, -1);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.YMax, 3);
     ASSERT_EQ(view.History().Count(), 1u);
     drag({0, 0}, {120, 120}); // the upper-left quarter of that
-    EXPECT_DOUBLE_EQ(host.bounds.XMin, -3);
-    EXPECT_DOUBLE_EQ(host.bounds.XMax, -1);
-    EXPECT_DOUBLE_EQ(host.bounds.YMin, 1);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMin, -3);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMax, -1);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.YMin, 1);
 
     TestPenDown(view, {30, 30});
     TestPenUp(view, {30, 30});
-    EXPECT_DOUBLE_EQ(host.bounds.XMin, -3);
-    EXPECT_DOUBLE_EQ(host.bounds.XMax, 1);
-    EXPECT_DOUBLE_EQ(host.bounds.YMax, 3);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMin, -3);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMax, 1);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.YMax, 3);
     // With one record the tap re-applies it.
-    host.bounds.XMin = -50;
+    host.BoundsValues.XMin = -50;
     TestPenDown(view, {30, 30});
     TestPenUp(view, {30, 30});
-    EXPECT_DOUBLE_EQ(host.bounds.XMin, -3);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMin, -3);
     EXPECT_EQ(view.History().Count(), 1u);
 }
 
@@ -412,9 +411,9 @@ TEST_F(Plot2DViewTest, ApplicationKeyTwoCyclesTheMode)
     Open(240, 161);
     for (int i = 0; i < 3; ++i)
         TestKeyDown(view, KEY_APP2);
-    EXPECT_EQ(host.mouseMode, 1);
+    EXPECT_EQ(host.MouseMode, 1);
     TestKeyDown(view, KEY_APP2);
-    EXPECT_EQ(host.mouseMode, 2);
+    EXPECT_EQ(host.MouseMode, 2);
 }
 
 // --- Traces --------------------------------------------------------------------------
@@ -427,15 +426,15 @@ TEST_F(Plot2DViewTest, SlopeTraceTitleAndRestore)
     EXPECT_TRUE(view.DerivativeTraceOn());
     EXPECT_EQ(view.TraceFlags() & 0x1101u, 0x1101u);
     TestPenDown(view, {144, 100});
-    EXPECT_EQ(host.title, u"Grafivo") << "pen-down alone leaves the title";
+    EXPECT_EQ(host.TitleText, u"Grafivo") << "pen-down alone leaves the title";
     TestPenMove(view, {144, 100}, PEN_FLAG_LEFT);
-    EXPECT_EQ(host.title, u"dy/dx=2");
+    EXPECT_EQ(host.TitleText, u"dy/dx=2");
     // Moving never pans while a trace is on.
-    EXPECT_DOUBLE_EQ(host.bounds.XMin, -5);
+    EXPECT_DOUBLE_EQ(host.BoundsValues.XMin, -5);
     TestPenUp(view, {144, 100});
     TestKeyUp(view, KEY_APP3);
     EXPECT_FALSE(view.DerivativeTraceOn());
-    EXPECT_EQ(host.title, u"Grafivo");
+    EXPECT_EQ(host.TitleText, u"Grafivo");
 }
 
 TEST_F(Plot2DViewTest, MarkerIsDrawnInXorAndRemovedAgain)
@@ -455,7 +454,7 @@ TEST_F(Plot2DViewTest, MarkerIsDrawnInXorAndRemovedAgain)
     EXPECT_NE(Pixel(79, 122), before[122 * 240 + 79]);
     EXPECT_EQ(Pixel(60, 120), before[120 * 240 + 60]);
     TestPenMove(view, {60, 100}, PEN_FLAG_LEFT);
-    EXPECT_EQ(host.title, u"dy/dx=0");
+    EXPECT_EQ(host.TitleText, u"dy/dx=0");
     EXPECT_NE(Pixel(15, 120), before[120 * 240 + 15]);
     TestPenUp(view, {60, 100});
     EXPECT_EQ(Image(), before);
@@ -491,8 +490,8 @@ TEST_F(Plot2DViewTest, AreaTraceTitleAndPenOutsideTheView)
     TestPenDown(view, {144, 100});
     TestPenMove(view, {144, 100}, PEN_FLAG_LEFT);
     // The integral of x*x from -5 to 1 is 42.
-    EXPECT_EQ(host.title.substr(0, 5), u"Aire=");
-    EXPECT_NEAR(std::stod(std::string(host.title.begin() + 5, host.title.end())), 42.0, 0.05);
+    EXPECT_EQ(host.TitleText.substr(0, 5), u"Aire=");
+    EXPECT_NEAR(std::stod(std::string(host.TitleText.begin() + 5, host.TitleText.end())), 42.0, 0.05);
     // The captured pen beyond either edge: the polygon stays inside its array
     // and the XOR figure still comes off cleanly.
     TestPenMove(view, {-300, 100}, PEN_FLAG_LEFT);
@@ -500,7 +499,7 @@ TEST_F(Plot2DViewTest, AreaTraceTitleAndPenOutsideTheView)
     TestPenUp(view, {900, 100});
     EXPECT_EQ(Image(), before);
     TestKeyUp(view, KEY_APP4);
-    EXPECT_EQ(host.title, u"Grafivo");
+    EXPECT_EQ(host.TitleText, u"Grafivo");
 }
 
 TEST_F(Plot2DViewTest, BothTracesHeldReadTheSlopeAndEraseBothFigures)
@@ -514,7 +513,7 @@ TEST_F(Plot2DViewTest, BothTracesHeldReadTheSlopeAndEraseBothFigures)
     TestPenDown(view, {144, 100});
     TestPenMove(view, {150, 100}, PEN_FLAG_LEFT);
     TestPenMove(view, {170, 100}, PEN_FLAG_LEFT);
-    EXPECT_EQ(host.title, u"dy/dx=4.167"); // x = 170/24 - 5
+    EXPECT_EQ(host.TitleText, u"dy/dx=4.167"); // x = 170/24 - 5
     EXPECT_NE(Image(), before);
     // Pen-up takes both figures off where they were last drawn.
     TestPenUp(view, {170, 100});
@@ -530,7 +529,7 @@ TEST_F(Plot2DViewTest, TraceKeysWithoutACurveOnlySwitchState)
     TestKeyDown(view, KEY_APP3);
     TestPenDown(view, {50, 50});
     TestPenMove(view, {60, 50}, PEN_FLAG_LEFT);
-    EXPECT_EQ(host.title, u"Grafivo");
+    EXPECT_EQ(host.TitleText, u"Grafivo");
     EXPECT_EQ(Image(), before);
     TestPenUp(view, {60, 50});
     TestKeyUp(view, KEY_APP3);

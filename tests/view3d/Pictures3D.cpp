@@ -1,6 +1,6 @@
 // Writes the pictures of docs/3d-view.md: the 3D view rendered headless with
 // a few typical curves. Usage: view3d_pictures OUTPUT_FOLDER
-#include "FakeHosts.h"
+#include "FakePlot3DHost.h"
 #include "curves/Curve.h"
 #include "platform/Application.h"
 #include "view3d/Plot3DWnd.h"
@@ -53,8 +53,8 @@ int main(int argc, char** argv)
 
     int failures = 0;
     for (const Picture& p : pictures) {
-        CFakeHost host;
-        CScopedCurveHost scoped(&host);
+        FakePlot3DHost host;
+        ScopedCurveHost scoped(host);
         CWindow top;
         CPlot3DWnd view(&host);
         if (!top.Create(nullptr, Rect{0, 0, 240, 240}, 0) || !view.Create(&top, Rect{0, 0, 240, 240}, 1015)) {

@@ -1,6 +1,6 @@
 #include "view3d/Plot3DWnd.h"
 
-#include "FakeHosts.h"
+#include "FakePlot3DHost.h"
 #include "engine3d/PixelFormat.h"
 #include "platform/GX.h"
 #include "platform/Keys.h"
@@ -45,8 +45,8 @@ protected:
         return n;
     }
 
-    CFakeHost host;
-    CScopedCurveHost scoped{&host};
+    FakePlot3DHost host;
+    ScopedCurveHost scoped{host};
     CWindow top;
     CPlot3DWnd view{&host};
 };

@@ -1,6 +1,6 @@
 #include "curves/SurfaceSampling.h"
 
-#include "FakeHosts.h"
+#include "FakePlot3DHost.h"
 #include "RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@ namespace {
 
 class SurfaceSampling : public ::testing::Test {
 protected:
-    CFakeHost host;
-    CScopedCurveHost scoped{&host};
+    FakePlot3DHost host;
+    ScopedCurveHost scoped{host};
     CRecordingSink sink;
 
     // Rows and columns of the grid drawn in wire frame: the first lines are
