@@ -41,6 +41,7 @@ bool CGrapherApp::Initialise()
     PlatformSetScale(DisplayScaleFromSettings());
 
     dialog_ = std::make_unique<CMainDialog>(*this);
+    dialog_->Interactive = true;
     SetMainWindow(dialog_.get());
     dialog_->RunModal();
     SetMainWindow(nullptr);

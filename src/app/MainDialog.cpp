@@ -174,7 +174,8 @@ bool CMainDialog::OnInitialise()
 
     SetWindowText(u"Grafivo");
     BaseTitle = GetWindowText();
-    recovery_ = std::make_unique<CRecoveryStore>(RecoveryFolder());
+    if (Interactive)
+        recovery_ = std::make_unique<CRecoveryStore>(RecoveryFolder());
 
     std::function<void()> closeSplash;
     if (ShowSplash)

@@ -122,6 +122,11 @@ public:
     void OnStarted();
     CRecoveryStore* Recovery() const { return recovery_.get(); }
 
+    // What only the program a user sits in front of does: the progress of
+    // long loads, and the recovery copy of unsaved work with the offer of
+    // the copies a killed session left. The tools that use the dialog
+    // without a user leave it off. Set before the dialog is created.
+    bool Interactive = false;
     // A load that lasts longer than this shows its progress (tests shorten it).
     uint32_t ProgressDelayMs = 500;
 

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "app/DocumentTitle.h"
 #include "app/GrapherApp.h"
@@ -240,7 +241,8 @@ bool CMainDialog::ApplyDocument(const GrapherDocument& doc)
         return false;
     };
     const int total = static_cast<int>(doc.Curves.size());
-    CProgress progress(this, kLoadProgressText, kLoadCancelLabel, total, ProgressDelayMs);
+    CProgress progress(this, kLoadProgressText, kLoadCancelLabel, total,
+                       Interactive ? ProgressDelayMs : std::numeric_limits<uint32_t>::max());
     CCurveList fresh;
     int done = 0;
     for (const GrapherCurveRecord& rec : doc.Curves) {
@@ -266,12 +268,11 @@ bool CMainDialog::ApplyDocument(const GrapherDocument& doc)
 
     // From here on nothing can cancel: the new curves replace the old ones.
     DeleteAllCurves();
-    std::vector<std::u16string> names;
-    names.reserve(static_cast<std::size_t>(fresh.Count()));
-    for (int i = 1; i <= fresh.Count(); ++i)
-        names.push_back(fresh.CurveAt(i)->Name);
-    app_.curves.TakeAll(fresh);
-    curveCombo.AddStrings(names); // one sorted fill, however many curves
+    while (CCurve* c = fresh.FirstCurve()) {
+        fresh.Remove(c);
+        app_.curves.Append(c);
+        curveCombo.AddString(c->Name);
+    }
 
     CNumberEdit* six[] = {&XMin, &XMax, &YMin, &YMax, &XPas, &YPas};
     const double values[] = {doc.XMin, doc.XMax, doc.YMin, doc.YMax, doc.XPas, doc.YPas};

@@ -502,6 +502,7 @@ TEST_F(ChangesTest, EscapeCancelsALongLoadAndLeavesTheOpenDocumentAlone)
     CMainDialog& d = OpenLoaded();
     d.scriptField.SetWindowText(u"y=7;");
     // Some curves are made (and their "[Init]" run) before the progress shows.
+    d.Interactive = true;
     d.ProgressDelayMs = 100;
     GrapherDocument before;
     d.BuildDocument(before);

@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     auto app = std::make_unique<CGrapherApp>();
     auto dialog = std::make_unique<CMainDialog>(*app);
     dialog->SplashMinimumMs = 0;
+    dialog->Interactive = true;
     app->SetMainWindow(dialog.get());
     if (!dialog->CreateTopLevel(nullptr))
         return 3;

@@ -45,6 +45,19 @@ protected:
     }
 
     fs::path StateFolder() const { return folder / "state" / "Grafivo"; }
+
+    // The dialog as the program makes it for a user: with its recovery copy.
+    CMainDialog& OpenDialog()
+    {
+        app = std::make_unique<CGrapherApp>();
+        dialog = std::make_unique<CMainDialog>(*app);
+        dialog->SplashMinimumMs = 0;
+        dialog->Interactive = true;
+        app->SetMainWindow(dialog.get());
+        EXPECT_TRUE(dialog->CreateTopLevel(nullptr));
+        TestFlush();
+        return *dialog;
+    }
     std::string oldState;
 
     std::vector<fs::path> Copies() const
@@ -193,6 +206,19 @@ TEST_F(RecoveryTest, TheCopyFollowsTheChangesWithinASecond)
     SetMessageBoxAnswerForTests(ANSWER_NO);
     d.OnCommand(ID_NEW, 0);
     EXPECT_TRUE(Copies().empty());
+}
+
+TEST_F(RecoveryTest, TheToolsThatUseTheDialogWithoutAUserNeitherOfferNorKeepCopies)
+{
+    RunAndKillASession("", "y=4;");
+    ASSERT_EQ(Copies().size(), 1u);
+    const int asked = LastMessageBoxForTests().Count;
+    CMainDialog& d = ShellTest::OpenDialog(); // as the command-line tools make it
+    EXPECT_EQ(LastMessageBoxForTests().Count, asked) << "no question without a user";
+    d.scriptField.SetWindowText(u"y=5;");
+    TestRunFor(1300);
+    EXPECT_EQ(d.Recovery(), nullptr);
+    EXPECT_EQ(Copies().size(), 1u) << "only the killed session's copy";
 }
 
 TEST_F(RecoveryTest, TheStateFolderFollowsXdgStateHome)
