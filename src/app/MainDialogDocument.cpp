@@ -268,11 +268,12 @@ bool CMainDialog::ApplyDocument(const GrapherDocument& doc)
 
     // From here on nothing can cancel: the new curves replace the old ones.
     DeleteAllCurves();
-    while (CCurve* c = fresh.FirstCurve()) {
-        fresh.Remove(c);
+    for (int i = 1; i <= fresh.Count(); ++i) {
+        CCurve* c = fresh.CurveAt(i);
         app_.curves.Append(c);
         curveCombo.AddString(c->Name);
     }
+    fresh.DeleteAll(false); // the curves are the document's now
 
     CNumberEdit* six[] = {&XMin, &XMax, &YMin, &YMax, &XPas, &YPas};
     const double values[] = {doc.XMin, doc.XMax, doc.YMin, doc.YMax, doc.XPas, doc.YPas};
