@@ -203,6 +203,61 @@ void DrawSpan(const PixelTarget& target, [[maybe_unused]] const SpanConstants& g
         write(i, r0 + (accR >> 8), g0 + (accG >> 8), b0 + (accB >> 8), a0 + (accA >> 8), dv);
 }
 
+// A span whose every pixel gets the same colour: one colour without slopes,
+// opaque or not blended (an opaque colour blended over anything is itself,
+// rounded as BlendOver rounds). Only depth is left to work out per pixel.
+template <int Func, int Mode>
+void DrawSolidSpan(const PixelTarget& t, [[maybe_unused]] const SpanConstants& groups, const Span& s, uint16_t pixel)
+{
+    const bool test = t.depthTest, writeDepth = t.depthWrite, writeColour = t.colorWrite;
+    ptrdiff_t i = static_cast<ptrdiff_t>(s.index);
+    const ptrdiff_t di = s.dir;
+    const float dstep = s.dstep;
+    float dv = s.d0;
+    int k = 0;
+#if GRAFIVO_SPAN_SIMD
+    const SpanGroupState& g = groups;
+    const __m128i colour = _mm_set1_epi16(static_cast<short>(pixel));
+    for (; k + 4 <= s.m; k += 4, i += 4 * di) {
+        const ptrdiff_t base = di > 0 ? i : i - 3;
+        __m128i d = _mm_setzero_si128();
+        if (test || writeDepth) {
+            const float v0 = dv, v1 = v0 + dstep, v2 = v1 + dstep, v3 = v2 + dstep;
+            dv = v3 + dstep;
+            d = GroupDepth<Mode>(_mm_setr_ps(v0, v1, v2, v3), g);
+            if (di < 0)
+                d = Reverse4x16(d);
+        } else {
+            for (int j = 0; j < 4; ++j)
+                dv += dstep;
+        }
+        __m128i pass = g.ones;
+        if (test)
+            pass = GroupPasses<Func>(d, Load4(t.depth + base), g);
+        if (writeColour) {
+            const __m128i old = Load4(t.color + base);
+            Store4(t.color + base, _mm_or_si128(_mm_and_si128(pass, colour), _mm_andnot_si128(pass, old)));
+        }
+        if (writeDepth) {
+            const __m128i old = Load4(t.depth + base);
+            Store4(t.depth + base, _mm_or_si128(_mm_and_si128(pass, d), _mm_andnot_si128(pass, old)));
+        }
+    }
+#endif
+    for (; k < s.m; ++k, i += di, dv += dstep) {
+        uint16_t d = 0;
+        if (test || writeDepth) {
+            d = DepthOf<Mode>(t, dv);
+            if (test && !DepthPasses<Func>(d, t.depth[i]))
+                continue;
+        }
+        if (writeColour)
+            t.color[i] = pixel;
+        if (writeDepth)
+            t.depth[i] = d;
+    }
+}
+
 template <int Func, int Mode, bool Blend>
 void DrawLineRun(const PixelTarget& target, const LineRun& l)
 {
@@ -269,6 +324,13 @@ void FillRows(const PixelTarget& t, const RowRun& run)
     bool oneColour = true;
     for (int c = 0; c < 4; ++c)
         oneColour = oneColour && cd[c] == 0 && cdL[c] == 0 && c0[c] == cA[c];
+    const bool solid = oneColour && (!Blend || c0[3] == 255);
+    uint16_t solidPixel = 0;
+    if (solid) {
+        const unsigned r = static_cast<unsigned>(c0[0]), g = static_cast<unsigned>(c0[1]);
+        const unsigned b = static_cast<unsigned>(c0[2]);
+        solidPixel = Blend ? BlendOver(0, c0[0], c0[1], c0[2], 255) : px::Pack565(r, g, b);
+    }
     const float dA = A.dv, dLdiff = C.dv - A.dv;
     const float dE0 = E0.dv, dSdiff = E1.dv - E0.dv;
     const SpanConstants groups = MakeGroupState(t);
@@ -285,6 +347,7 @@ void FillRows(const PixelTarget& t, const RowRun& run)
         const int width = xL - xS;
         s.m = std::abs(width);
         if (oneColour) {
+            // A solid span reads neither.
             for (int c = 0; c < 4; ++c) {
                 s.cs[c] = c0[c];
                 s.slope[c] = 0;
@@ -311,7 +374,10 @@ void FillRows(const PixelTarget& t, const RowRun& run)
             s.off0 = -1;
             s.index = rowBase + static_cast<size_t>(xS - 1);
         }
-        DrawSpan<Func, Mode, Blend>(t, groups, s);
+        if (solid)
+            DrawSolidSpan<Func, Mode>(t, groups, s, solidPixel);
+        else
+            DrawSpan<Func, Mode, Blend>(t, groups, s);
     }
 }
 
