@@ -120,20 +120,7 @@ int DrawSpanGroups(const PixelTarget& t, const SpanGroupState& g, const Span& s,
     for (; k + 4 <= s.m; k += 4) {
         // The block of memory holding the four pixels, lowest address first.
         const ptrdiff_t base = di > 0 ? i : i - 3;
-        __m128i d = _mm_setzero_si128();
-        if (needDepth) {
-            alignas(16) float v[4];
-            for (float& e : v) {
-                e = dv;
-                dv += dstep;
-            }
-            d = GroupDepth<Mode>(_mm_load_ps(v), g);
-            if (di < 0)
-                d = Reverse4x16(d);
-        } else {
-            for (int j = 0; j < 4; ++j)
-                dv += dstep;
-        }
+        const __m128i d = NextGroupDepth<Mode>(dv, dstep, di, needDepth, g);
         __m128i pass = g.ones;
         if (test)
             pass = GroupPasses<Func>(d, Load4(t.depth + base), g);
@@ -141,20 +128,18 @@ int DrawSpanGroups(const PixelTarget& t, const SpanGroupState& g, const Span& s,
             __m128i r = channel(r0, at.acc[0], sR);
             __m128i gr = channel(g0, at.acc[1], sG);
             __m128i b = channel(b0, at.acc[2], sB);
-            const __m128i old = Load4(t.color + base);
             if constexpr (Blend) {
+                const __m128i old = Load4(t.color + base);
                 const __m128i stored = _mm_unpacklo_epi16(di < 0 ? Reverse4x16(old) : old, _mm_setzero_si128());
                 GroupBlend(r, gr, b, channel(a0, at.acc[3], sA), stored);
             }
             __m128i p = GroupColour(r, gr, b, g);
             if (di < 0)
                 p = Reverse4x16(p);
-            Store4(t.color + base, _mm_or_si128(_mm_and_si128(pass, p), _mm_andnot_si128(pass, old)));
+            StoreWhere(t.color + base, pass, p);
         }
-        if (writeDepth) {
-            const __m128i old = Load4(t.depth + base);
-            Store4(t.depth + base, _mm_or_si128(_mm_and_si128(pass, d), _mm_andnot_si128(pass, old)));
-        }
+        if (writeDepth)
+            StoreWhere(t.depth + base, pass, d);
         i += 4 * di;
         for (int c = 0; c < 4; ++c)
             at.acc[c] += 4 * st[c];
@@ -220,28 +205,14 @@ void DrawSolidSpan(const PixelTarget& t, [[maybe_unused]] const SpanConstants& g
     const __m128i colour = _mm_set1_epi16(static_cast<short>(pixel));
     for (; k + 4 <= s.m; k += 4, i += 4 * di) {
         const ptrdiff_t base = di > 0 ? i : i - 3;
-        __m128i d = _mm_setzero_si128();
-        if (test || writeDepth) {
-            const float v0 = dv, v1 = v0 + dstep, v2 = v1 + dstep, v3 = v2 + dstep;
-            dv = v3 + dstep;
-            d = GroupDepth<Mode>(_mm_setr_ps(v0, v1, v2, v3), g);
-            if (di < 0)
-                d = Reverse4x16(d);
-        } else {
-            for (int j = 0; j < 4; ++j)
-                dv += dstep;
-        }
+        const __m128i d = NextGroupDepth<Mode>(dv, dstep, di, test || writeDepth, g);
         __m128i pass = g.ones;
         if (test)
             pass = GroupPasses<Func>(d, Load4(t.depth + base), g);
-        if (writeColour) {
-            const __m128i old = Load4(t.color + base);
-            Store4(t.color + base, _mm_or_si128(_mm_and_si128(pass, colour), _mm_andnot_si128(pass, old)));
-        }
-        if (writeDepth) {
-            const __m128i old = Load4(t.depth + base);
-            Store4(t.depth + base, _mm_or_si128(_mm_and_si128(pass, d), _mm_andnot_si128(pass, old)));
-        }
+        if (writeColour)
+            StoreWhere(t.color + base, pass, colour);
+        if (writeDepth)
+            StoreWhere(t.depth + base, pass, d);
     }
 #endif
     for (; k < s.m; ++k, i += di, dv += dstep) {

@@ -131,6 +131,31 @@ inline void Store4(uint16_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<_
 // backwards.
 inline __m128i Reverse4x16(__m128i v) { return _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)); }
 
+// The 16-bit depths of the next four pixels of a span, in memory order (dir
+// -1 steps left), with dv stepped past them by the same additions as one
+// pixel at a time; zeros when the depth is not needed.
+template <int Mode>
+inline __m128i NextGroupDepth(float& dv, float dstep, ptrdiff_t dir, bool needDepth, const SpanGroupState& g)
+{
+    if (!needDepth) {
+        for (int j = 0; j < 4; ++j)
+            dv += dstep;
+        return _mm_setzero_si128();
+    }
+    // Gathered in registers: stores then a wide load would stall on forwarding.
+    const float v0 = dv, v1 = v0 + dstep, v2 = v1 + dstep, v3 = v2 + dstep;
+    dv = v3 + dstep;
+    const __m128i d = GroupDepth<Mode>(_mm_setr_ps(v0, v1, v2, v3), g);
+    return dir < 0 ? Reverse4x16(d) : d;
+}
+
+// Four values stored where pass is set; the others keep what is there.
+inline void StoreWhere(uint16_t* p, __m128i pass, __m128i v)
+{
+    const __m128i old = Load4(p);
+    Store4(p, _mm_or_si128(_mm_and_si128(pass, v), _mm_andnot_si128(pass, old)));
+}
+
 } // namespace stage
 
 #endif
