@@ -66,26 +66,26 @@ void KeepBreaksAcrossInsertions(QTextDocument* doc, int from, int added)
 
 // A field text as Qt text with "\n" between blocks, and the kind of each
 // break in order.
-QString SplitBreaks(const QString& text, std::vector<int>& kinds)
+QString SplitBreaks(const WideText& text, std::vector<int>& kinds)
 {
     QString out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r')) {
-            if (i + 1 < n && text[i + 1] == QLatin1Char('\n')) {
+    out.reserve(static_cast<qsizetype>(text.size()));
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r') {
+            if (i + 1 < n && text[i + 1] == u'\n') {
                 kinds.push_back(BREAK_CRLF);
                 ++i;
             } else {
                 kinds.push_back(BREAK_CR);
             }
             out.append(QLatin1Char('\n'));
-        } else if (c == QLatin1Char('\n')) {
+        } else if (c == u'\n') {
             kinds.push_back(BREAK_LF);
             out.append(QLatin1Char('\n'));
         } else {
-            out.append(c);
+            out.append(QChar(c));
         }
     }
     return out;
@@ -102,46 +102,57 @@ void MarkBreaks(QTextBlock b, const std::vector<int>& kinds)
     }
 }
 
-// The field's characters a block's text stands for (a line separator is two).
-int FieldLength(const QString& blockText, qsizetype upTo)
+// Walks a document's characters in order, as its raw text holds them (a
+// paragraph separator where each block ends), beside the block each
+// separator ends. For each it calls visit(position, field width, block);
+// visit returns false to stop.
+template <typename Visit>
+void WalkFieldCharacters(const QTextDocument* doc, const QString& raw, Visit visit)
 {
-    int n = 0;
-    for (qsizetype i = 0; i < upTo; ++i)
-        n += blockText[i] == QChar::LineSeparator ? 2 : 1;
-    return n;
+    QTextBlock b = doc->begin();
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char16_t u = raw[i].unicode();
+        if (u == QChar::ParagraphSeparator) {
+            if (!visit(i, BreakWidth(b), b))
+                return;
+            b = b.next();
+        } else if (!visit(i, u == QChar::LineSeparator ? 2 : 1, QTextBlock())) {
+            return;
+        }
+    }
 }
 
-QString ToFieldText(const QTextDocument* doc)
+WideText ToFieldText(const QTextDocument* doc)
 {
-    QString out;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const QString t = b.text();
-        if (t.contains(QChar::LineSeparator)) {
-            for (QChar c : t) {
-                if (c == QChar::LineSeparator)
-                    out.append(QLatin1String("\r\n"));
-                else
-                    out.append(c);
-            }
+    const QString raw = doc->toRawText();
+    WideText out;
+    out.reserve(static_cast<std::size_t>(raw.size() + doc->blockCount()));
+    WalkFieldCharacters(doc, raw, [&](qsizetype i, int, const QTextBlock& b) {
+        const char16_t u = raw[i].unicode();
+        if (b.isValid()) {
+            const QLatin1String brk = BreakText(b);
+            out.append(brk.data(), brk.data() + brk.size());
+        } else if (u == QChar::LineSeparator) {
+            out.append(u"\r\n");
         } else {
-            out.append(t);
+            out.push_back(u);
         }
-        if (b.next().isValid())
-            out.append(BreakText(b));
-    }
+        return true;
+    });
     return out;
 }
 
 int ToFieldPos(const QTextDocument* doc, int qtPos)
 {
+    const QString raw = doc->toRawText();
+    const qsizetype end = std::clamp<qsizetype>(qtPos, 0, raw.size());
     int field = 0;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const QString t = b.text();
-        const int inBlock = qtPos - b.position();
-        if (inBlock <= t.size() || !b.next().isValid())
-            return field + FieldLength(t, std::clamp<qsizetype>(inBlock, 0, t.size()));
-        field += FieldLength(t, t.size()) + BreakWidth(b);
-    }
+    WalkFieldCharacters(doc, raw, [&](qsizetype i, int width, const QTextBlock&) {
+        if (i >= end)
+            return false;
+        field += width;
+        return true;
+    });
     return field;
 }
 
@@ -149,24 +160,20 @@ int ToFieldPos(const QTextDocument* doc, int qtPos)
 // separator stands for, counts as before it.
 int FromFieldPos(const QTextDocument* doc, int fieldPos)
 {
+    const QString raw = doc->toRawText();
+    if (fieldPos < 0)
+        return static_cast<int>(raw.size());
     int field = 0;
-    int end = 0;
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const QString t = b.text();
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            const int width = t[i] == QChar::LineSeparator ? 2 : 1;
-            if (fieldPos >= 0 && fieldPos < field + width)
-                return b.position() + static_cast<int>(i);
-            field += width;
+    qsizetype found = raw.size();
+    WalkFieldCharacters(doc, raw, [&](qsizetype i, int width, const QTextBlock&) {
+        if (fieldPos < field + width) {
+            found = i;
+            return false;
         }
-        end = b.position() + static_cast<int>(t.size());
-        if (!b.next().isValid())
-            break;
-        if (fieldPos >= 0 && fieldPos < field + BreakWidth(b))
-            return end;
-        field += BreakWidth(b);
-    }
-    return end;
+        field += width;
+        return true;
+    });
+    return static_cast<int>(found);
 }
 
 } // namespace
@@ -238,7 +245,7 @@ void CEditField::SetWindowText(const WideText& text)
 {
     if (QPlainTextEdit* e = AsMulti(this)) {
         std::vector<int> kinds;
-        const QString plain = SplitBreaks(ToQString(text), kinds);
+        const QString plain = SplitBreaks(text, kinds);
         {
             // The change handling must see the breaks marked.
             const QSignalBlocker quiet(e);
@@ -254,7 +261,7 @@ void CEditField::SetWindowText(const WideText& text)
 WideText CEditField::GetWindowText() const
 {
     if (QPlainTextEdit* e = AsMulti(this))
-        return FromQString(ToFieldText(e->document()));
+        return ToFieldText(e->document());
     if (QLineEdit* l = AsLine(this))
         return FromQString(l->text());
     return {};
@@ -302,7 +309,7 @@ void CEditField::ReplaceSelection(const WideText& text)
 {
     if (QPlainTextEdit* e = AsMulti(this)) {
         std::vector<int> kinds;
-        const QString plain = SplitBreaks(ToQString(text), kinds);
+        const QString plain = SplitBreaks(text, kinds);
         QTextCursor c = e->textCursor();
         {
             const QSignalBlocker quiet(e);
