@@ -1,10 +1,12 @@
 // grafivo-cli convert IN.crb OUT.crb: loads IN as "Ouvrir" does and saves it
 // as "Enregistrer" does, so any version comes out as a version-7 document.
 #include <cstdio>
+#include <string>
 
 #include "cli/Commands.h"
 #include "app/GrapherDocument.h"
 #include "cli/HeadlessShell.h"
+#include "cli/Timeout.h"
 #include "app/MainDialog.h"
 
 namespace {
@@ -21,6 +23,8 @@ int ConvertCommand(int argc, char** argv)
     }
     const char* in = argv[1];
     const char* out = argv[2];
+    SetCliOutput(out);
+    SetCliStage(std::string("reading ") + in);
     {
         // Read first for the reason of a refusal; the dialog then loads it.
         GrapherDocument doc;
@@ -30,21 +34,33 @@ int ConvertCommand(int argc, char** argv)
             return EXIT_FILE_ERROR;
         }
     }
+    if (CliTimedOut())
+        return EXIT_TIMEOUT;
     CHeadlessShell shell;
     if (!shell.Open()) {
         std::fprintf(stderr, "grafivo-cli convert: cannot start the program without a display\n");
         return EXIT_FILE_ERROR;
     }
+    const CCliScratchFolder scratch(shell.SettingsFolder());
     CMainDialog& d = shell.Dialog();
+    SetCliStage(std::string("loading ") + in);
     if (!d.LoadDocument(in)) {
         std::fprintf(stderr, "grafivo-cli convert: %s: cannot load the document\n", in);
         return EXIT_FILE_ERROR;
     }
     // The bytes "Enregistrer" would write, saved here so that a failure can
     // say why.
+    if (CliTimedOut())
+        return EXIT_TIMEOUT; // the scripts of a curve were cut short: not the document asked for
+    SetCliStage(std::string("saving ") + out);
     GrapherDocument doc;
     d.BuildDocument(doc);
+    // The save replaces the file only once it is complete; once begun in
+    // time it is let finish.
+    if (!CliBeginCommit())
+        return EXIT_TIMEOUT;
     const DocumentResult written = WriteGrapherDocument(out, doc);
+    CliEndCommit();
     if (!written.Ok()) {
         std::fprintf(stderr, "grafivo-cli convert: %s: %s\n", out, GrapherDocumentErrorText(written).c_str());
         return EXIT_FILE_ERROR;

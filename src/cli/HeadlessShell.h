@@ -26,6 +26,8 @@ public:
 
     CMainDialog& Dialog() { return *dialog_; }
     CGrapherApp& App() { return *app_; }
+    // The temporary folder of its settings ("" before Open).
+    const std::string& SettingsFolder() const { return settingsFolder_; }
 
 private:
     std::string settingsFolder_;

@@ -1,6 +1,7 @@
 // grafivo-cli info DOC.crb: loads the document as "Ouvrir" does and prints
 // what the program then holds, as one JSON object.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "app/GrapherApp.h"
 #include "app/GrapherDocument.h"
 #include "cli/HeadlessShell.h"
+#include "cli/Timeout.h"
 #include "app/MainDialog.h"
 #include "curves/Curve.h"
 
@@ -25,9 +27,11 @@ std::string Number(double v)
     return buf;
 }
 
-std::string Quoted(const std::u16string& text)
+// Appends text as a JSON string to out: a script can be tens of
+// megabytes, so it is written straight into the output, never copied first.
+void AppendQuoted(std::string& out, const std::u16string& text)
 {
-    std::string out = "\"";
+    out += '"';
     for (char16_t c : text) {
         switch (c) {
         case u'"':
@@ -63,7 +67,7 @@ std::string Quoted(const std::u16string& text)
             }
         }
     }
-    return out + "\"";
+    out += '"';
 }
 
 std::string Triple(double a, double b, double c) { return "[" + Number(a) + ", " + Number(b) + ", " + Number(c) + "]"; }
@@ -79,32 +83,47 @@ int InfoCommand(int argc, char** argv)
         return EXIT_USAGE;
     }
     const char* path = argv[1];
-    // The version is the file's own; the rest is read from the dialog.
-    GrapherDocument doc;
-    const DocumentResult read = ReadGrapherDocument(path, doc);
-    if (!read.Ok()) {
-        std::fprintf(stderr, "grafivo-cli info: %s: %s\n", path, GrapherDocumentErrorText(read).c_str());
-        return EXIT_BAD_DOCUMENT;
+    // The version is the file's own; the rest is read from the dialog. The
+    // file's curves are let go before the dialog reads it again.
+    std::int32_t version = 0;
+    SetCliStage(std::string("reading ") + path);
+    {
+        GrapherDocument doc;
+        const DocumentResult read = ReadGrapherDocument(path, doc);
+        if (!read.Ok()) {
+            std::fprintf(stderr, "grafivo-cli info: %s: %s\n", path, GrapherDocumentErrorText(read).c_str());
+            return EXIT_BAD_DOCUMENT;
+        }
+        version = doc.Version;
     }
+    if (CliTimedOut())
+        return EXIT_TIMEOUT;
     CHeadlessShell shell;
     if (!shell.Open()) {
         std::fprintf(stderr, "grafivo-cli info: cannot start the program without a display\n");
         return EXIT_BAD_DOCUMENT;
     }
+    const CCliScratchFolder scratch(shell.SettingsFolder());
     CMainDialog& d = shell.Dialog();
+    SetCliStage(std::string("loading ") + path);
     if (!d.LoadDocument(path)) {
         std::fprintf(stderr, "grafivo-cli info: %s: cannot load the document\n", path);
         return EXIT_BAD_DOCUMENT;
     }
 
-    std::string out = "{\n  \"version\": " + std::to_string(doc.Version) + ",\n  \"curves\": [";
+    if (CliTimedOut())
+        return EXIT_TIMEOUT; // the scripts of a curve were cut short
+    SetCliStage("writing the description");
+    std::string out = "{\n  \"version\": " + std::to_string(version) + ",\n  \"curves\": [";
     CCurveList& curves = shell.App().curves;
     for (int i = 1; i <= curves.Count(); ++i) {
         const CCurve* c = curves.CurveAt(i);
         out += i == 1 ? "\n" : ",\n";
-        out += "    {\"name\": " + Quoted(c->Name) + ", \"colour\": " + std::to_string(c->BaseColour) +
-               ", \"script\": " + Quoted(c->Source) + ", \"t\": " + Range(c->TRange) + ", \"u\": " + Range(c->URange) +
-               ", \"v\": " + Range(c->VRange) + "}";
+        out += "    {\"name\": ";
+        AppendQuoted(out, c->Name);
+        out += ", \"colour\": " + std::to_string(c->BaseColour) + ", \"script\": ";
+        AppendQuoted(out, c->Source);
+        out += ", \"t\": " + Range(c->TRange) + ", \"u\": " + Range(c->URange) + ", \"v\": " + Range(c->VRange) + "}";
     }
     out += curves.Count() > 0 ? "\n  ],\n" : "],\n";
     out += "  \"bounds\": {\"XMin\": " + Number(d.XMin.Value) + ", \"XMax\": " + Number(d.XMax.Value) +
@@ -119,6 +138,10 @@ int InfoCommand(int argc, char** argv)
     out += "  \"axes\": " + std::string(d.ShowAxes ? "true" : "false") + ",\n";
     out += "  \"rotation\": " + Triple(v.rotZ, v.rotY, v.rotX) + ",\n";
     out += "  \"offset\": " + Triple(v.offsetX, v.offsetY, v.offsetZ) + "\n}\n";
-    std::fputs(out.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : EXIT_BAD_DOCUMENT;
+    // Written whole or not at all as far as the time limit goes.
+    if (!CliBeginCommit())
+        return EXIT_TIMEOUT;
+    const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
+    CliEndCommit();
+    return written ? 0 : EXIT_BAD_DOCUMENT;
 }

@@ -167,6 +167,18 @@ bool ReadFile(const std::string& path, std::string* text)
     return true;
 }
 
+// The end of a render: the picture, written beside the target, takes its
+// place unless the time limit has passed meanwhile.
+int WriteOutput(CCliOutputFile& file, bool written)
+{
+    if (written && file.Commit())
+        return 0;
+    if (CliTimedOut())
+        return EXIT_TIMEOUT;
+    std::fprintf(stderr, "grafivo-cli render: cannot write %s\n", file.Target().c_str());
+    return 1;
+}
+
 void TypeInto(CWindow& field, const std::string& text)
 {
     field.SetWindowText(WidenText(text));
@@ -181,6 +193,8 @@ int RenderCommand(int argc, char** argv)
     if (int status = ParseOptions(argc, argv, &opt))
         return status;
 
+    SetCliOutput(opt.output);
+    SetCliStage("reading the scripts");
     std::vector<std::string> texts;
     for (const std::string& file : opt.scripts) {
         std::string text;
@@ -190,6 +204,8 @@ int RenderCommand(int argc, char** argv)
         }
         texts.push_back(text);
     }
+    if (CliTimedOut())
+        return EXIT_TIMEOUT;
 
     // No display, no splash, settings of our own.
     CHeadlessShell shell;
@@ -197,10 +213,12 @@ int RenderCommand(int argc, char** argv)
         std::fprintf(stderr, "grafivo-cli render: cannot open the main dialog\n");
         return 1;
     }
+    const CCliScratchFolder scratch(shell.SettingsFolder());
     CMainDialog& dlg = shell.Dialog();
     ProcessPendingMessages();
 
     if (!opt.document.empty()) {
+        SetCliStage("loading " + opt.document);
         // Checked first for a reason to give; the dialog then loads it itself.
         GrapherDocument doc;
         const DocumentResult read = ReadGrapherDocument(opt.document.c_str(), doc);
@@ -217,6 +235,7 @@ int RenderCommand(int argc, char** argv)
             dlg.OnView2D();
     }
 
+    SetCliStage("compiling the scripts");
     // Without a document the dialog starts with an empty curve "1": the
     // first script goes there. Every other one, and every one after a
     // document's curves, goes into a curve added by the menu command.
@@ -251,6 +270,7 @@ int RenderCommand(int argc, char** argv)
 
     // The 3D view is shown as its menu command shows it, in place of the 2D
     // view, and laid out at the same size.
+    SetCliStage("drawing the picture");
     if (opt.view3d)
         dlg.OnView3D();
     CWindow& view = opt.view3d ? static_cast<CWindow&>(dlg.view3D) : static_cast<CWindow&>(dlg.view2D);
@@ -273,11 +293,9 @@ int RenderCommand(int argc, char** argv)
         }
         if (CliTimedOut())
             return EXIT_TIMEOUT; // a cut-short frame is not the picture asked for
-        if (!dlg.view3D.SaveImage(opt.output)) {
-            std::fprintf(stderr, "grafivo-cli render: cannot write %s\n", opt.output.c_str());
-            return 1;
-        }
-        return 0;
+        SetCliStage("writing " + opt.output);
+        CCliOutputFile file(opt.output);
+        return WriteOutput(file, !file.TempPath().empty() && dlg.view3D.SaveImage(file.TempPath()));
     }
     // The paint of the view, once, into a picture of its client area.
     Rect rc = dlg.view2D.GetClientRect();
@@ -289,9 +307,7 @@ int RenderCommand(int argc, char** argv)
     }
     if (CliTimedOut())
         return EXIT_TIMEOUT;
-    if (!picture.Save(opt.output)) {
-        std::fprintf(stderr, "grafivo-cli render: cannot write %s\n", opt.output.c_str());
-        return 1;
-    }
-    return 0;
+    SetCliStage("writing " + opt.output);
+    CCliOutputFile file(opt.output);
+    return WriteOutput(file, !file.TempPath().empty() && picture.Save(file.TempPath()));
 }

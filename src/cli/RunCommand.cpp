@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/Timeout.h"
 #include "script/ScriptMachine.h"
 #include "curves/Curve.h"
 
@@ -151,6 +152,7 @@ int RunCommand(int argc, char** argv)
         return Usage("no script file given");
 
     std::string text;
+    SetCliStage(std::string("reading ") + path);
     if (!ReadScript(path, text)) {
         std::fprintf(stderr, "grafivo-cli run: cannot read %s: %s\n", path, std::strerror(errno));
         return EXIT_USAGE;
@@ -160,6 +162,7 @@ int RunCommand(int argc, char** argv)
     {
         // The first curve of the process makes the table of globals.
         CCurve curve;
+        SetCliStage(std::string("running ") + path);
         const int setup = curve.Setup(text.c_str());
         if (setup != -1 && !curve.HasCode()) {
             Report(curve, true);

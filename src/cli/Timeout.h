@@ -1,14 +1,31 @@
 #pragma once
-// The time limit of grafivo-cli. A tool has no keyboard, so a script or a
-// drawing that never ends is stopped by the clock instead of a key press,
-// through the same safe points (see app/SafePoints.h): every running machine
-// stops, AbortDrawing is raised, and the command's work ends; grafivo-cli
-// then exits with EXIT_TIMEOUT and one line on standard error.
+// The time limit of grafivo-cli: a wall-clock limit on the whole command,
+// from the moment it starts to the moment its output is in place.
+//
+// Two things enforce it. A script or a drawing that is still running when
+// the limit passes is stopped through the safe points (see app/SafePoints.h):
+// every running machine stops, AbortDrawing is raised, and the command's
+// work ends early. Anything else (reading or loading a document, compiling,
+// laying out, encoding or saving a file) is not interrupted midway: a
+// watchdog thread waits for the command a short grace after the limit, and
+// if it has not ended by then, ends the process itself. Either way
+// grafivo-cli exits with EXIT_TIMEOUT and one line on standard error naming
+// the stage that did not finish, and no output file appears: a command
+// writes its file beside the target and puts it in place only while the
+// limit has not passed (CCliOutputFile, or CliBeginCommit around its own
+// save).
 
 #include <cstdint>
+#include <string>
 
 inline constexpr int EXIT_TIMEOUT = 3;
 inline constexpr double DEFAULT_TIMEOUT_SECONDS = 30.0;
+
+// How long after the limit the watchdog waits for the command to end by
+// itself before it ends the process; a save already under way gets until
+// CLI_TIMEOUT_LAST_MS to finish.
+inline constexpr uint32_t CLI_TIMEOUT_GRACE_MS = 500;
+inline constexpr uint32_t CLI_TIMEOUT_LAST_MS = 900;
 
 // Takes every "--timeout SECONDS" (and "--timeout=SECONDS") out of argv
 // (argv[0] stays), keeping the last value in seconds. SECONDS is a
@@ -16,28 +33,78 @@ inline constexpr double DEFAULT_TIMEOUT_SECONDS = 30.0;
 // error, when a value is missing or not such a number.
 bool TakeTimeoutOption(int& argc, char** argv, double& seconds);
 
-// The limit of the command in progress has passed: its work was stopped,
-// and what it made is not to be written out.
+// The limit of the command in progress has passed: its work is to be
+// stopped, and what it made is not to be written out.
 bool CliTimedOut();
 
 // The limit in milliseconds for the safe points (0: none), at most about 24
 // days.
 uint32_t TimeoutMilliseconds(double seconds);
 
-// While it lives: the safe points are installed and the limit runs from its
-// construction.
+// What the command is doing now, for the line written when the limit stops
+// it: "loading a.crb", "drawing the picture". Copied.
+void SetCliStage(const std::string& stage);
+// The file the command is to write, named in that line as not written.
+void SetCliOutput(const std::string& path);
+// A folder of the command's own (its temporary settings) to remove if the
+// watchdog has to end the process; "" forgets it.
+void SetCliScratchFolder(const std::string& path);
+
+// SetCliScratchFolder for the life of the folder's owner.
+class CCliScratchFolder {
+public:
+    explicit CCliScratchFolder(const std::string& path) { SetCliScratchFolder(path); }
+    ~CCliScratchFolder() { SetCliScratchFolder(""); }
+    CCliScratchFolder(const CCliScratchFolder&) = delete;
+    CCliScratchFolder& operator=(const CCliScratchFolder&) = delete;
+};
+
+// The command's last step, the one that makes its output visible. False,
+// with nothing begun, when the limit has already passed; otherwise the
+// watchdog lets the step finish (up to CLI_TIMEOUT_LAST_MS past the limit)
+// and the command counts as done in time. CliEndCommit ends the step.
+bool CliBeginCommit();
+void CliEndCommit();
+
+// While it lives: the safe points are installed, the limit runs from its
+// construction and the watchdog watches the command.
 class CCliTimeout {
 public:
-    explicit CCliTimeout(double seconds);
+    CCliTimeout(double seconds, const char* command);
     ~CCliTimeout();
     CCliTimeout(const CCliTimeout&) = delete;
     CCliTimeout& operator=(const CCliTimeout&) = delete;
 
     // The limit has passed and stopped the work.
     bool Expired() const;
-    // Writes the one-line reason and returns EXIT_TIMEOUT.
-    int Report(const char* command) const;
+    // The command has returned status: status itself when it ended in time,
+    // else EXIT_TIMEOUT after the one-line reason.
+    int Finish(int status);
 
 private:
     double seconds_;
+};
+
+// A file the command writes: it is written under TempPath(), a new hidden
+// name in the target's folder, and renamed over the target by Commit only
+// while the limit has not passed. A file never committed is removed, also
+// when the watchdog ends the process.
+class CCliOutputFile {
+public:
+    explicit CCliOutputFile(const std::string& target);
+    ~CCliOutputFile();
+    CCliOutputFile(const CCliOutputFile&) = delete;
+    CCliOutputFile& operator=(const CCliOutputFile&) = delete;
+
+    // "" when no file could be made beside the target.
+    const std::string& TempPath() const { return temp_; }
+    const std::string& Target() const { return given_; }
+    // Puts the written file in place of the target. False when the limit
+    // has passed or the rename failed; the written file is then removed.
+    bool Commit();
+
+private:
+    std::string given_;
+    std::string target_; // given_ with its links followed
+    std::string temp_;
 };

@@ -13,8 +13,8 @@ void PrintUsage(std::FILE* out)
     for (const CliCommand& c : Commands)
         std::fprintf(out, "  grafivo-cli %s\n", c.Usage);
     std::fprintf(out,
-                 "every command: --timeout SECONDS stops a script or a drawing that runs longer (default %g, 0: "
-                 "never) and exits %d\n",
+                 "every command: --timeout SECONDS stops the whole command when it runs longer (default %g, 0: "
+                 "never), writes nothing and exits %d\n",
                  DEFAULT_TIMEOUT_SECONDS, EXIT_TIMEOUT);
 }
 
@@ -36,9 +36,8 @@ int main(int argc, char** argv)
             double seconds = DEFAULT_TIMEOUT_SECONDS;
             if (!TakeTimeoutOption(count, argv + 1, seconds))
                 return EXIT_USAGE;
-            const CCliTimeout timeout(seconds);
-            const int status = c.Function(count, argv + 1);
-            return timeout.Expired() ? timeout.Report(c.Name) : status;
+            CCliTimeout timeout(seconds, c.Name);
+            return timeout.Finish(c.Function(count, argv + 1));
         }
     std::fprintf(stderr, "grafivo-cli: unknown command '%s'\n", argv[1]);
     PrintUsage(stderr);
