@@ -22,10 +22,7 @@
 namespace {
 
 MessageBoxHandler g_messageBoxHandler;
-bool g_fileAnswerSet = false;
-bool g_fileAnswerOk = false;
-std::string g_fileAnswerPath;
-FileDialogOptions g_lastOptions;
+FileDialogHandler g_fileDialogHandler;
 
 // "Desc|*.a;*.b|All|*.*|" -> Qt's "Desc (*.a *.b);;All (*.*)".
 QStringList NameFilters(const std::string& filter)
@@ -45,12 +42,8 @@ QStringList NameFilters(const std::string& filter)
 
 bool RunFileDialog(CWindow* owner, const FileDialogOptions& options, std::string& path, bool save)
 {
-    g_lastOptions = options;
-    if (g_fileAnswerSet) {
-        if (g_fileAnswerOk)
-            path = g_fileAnswerPath;
-        return g_fileAnswerOk;
-    }
+    if (g_fileDialogHandler)
+        return g_fileDialogHandler(FileDialogRequest{owner, options, save}, path);
     if (!PlatformStarted() || PlatformIsHeadless())
         return false;
     QFileDialog dialog(platform::DialogParentWidget(owner), QString::fromStdString(options.Title),
@@ -175,21 +168,7 @@ bool SaveFileDialog(CWindow* owner, const FileDialogOptions& options, std::strin
     return RunFileDialog(owner, options, path, true);
 }
 
-void SetFileDialogAnswerForTests(bool ok, const std::string& path)
-{
-    g_fileAnswerSet = true;
-    g_fileAnswerOk = ok;
-    g_fileAnswerPath = path;
-}
-
-void ClearFileDialogAnswerForTests()
-{
-    g_fileAnswerSet = false;
-    g_fileAnswerOk = false;
-    g_fileAnswerPath.clear();
-}
-
-const FileDialogOptions& LastFileDialogOptions() { return g_lastOptions; }
+void SetFileDialogHandler(FileDialogHandler handler) { g_fileDialogHandler = std::move(handler); }
 
 namespace {
 

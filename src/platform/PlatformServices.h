@@ -66,12 +66,18 @@ struct FileDialogOptions {
 };
 bool OpenFileDialog(CWindow* owner, const FileDialogOptions& options, std::string& path);
 bool SaveFileDialog(CWindow* owner, const FileDialogOptions& options, std::string& path);
-// Tests: every following file dialog returns at once with ok and path
-// (and records its options); ClearFileDialogAnswerForTests restores real
-// dialogs. Headless runs without a preset answer return false.
-void SetFileDialogAnswerForTests(bool ok, const std::string& path);
-void ClearFileDialogAnswerForTests();
-const FileDialogOptions& LastFileDialogOptions();
+
+// What answers instead of the real file dialogs: it is handed each request
+// and returns what the dialog would (true with path set, or false). An empty
+// handler brings the real dialogs back. A test harness installs one so that
+// nothing waits for a user; without one, headless runs answer false.
+struct FileDialogRequest {
+    CWindow* Owner = nullptr;
+    FileDialogOptions Options;
+    bool Save = false;
+};
+using FileDialogHandler = std::function<bool(const FileDialogRequest&, std::string& path)>;
+void SetFileDialogHandler(FileDialogHandler handler);
 
 // The wait cursor while the object lives.
 class CWaitCursor {

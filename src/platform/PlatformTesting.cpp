@@ -193,3 +193,21 @@ void TestAnswerNextModal(int virtualKey, TestModalSeen* seen)
     });
     timer->start(10);
 }
+
+namespace {
+FileDialogOptions g_lastFileDialogOptions;
+}
+
+void SetFileDialogAnswerForTests(bool ok, const std::string& path)
+{
+    SetFileDialogHandler([ok, path](const FileDialogRequest& request, std::string& chosen) {
+        g_lastFileDialogOptions = request.Options;
+        if (ok)
+            chosen = path;
+        return ok;
+    });
+}
+
+void ClearFileDialogAnswerForTests() { SetFileDialogHandler(nullptr); }
+
+const FileDialogOptions& LastFileDialogOptions() { return g_lastFileDialogOptions; }

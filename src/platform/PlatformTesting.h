@@ -3,6 +3,7 @@
 // (message filters, then the window's handler or control).
 #pragma once
 
+#include "platform/PlatformServices.h"
 #include "platform/Window.h"
 
 #include <vector>
@@ -46,3 +47,11 @@ struct TestModalSeen {
 // or through its close box when virtualKey is 0. Gives up after about five
 // seconds without one. seen, when given, must outlive the window.
 void TestAnswerNextModal(int virtualKey, TestModalSeen* seen = nullptr);
+
+// File dialogs: every following one returns at once with ok and path, and
+// its options are kept; ClearFileDialogAnswerForTests brings the platform's
+// own behaviour back (headless: every dialog answers false).
+void SetFileDialogAnswerForTests(bool ok, const std::string& path);
+void ClearFileDialogAnswerForTests();
+// The options of the last file dialog answered by the preset answer.
+const FileDialogOptions& LastFileDialogOptions();
