@@ -1,6 +1,7 @@
 #include "curves/SurfaceSampling.h"
 
 #include "curves/Curve.h"
+#include "curves/CurveFamily.h"
 #include "curves/CurveHost.h"
 
 #include <cmath>
@@ -9,12 +10,6 @@
 #include <new>
 
 namespace {
-
-// A family is drawn for m = MMin, MMin + MPas, ... up to MMax. A script or a
-// document can make that run forever (MPas of 0, negative, or too small to
-// move m), so the members are capped and a step that does not advance m ends
-// the family after its first member.
-constexpr int FamilyMaxMembers = 256;
 
 // The 2D view's width when there is no host to ask (the handheld's).
 constexpr int DefaultViewWidth = 240;
@@ -101,17 +96,6 @@ void SampleByKind(CCurve& curve, ICurve3DSink& sink)
         SampleUVSurface(curve, sink);
     else
         SampleSurfaceXY(curve, sink);
-}
-
-CurveColour ScaledColour(CurveColour c, double f)
-{
-    auto channel = [f](int v) {
-        double s = v * f;
-        if (!(s > 0.0))
-            return 0;
-        return s >= 255.0 ? 255 : static_cast<int>(s);
-    };
-    return CurveRGB(channel(CurveRed(c)), channel(CurveGreen(c)), channel(CurveBlue(c)));
 }
 
 } // namespace
@@ -250,32 +234,13 @@ void DrawCurve3D(CCurve& curve, ICurve3DSink& sink)
         b.MMax = v.MMax;
         b.MPas = v.MPas;
     }
-    const double mMin = b.MMin, mMax = b.MMax, mPas = b.MPas;
 
     sink.SetLightingEnabled(curve.LightingFlag);
     const double k = curve.LightingFlag ? static_cast<double>(SurfaceLightingFactor) : 1.0;
-
-    const bool family = host != nullptr && host->FamilyChecked() && (curve.Kind & KIND_USES_M);
-    if (family) {
-        curve.m = mMin;
-        CurveColour c = curve.DrawColour;
-        if (mMin <= mMax) {
-            for (int member = 0; member < FamilyMaxMembers && !AbortDrawing; ++member) {
-                SetColourFrom(curve, c, k);
-                SampleByKind(curve, sink);
-                double f = mMax > mMin ? 1.0 - ((curve.m - mMin) * 0.8) / (mMax - mMin) : 1.0;
-                c = ScaledColour(curve.DrawColour, f);
-                double next = curve.m + mPas;
-                if (!(next > curve.m) || next > mMax)
-                    break;
-                curve.m = next;
-            }
-        }
-        curve.m = mMin;
-    } else {
-        SetColourFrom(curve, curve.DrawColour, k);
+    DrawFamily(curve, curve.DrawColour, [&](CurveColour c) {
+        SetColourFrom(curve, c, k);
         SampleByKind(curve, sink);
-    }
+    });
 
     if (curve.LightingFlag)
         sink.SetLightingEnabled(false);

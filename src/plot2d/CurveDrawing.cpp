@@ -10,6 +10,7 @@
 #endif
 
 #include "curves/Curve.h"
+#include "curves/CurveFamily.h"
 #include "curves/SurfaceSampling.h"
 #include "plot2d/PlotMapping.h"
 
@@ -240,40 +241,14 @@ void DrawWithTargets(CCurve& curve, IPlotCanvas* canvas, ICurve3DSink* sink)
     curve.ScaleX = (rect.Right - rect.Left) / (b.XMax - b.XMin);
     curve.ScaleY = (rect.Bottom - rect.Top) / (b.YMax - b.YMin);
 
-    bool family = host != nullptr && host->FamilyChecked() && (curve.Kind & KIND_USES_M);
-    if (!family) {
+    DrawFamily(curve, curve.BaseColour, [&](CurveColour c) {
         if (canvas != nullptr)
             canvas->PushPen();
-        SetOutputColour(curve, canvas, sink, curve.BaseColour);
+        SetOutputColour(curve, canvas, sink, c);
         SampleCurve(curve, rect, canvas, sink);
         if (canvas != nullptr)
             canvas->PopPen();
-        return;
-    }
-
-    // Members for m = MMin, MMin + MPas, ... up to MMax. A step that does not
-    // move m forward (0, negative, no number, or below the resolution of m)
-    // ends the family after its first member.
-    const double mMin = b.MMin, mMax = b.MMax, mPas = b.MPas;
-    CurveColour c = curve.BaseColour;
-    curve.m = mMin;
-    if (mMin <= mMax) {
-        for (int member = 0; member < MaxFamilyMembers && !AbortDrawing; ++member) {
-            if (canvas != nullptr)
-                canvas->PushPen();
-            SetOutputColour(curve, canvas, sink, c);
-            SampleCurve(curve, rect, canvas, sink);
-            if (canvas != nullptr)
-                canvas->PopPen();
-            double f = 1.0 - ((curve.m - mMin) * 0.8) / (mMax - mMin);
-            c = ScaleColour(curve.BaseColour, f);
-            double next = curve.m + mPas;
-            if (!(next > curve.m) || next > mMax)
-                break;
-            curve.m = next;
-        }
-    }
-    curve.m = mMin;
+    });
 }
 
 // The targets live only as long as the drawing: the curve gets its previous
@@ -341,15 +316,6 @@ void PolylineSegments(const CPlotMapping& map, IPlotCanvas& canvas, const CurveP
 }
 
 } // namespace
-
-CurveColour ScaleColour(CurveColour c, double f)
-{
-    if (std::isnan(f))
-        f = 1.0;
-    f = std::clamp(f, 0.0, 1.0);
-    return CurveRGB(static_cast<int>(CurveRed(c) * f), static_cast<int>(CurveGreen(c) * f),
-                    static_cast<int>(CurveBlue(c) * f));
-}
 
 void DrawCurve(CCurve& curve, IPlotCanvas& canvas) { DrawCurveTo(curve, &canvas, nullptr); }
 

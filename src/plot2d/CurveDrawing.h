@@ -33,8 +33,6 @@ public:
 // drawn up to the cap. A parameter step far below its range would otherwise
 // ask for an allocation without bound.
 inline constexpr int MaxCurveSamples = 1 << 20;
-// Members of one family over m (the 3D surfaces use the same cap).
-inline constexpr int MaxFamilyMembers = 256;
 
 // Draws the curve into a 2D canvas (nothing when it is not visible).
 void DrawCurve(CCurve& curve, IPlotCanvas& canvas);
@@ -52,7 +50,3 @@ int SampleCurve(CCurve& curve, const CurveRect& rect, IPlotCanvas* canvas, ICurv
 // sample outside YMin..YMax is moved to, not drawn to; a sample that is not
 // a number has no position, so the next one is moved to as well.
 void DrawPolyline2D(CCurve& curve, IPlotCanvas& canvas, const CurvePoint* samples, int count);
-
-// A colour with each channel multiplied by f and truncated toward zero
-// (f outside 0..1 or not a number is held to that range, NaN counts as 1).
-CurveColour ScaleColour(CurveColour c, double f);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "curves/Curve.h"
+#include "curves/CurveFamily.h"
 #include "plot2d/CurveDrawing.h"
 #include "plot2d/PlotMapping.h"
 #include "support/FakeCurveHost.h"
@@ -57,6 +58,15 @@ public:
     }
     // Every polyline call (one per sample).
     int Vertices() const { return Count(Op::Move) + Count(Op::Line); }
+    // The pens selected, in order.
+    std::vector<CurveColour> Pens() const
+    {
+        std::vector<CurveColour> pens;
+        for (const Op& o : ops)
+            if (o.kind == Op::Pen)
+                pens.push_back(o.colour);
+        return pens;
+    }
 };
 
 class RecordingSink : public ICurve3DSink {
@@ -88,6 +98,13 @@ protected:
     {
         ASSERT_EQ(curve.Setup(script), -1) << script << " error " << curve.ErrorCode();
         ASSERT_TRUE(curve.HasCode()) << script;
+    }
+    void SetFamily(double mMin, double mMax, double mPas)
+    {
+        host.Family = true;
+        host.BoundsValues.MMin = mMin;
+        host.BoundsValues.MMax = mMax;
+        host.BoundsValues.MPas = mPas;
     }
     RecordingCanvas Draw(int width = 240, int height = 161)
     {
@@ -159,28 +176,32 @@ TEST_F(CurveDrawingTest, PenLiftsOutsideTheYRange)
 TEST_F(CurveDrawingTest, FamilyMembersFade)
 {
     Compile("y = m * x;");
-    host.Family = true;
-    host.BoundsValues.MMin = 0;
-    host.BoundsValues.MMax = 1;
-    host.BoundsValues.MPas = 0.25;
+    SetFamily(0, 1, 0.25);
     curve.BaseColour = CurveRGB(255, 0, 0);
     RecordingCanvas canvas = Draw();
-    std::vector<CurveColour> pens;
-    for (const Op& o : canvas.ops)
-        if (o.kind == Op::Pen)
-            pens.push_back(o.colour);
     // Each member after the second takes the factor of the member before it:
     // 1 - 0.8 (m - MMin) / (MMax - MMin), in doubles (0.75 * 0.8 is a hair
     // above 0.6, so the last red is 101).
-    auto faded = [](double m) { return CurveRGB(static_cast<int>(255 * (1 - (m * 0.8) / 1.0)), 0, 0); };
-    const std::vector<CurveColour> expected = {CurveRGB(255, 0, 0), CurveRGB(255, 0, 0), faded(0.25), faded(0.5),
-                                               faded(0.75)};
-    EXPECT_EQ(pens, expected);
-    EXPECT_EQ(expected[2], CurveRGB(204, 0, 0));
+    const std::vector<CurveColour> expected = {CurveRGB(255, 0, 0), CurveRGB(255, 0, 0), CurveRGB(204, 0, 0),
+                                               CurveRGB(153, 0, 0), CurveRGB(101, 0, 0)};
+    EXPECT_EQ(canvas.Pens(), expected);
     host.Family = false;
     const int oneMember = Draw().Vertices();
     EXPECT_EQ(canvas.Vertices(), 5 * oneMember);
     EXPECT_EQ(curve.m, 0.0) << "m goes back to MMin";
+}
+
+// A script that moves m below MMin gives the next member a factor above 1:
+// its channels grow, up to 255, as they do in the 3D view.
+TEST_F(CurveDrawingTest, FamilyFactorsAboveOneBrighten)
+{
+    Compile("y = m * x; if (m == 0) m = -0.5;");
+    SetFamily(0, 1, 0.5);
+    curve.BaseColour = CurveRGB(200, 100, 50);
+    const std::vector<CurveColour> pens = Draw(20, 20).Pens();
+    ASSERT_GE(pens.size(), 2u);
+    EXPECT_EQ(pens[0], CurveRGB(200, 100, 50));
+    EXPECT_EQ(pens[1], CurveRGB(255, 140, 70)); // factor 1.4
 }
 
 TEST_F(CurveDrawingTest, OneMemberWithoutTheBoxOrWithoutM)
@@ -191,10 +212,8 @@ TEST_F(CurveDrawingTest, OneMemberWithoutTheBoxOrWithoutM)
     } cases[] = {{"y = m * x;", false}, {"y = 2 * x;", true}};
     for (auto& c : cases) {
         Compile(c.script);
+        SetFamily(0, 1, 0.25);
         host.Family = c.box;
-        host.BoundsValues.MMin = 0;
-        host.BoundsValues.MMax = 1;
-        host.BoundsValues.MPas = 0.25;
         RecordingCanvas canvas = Draw(200);
         EXPECT_EQ(canvas.Count(Op::Pen), 1) << c.script;
         EXPECT_EQ(canvas.Vertices(), 201) << c.script;
@@ -204,16 +223,13 @@ TEST_F(CurveDrawingTest, OneMemberWithoutTheBoxOrWithoutM)
 TEST_F(CurveDrawingTest, FamilyStepsThatDoNotAdvanceDrawOneMember)
 {
     Compile("y = m * x;");
-    host.Family = true;
     struct {
         double mmin, mmax, mpas;
         int members;
     } cases[] = {{0, 1, 0, 1},   {0, 1, -0.5, 1}, {0, 1, NAN, 1},
                  {1, 0, 0.5, 0}, {0, 0, 1, 1},    {0, 1e9, 1, MaxFamilyMembers}};
     for (auto& c : cases) {
-        host.BoundsValues.MMin = c.mmin;
-        host.BoundsValues.MMax = c.mmax;
-        host.BoundsValues.MPas = c.mpas;
+        SetFamily(c.mmin, c.mmax, c.mpas);
         RecordingCanvas canvas = Draw(20, 20);
         EXPECT_EQ(canvas.Count(Op::Pen), c.members) << c.mmin << " " << c.mmax << " " << c.mpas;
     }
@@ -522,13 +538,6 @@ TEST_F(CurveDrawingTest, FractalsGoToTheSurfaceCodeIn3D)
     RecordingSink sink;
     DrawCurve(curve, sink);
     EXPECT_FALSE(sink.polylines.empty());
-}
-
-TEST(ScaleColourRule, ChannelsTruncate)
-{
-    EXPECT_EQ(ScaleColour(CurveRGB(255, 100, 7), 0.8), CurveRGB(204, 80, 5));
-    EXPECT_EQ(ScaleColour(CurveRGB(255, 255, 255), NAN), CurveRGB(255, 255, 255));
-    EXPECT_EQ(ScaleColour(CurveRGB(255, 255, 255), -3), CurveRGB(0, 0, 0));
 }
 
 } // namespace

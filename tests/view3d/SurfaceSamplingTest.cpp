@@ -194,6 +194,24 @@ TEST_F(SurfaceSampling, FamilyOfManyMembersIsCapped)
     EXPECT_GT(sink.polylines.size(), 4u);
 }
 
+// Over a span beyond the doubles MMax - MMin is infinite: every member
+// fades by nothing, those whose distance from MMin overflows as well.
+TEST_F(SurfaceSampling, FamilyOverASpanBeyondTheDoublesKeepsItsColour)
+{
+    host.Family = true;
+    host.BoundsValues.MMin = -1e308;
+    host.BoundsValues.MMax = 1e308;
+    host.BoundsValues.MPas = 1e307;
+    CCurve curve;
+    ASSERT_EQ(curve.Setup("[Init]{ XYStep = 1; } [body]{ z = m*x; }"), -1);
+    curve.DrawColour = CurveRGB(255, 0, 0);
+    DrawCurve3D(curve, sink);
+    // m passes 0.8e308 after 18 steps: from there m - MMin overflows.
+    ASSERT_GT(sink.polylines.size(), 4u * 19u);
+    for (size_t i = 0; i < sink.polylines.size(); ++i)
+        EXPECT_EQ(sink.polylines[i].colour.r, 1.0f) << "line " << i;
+}
+
 TEST_F(SurfaceSampling, FamilyBoxOffDrawsOnce)
 {
     host.BoundsValues.MMin = 0;
