@@ -47,11 +47,26 @@ struct LineRun {
     float dstep;
 };
 
+// Integer division truncating toward zero, done in double precision: for
+// 32-bit operands the correctly rounded double quotient never crosses an
+// integer that the exact quotient does not reach, so truncating it gives
+// exactly num / den, and the division unit is faster in doubles.
+inline int DivideTruncating(int num, int den)
+{
+    return static_cast<int>(static_cast<double>(num) / static_cast<double>(den));
+}
+
 // num / den truncated, for num stepping by step from num0; all of num0, step
 // and den positive or zero (den > 0). Keeps quotient and remainder, so each
 // step costs an addition instead of a division and gives the same integer.
 struct StepQuotient {
-    StepQuotient(int num0, int step, int den) : q(num0 / den), r(num0 % den), dq(step / den), dr(step % den), d(den) {}
+    StepQuotient(int num0, int step, int den)
+        : q(DivideTruncating(num0, den)),
+          r(num0 - q * den),
+          dq(DivideTruncating(step, den)),
+          dr(step - dq * den),
+          d(den)
+    {}
     void Next()
     {
         q += dq;
@@ -63,15 +78,6 @@ struct StepQuotient {
     }
     int q, r, dq, dr, d;
 };
-
-// Integer division truncating toward zero, done in double precision: for
-// 32-bit operands the correctly rounded double quotient never crosses an
-// integer that the exact quotient does not reach, so truncating it gives
-// exactly num / den, and the division unit is faster in doubles.
-inline int DivideTruncating(int num, int den)
-{
-    return static_cast<int>(static_cast<double>(num) / static_cast<double>(den));
-}
 
 inline int Channel(const RasterVertex& v, int c)
 {
