@@ -113,8 +113,8 @@ std::string DisassemblePostfix(const PostfixOp* Ops, int Count)
             else
                 add(field.Format, field.Read(o));
         }
-        add("\n");
         out += line;
+        out += '\n';
     }
     return out;
 }
