@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -63,6 +62,21 @@ void KeepBreaksAcrossInsertions(QTextDocument* doc, int from, int added)
         b.setUserState(BREAK_CRLF);
     QTextBlock(last).setUserState(kept);
 }
+
+// While a program's change of a multi-line text is under way, its change
+// handling waits: it runs once the breaks are marked.
+constexpr const char* kHoldChange = "grafivoHoldChange";
+
+class HeldChange {
+public:
+    explicit HeldChange(QObject* field) : Field(field) { Field->setProperty(kHoldChange, true); }
+    ~HeldChange() { Field->setProperty(kHoldChange, false); }
+    HeldChange(const HeldChange&) = delete;
+    HeldChange& operator=(const HeldChange&) = delete;
+
+private:
+    QObject* Field;
+};
 
 // A field text as Qt text with "\n" between blocks, and the kind of each
 // break in order.
@@ -196,8 +210,10 @@ QWidget* MakeControlWidget(WindowImpl* impl, int kind, QWidget* parent)
             QTextDocument* doc = e->document();
             QObject::connect(doc, &QTextDocument::contentsChange, e,
                              [doc](int from, int, int added) { KeepBreaksAcrossInsertions(doc, from, added); });
-            QObject::connect(e, &QPlainTextEdit::textChanged, e,
-                             [self] { static_cast<CEditField*>(self)->OnChange(); });
+            QObject::connect(e, &QPlainTextEdit::textChanged, e, [self, e] {
+                if (!e->property(kHoldChange).toBool())
+                    static_cast<CEditField*>(self)->OnChange();
+            });
             return e;
         } else {
             auto* e = new QLineEdit(parent);
@@ -247,8 +263,7 @@ void CEditField::SetWindowText(const WideText& text)
         std::vector<int> kinds;
         const QString plain = SplitBreaks(text, kinds);
         {
-            // The change handling must see the breaks marked.
-            const QSignalBlocker quiet(e);
+            const HeldChange quiet(e);
             e->setPlainText(plain);
             MarkBreaks(e->document()->begin(), kinds);
         }
@@ -312,7 +327,7 @@ void CEditField::ReplaceSelection(const WideText& text)
         const QString plain = SplitBreaks(text, kinds);
         QTextCursor c = e->textCursor();
         {
-            const QSignalBlocker quiet(e);
+            const HeldChange quiet(e);
             const QTextBlock first = e->document()->findBlock(c.selectionStart());
             c.insertText(plain);
             MarkBreaks(first, kinds);
