@@ -1,6 +1,7 @@
 #include "app/GrapherDocument.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -258,6 +259,8 @@ DocumentResult ParseGrapherDocument(const unsigned char* data, std::size_t size,
     if (v >= 1) {
         if (std::size_t(count) > in.Remaining() / MinimalRecordSize(v))
             return Damaged(DOC_ERR_BAD_COUNT, 7);
+        if (count > GRAPHER_DOCUMENT_MAX_CURVES)
+            return Failure(DOC_ERR_CURVE_LIMIT);
         // Records are made one at a time as their bytes are read, so memory
         // follows what the file holds, never what a count claims.
         for (std::size_t i = 0; i < std::size_t(count); ++i) {
@@ -499,6 +502,21 @@ private:
     int Fd;
 };
 
+constexpr std::size_t kTemporarySuffixLength = 6;
+
+// Exactly the names the saves make: the prefix and six letters or digits.
+bool IsTemporaryName(const char* name)
+{
+    const std::size_t prefixLength = sizeof kTemporaryPrefix - 1;
+    if (std::strncmp(name, kTemporaryPrefix, prefixLength) != 0 ||
+        std::strlen(name) != prefixLength + kTemporarySuffixLength)
+        return false;
+    for (const char* c = name + prefixLength; *c != '\0'; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c)))
+            return false;
+    return true;
+}
+
 // Removes the named temporaries of saves that were killed in folder. A
 // save holds an exclusive lock on its file from the moment it has a name,
 // and the system drops the lock when the process dies; so a file whose
@@ -513,16 +531,17 @@ void RemoveAbandonedTemporaries(int folderFd)
         ::close(scanFd);
         return;
     }
-    const std::size_t prefixLength = sizeof kTemporaryPrefix - 1;
     const time_t now = ::time(nullptr);
     while (const dirent* e = ::readdir(dir)) {
-        if (std::strncmp(e->d_name, kTemporaryPrefix, prefixLength) != 0)
+        if (!IsTemporaryName(e->d_name))
             continue;
         CFileDescriptor fd(::openat(folderFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (fd.Get() < 0)
             continue;
         struct stat st;
-        if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime < kAbandonedAfterSeconds)
+        // Only the caller's own files: another user's save is not ours to end.
+        if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            now - st.st_mtime < kAbandonedAfterSeconds)
             continue;
         if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
             continue; // a save is still writing it
@@ -545,7 +564,7 @@ bool UseFreeTemporaryName(std::string& name, Make make)
     unsigned seed = unsigned(::getpid()) * 2654435761u ^ unsigned(::time(nullptr)) ^ ++counter * 40503u;
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = kTemporaryPrefix;
-        for (int i = 0; i < 6; ++i) {
+        for (std::size_t i = 0; i < kTemporarySuffixLength; ++i) {
             seed = seed * 1103515245u + 12345u;
             name.push_back(kLetters[(seed >> 16) % (sizeof kLetters - 1)]);
         }
@@ -761,6 +780,9 @@ std::string GrapherDocumentErrorText(const DocumentResult& result)
         return "the file is too large to be a Grafivo document (64 MiB at most)";
     case DOC_ERR_NOT_A_DOCUMENT:
         return "not a Grafivo document (no CRB magic)";
+    case DOC_ERR_CURVE_LIMIT:
+        return "the document holds more than " + std::to_string(GRAPHER_DOCUMENT_MAX_CURVES) +
+               " curves, the most Grafivo opens";
     case DOC_ERR_TRUNCATED:
         return at + "the file ends inside a field";
     case DOC_ERR_BAD_COUNT:
@@ -810,6 +832,8 @@ std::u16string DocumentReasonText(const DocumentResult& result)
         return u"Le fichier est trop grand pour être un document Grafivo (64 Mo au plus).";
     case DOC_ERR_NOT_A_DOCUMENT:
         return u"Ce fichier n'est pas un document Grafivo.";
+    case DOC_ERR_CURVE_LIMIT:
+        return u"Le document contient plus de 10\u00A0000 courbes, le plus que Grafivo puisse ouvrir.";
     case DOC_ERR_TRUNCATED:
     case DOC_ERR_BAD_COUNT:
     case DOC_ERR_BAD_LENGTH:

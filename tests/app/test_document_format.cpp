@@ -581,9 +581,24 @@ TEST(DocumentFile, ANamedTemporaryOfAKilledSaveGoesAtTheNextSaveButOneInUseStays
     ASSERT_EQ(::utimensat(AT_FDCWD, running.c_str(), old, 0), 0);
     const fs::path young = dir / ".grafivo-save-YOUNG1";
     WriteFileBytes(young, {2});
+    // Names a save never makes are never taken for its files.
+    const fs::path user = dir / ".grafivo-save-notes.txt";
+    WriteFileBytes(user, {3});
+    ASSERT_EQ(::utimensat(AT_FDCWD, user.c_str(), old, 0), 0);
+    // Nor is another user's: it is not this user's save to end.
+    const fs::path theirs = dir / ".grafivo-save-THEIRS";
+    WriteFileBytes(theirs, {4});
+    ASSERT_EQ(::utimensat(AT_FDCWD, theirs.c_str(), old, 0), 0);
+    const bool otherOwner = ::geteuid() == 0 && ::chown(theirs.c_str(), 4321, 4321) == 0;
+    if (!otherOwner)
+        fs::remove(theirs);
 
     ASSERT_EQ(WriteGrapherDocument(p.c_str(), ExampleDocument()), DOC_OK);
-    EXPECT_EQ(Entries(dir), (std::vector<std::string>{".grafivo-save-RUNNIN", ".grafivo-save-YOUNG1", "doc.crb"}));
+    std::vector<std::string> kept = {".grafivo-save-RUNNIN", ".grafivo-save-YOUNG1", ".grafivo-save-notes.txt",
+                                     "doc.crb"};
+    if (otherOwner)
+        kept.insert(kept.begin() + 1, ".grafivo-save-THEIRS");
+    EXPECT_EQ(Entries(dir), kept);
     EXPECT_EQ(ReadFileBytes(p), kExample201);
     ::close(lockFd);
     fs::remove_all(dir);
@@ -709,7 +724,7 @@ TEST(DocumentReasons, EveryReasonHasItsOwnFrenchSentenceAndEnglishText)
 {
     const DocumentReason reasons[] = {DOC_ERR_NOT_FOUND,      DOC_ERR_PERMISSION, DOC_ERR_NOT_A_FILE, DOC_ERR_TOO_LARGE,
                                       DOC_ERR_NOT_A_DOCUMENT, DOC_ERR_TRUNCATED,  DOC_ERR_READ,       DOC_ERR_READ_ONLY,
-                                      DOC_ERR_DISK_FULL,      DOC_ERR_WRITE};
+                                      DOC_ERR_DISK_FULL,      DOC_ERR_WRITE,      DOC_ERR_CURVE_LIMIT};
     std::vector<std::u16string> seen;
     for (DocumentReason reason : reasons) {
         DocumentResult r;
