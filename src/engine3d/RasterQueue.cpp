@@ -1,15 +1,22 @@
 #include "engine3d/RasterQueue.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 namespace stage {
 
 CRasterPool::CRasterPool(unsigned threads)
 {
     const unsigned extra = threads > 1 ? threads - 1 : 0;
-    workers_.reserve(extra);
-    for (unsigned i = 0; i < extra; ++i)
-        workers_.emplace_back([this] { WorkerLoop(); });
+    // A system that refuses more threads leaves the pool with those it got;
+    // with none the caller draws alone.
+    try {
+        workers_.reserve(extra);
+        for (unsigned i = 0; i < extra; ++i)
+            workers_.emplace_back([this] { WorkerLoop(); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {}
 }
 
 CRasterPool::~CRasterPool()
@@ -95,17 +102,31 @@ void CRasterPool::Run(unsigned count, const std::function<void(unsigned)>& task)
     done_.wait(lock, [&] { return remaining_.load(std::memory_order_acquire) == 0; });
 }
 
-void CRasterQueue::UseState(const RasterState& s)
+bool CRasterQueue::UseState(const RasterState& s)
 {
     // Consecutive draw calls almost always share their state.
-    if (states_.empty() || !(states_.back() == s))
-        states_.push_back(s);
+    if (states_.empty() || !(states_.back() == s)) {
+        try {
+            states_.push_back(s);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
     state_ = static_cast<uint32_t>(states_.size() - 1);
+    return true;
 }
 
-void CRasterQueue::Push(const Command& c) { commands_.push_back(c); }
+bool CRasterQueue::Push(const Command& c)
+{
+    try {
+        commands_.push_back(c);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
 
-void CRasterQueue::AddTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
+bool CRasterQueue::AddTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
 {
     Command cmd;
     cmd.kind = kTriangle;
@@ -115,10 +136,10 @@ void CRasterQueue::AddTriangle(const RasterVertex& a, const RasterVertex& b, con
     cmd.v[0] = a;
     cmd.v[1] = b;
     cmd.v[2] = c;
-    Push(cmd);
+    return Push(cmd);
 }
 
-void CRasterQueue::AddLine(const RasterVertex& a, const RasterVertex& b)
+bool CRasterQueue::AddLine(const RasterVertex& a, const RasterVertex& b)
 {
     Command cmd;
     cmd.kind = kLine;
@@ -127,19 +148,26 @@ void CRasterQueue::AddLine(const RasterVertex& a, const RasterVertex& b)
     cmd.yMax = std::max(a.sy, b.sy);
     cmd.v[0] = a;
     cmd.v[1] = b;
-    Push(cmd);
+    return Push(cmd);
 }
 
-void CRasterQueue::AddClear(uint16_t* colour, uint16_t colourValue, uint16_t* depth, uint16_t depthValue, int width,
+bool CRasterQueue::AddClear(uint16_t* colour, uint16_t colourValue, uint16_t* depth, uint16_t depthValue, int width,
                             int x0, int y0, int x1, int y1)
 {
-    clears_.push_back(ClearRect{colour, depth, colourValue, depthValue, width, x0, x1});
+    try {
+        clears_.push_back(ClearRect{colour, depth, colourValue, depthValue, width, x0, x1});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     Command cmd;
     cmd.kind = kClear;
     cmd.state = static_cast<uint32_t>(clears_.size() - 1);
     cmd.yMin = y0;
     cmd.yMax = y1;
-    Push(cmd);
+    if (Push(cmd))
+        return true;
+    clears_.pop_back();
+    return false;
 }
 
 void CRasterQueue::DrawClear(const ClearRect& c, int y0, int y1) const
@@ -154,21 +182,18 @@ void CRasterQueue::DrawClear(const ClearRect& c, int y0, int y1) const
     }
 }
 
-void CRasterQueue::DrawBand(int y0, int y1, const std::vector<uint32_t>& list) const
+void CRasterQueue::Draw(const Command& c, int y0, int y1) const
 {
-    for (const uint32_t index : list) {
-        const Command& c = commands_[index];
-        switch (c.kind) {
-        case kTriangle:
-            TriangleRows(states_[c.state], c.v[0], c.v[1], c.v[2], y0, y1);
-            break;
-        case kLine:
-            LineRows(states_[c.state], c.v[0], c.v[1], y0, y1);
-            break;
-        case kClear:
-            DrawClear(clears_[c.state], std::max(y0, c.yMin), std::min(y1, c.yMax));
-            break;
-        }
+    switch (c.kind) {
+    case kTriangle:
+        TriangleRows(states_[c.state], c.v[0], c.v[1], c.v[2], y0, y1);
+        break;
+    case kLine:
+        LineRows(states_[c.state], c.v[0], c.v[1], y0, y1);
+        break;
+    case kClear:
+        DrawClear(clears_[c.state], std::max(y0, c.yMin), std::min(y1, c.yMax));
+        break;
     }
 }
 
@@ -182,20 +207,39 @@ void CRasterQueue::Execute(CRasterPool& pool, int height)
     const unsigned threads = pool.Threads();
     const int rows = std::clamp(height / static_cast<int>(4 * threads), 8, 64);
     const int bandCount = (height + rows - 1) / rows;
-    if (bands_.size() < static_cast<size_t>(bandCount))
-        bands_.resize(static_cast<size_t>(bandCount));
-    for (int b = 0; b < bandCount; ++b)
-        bands_[static_cast<size_t>(b)].clear();
-    for (size_t i = 0; i < commands_.size(); ++i) {
-        const Command& c = commands_[i];
-        const int first = std::max(c.yMin, 0) / rows, last = std::min(c.yMax, height - 1) / rows;
-        for (int b = first; b <= last; ++b)
-            bands_[static_cast<size_t>(b)].push_back(static_cast<uint32_t>(i));
+    bool sorted = true;
+    try {
+        if (bands_.size() < static_cast<size_t>(bandCount))
+            bands_.resize(static_cast<size_t>(bandCount));
+        for (int b = 0; b < bandCount; ++b)
+            bands_[static_cast<size_t>(b)].clear();
+        for (size_t i = 0; i < commands_.size(); ++i) {
+            const Command& c = commands_[i];
+            const int first = std::max(c.yMin, 0) / rows, last = std::min(c.yMax, height - 1) / rows;
+            for (int b = first; b <= last; ++b)
+                bands_[static_cast<size_t>(b)].push_back(static_cast<uint32_t>(i));
+        }
+    } catch (const std::bad_alloc&) {
+        sorted = false;
     }
-    pool.Run(static_cast<unsigned>(bandCount), [&](unsigned b) {
-        const int y0 = static_cast<int>(b) * rows;
-        DrawBand(y0, std::min(y0 + rows - 1, height - 1), bands_[b]);
-    });
+    if (sorted) {
+        // One pointer of captures: the task needs no allocation.
+        struct Job {
+            const CRasterQueue* queue;
+            int rows, height;
+        } job{this, rows, height};
+        const Job* j = &job;
+        pool.Run(static_cast<unsigned>(bandCount), [j](unsigned b) {
+            const int y0 = static_cast<int>(b) * j->rows;
+            const int y1 = std::min(y0 + j->rows - 1, j->height - 1);
+            for (const uint32_t index : j->queue->bands_[b])
+                j->queue->Draw(j->queue->commands_[index], y0, y1);
+        });
+    } else {
+        // Without room to sort them, everything in order on this thread.
+        for (const Command& c : commands_)
+            Draw(c, 0, height - 1);
+    }
     commands_.clear();
     states_.clear();
     clears_.clear();

@@ -58,13 +58,15 @@ private:
 // The recorded work of one deferred stretch of drawing, for one target.
 class CRasterQueue {
 public:
-    // The state of the primitives added after it, until the next.
-    void UseState(const RasterState& s);
-    void AddTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
-    void AddLine(const RasterVertex& a, const RasterVertex& b);
+    // The state of the primitives added after it, until the next. Each of
+    // these returns false, queueing nothing, when memory runs out: the
+    // caller then finishes what is queued and draws at once.
+    bool UseState(const RasterState& s);
+    bool AddTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);
+    bool AddLine(const RasterVertex& a, const RasterVertex& b);
     // Rows y0 .. y1, columns x0 .. x1 of the colour and/or depth buffer
     // (null: not cleared) set to the given values.
-    void AddClear(uint16_t* colour, uint16_t colourValue, uint16_t* depth, uint16_t depthValue, int width, int x0,
+    bool AddClear(uint16_t* colour, uint16_t colourValue, uint16_t* depth, uint16_t depthValue, int width, int x0,
                   int y0, int x1, int y1);
 
     bool Empty() const { return commands_.empty(); }
@@ -87,8 +89,9 @@ private:
         int width, x0, x1;
     };
 
-    void Push(const Command& c);
-    void DrawBand(int y0, int y1, const std::vector<uint32_t>& list) const;
+    bool Push(const Command& c);
+    // Its pixels in rows y0 .. y1.
+    void Draw(const Command& c, int y0, int y1) const;
     void DrawClear(const ClearRect& c, int y0, int y1) const;
 
     std::vector<RasterState> states_;

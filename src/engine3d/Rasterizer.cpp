@@ -422,19 +422,25 @@ RasterState RasterStateOf(const CRenderContext& ctx, const PixelTarget& target)
 
 void RasterizeLine(CRenderContext& ctx, const RasterState& s, const PipelineVertex& from, const PipelineVertex& to)
 {
-    if (ctx.Deferring())
-        ctx.Queue->AddLine(RasterVertexOf(from), RasterVertexOf(to));
-    else
-        LineRows(s, RasterVertexOf(from), RasterVertexOf(to), 0, INT_MAX);
+    const RasterVertex p = RasterVertexOf(from), q = RasterVertexOf(to);
+    if (ctx.Deferring()) {
+        if (ctx.Queue->AddLine(p, q))
+            return;
+        ctx.Finish(); // no room to queue it: what came before goes first
+    }
+    LineRows(s, p, q, 0, INT_MAX);
 }
 
 void RasterizeTriangle(CRenderContext& ctx, const RasterState& s, const PipelineVertex& t0, const PipelineVertex& t1,
                        const PipelineVertex& t2)
 {
-    if (ctx.Deferring())
-        ctx.Queue->AddTriangle(RasterVertexOf(t0), RasterVertexOf(t1), RasterVertexOf(t2));
-    else
-        TriangleRows(s, RasterVertexOf(t0), RasterVertexOf(t1), RasterVertexOf(t2), 0, INT_MAX);
+    const RasterVertex a = RasterVertexOf(t0), b = RasterVertexOf(t1), c = RasterVertexOf(t2);
+    if (ctx.Deferring()) {
+        if (ctx.Queue->AddTriangle(a, b, c))
+            return;
+        ctx.Finish();
+    }
+    TriangleRows(s, a, b, c, 0, INT_MAX);
 }
 
 void LineRows(const RasterState& s, const RasterVertex& from, const RasterVertex& to, int y0, int y1)

@@ -37,16 +37,25 @@ void CRenderContext::UpdateDeferring()
     if (deferring_ && !defer)
         Finish(); // what is queued goes first
     deferring_ = defer;
-    if (defer && !Queue)
-        Queue = std::make_unique<stage::CRasterQueue>();
+    if (defer && !Queue) {
+        Queue.reset(new (std::nothrow) stage::CRasterQueue);
+        deferring_ = Queue != nullptr; // without one, drawn at once
+    }
 }
 
 void CRenderContext::Finish()
 {
     if (!Queue || Queue->Empty())
         return;
-    if (!pool_)
-        pool_ = std::make_unique<stage::CRasterPool>(rasterThreads_);
+    if (!pool_) {
+        try {
+            pool_ = std::make_unique<stage::CRasterPool>(rasterThreads_);
+        } catch (const std::bad_alloc&) {
+            stage::CRasterPool alone(1); // no threads to start, nothing to allocate
+            Queue->Execute(alone, Height);
+            return;
+        }
+    }
     Queue->Execute(*pool_, Height);
 }
 
@@ -147,8 +156,9 @@ void CRenderContext::Clear(unsigned flags, uint32_t packedColor, float depth)
         return;
     UpdateDeferring();
     if (deferring_) {
-        Queue->AddClear(colour, colourValue, depthTarget, depthValue, Width, x0, y0, x1, y1);
-        return;
+        if (Queue->AddClear(colour, colourValue, depthTarget, depthValue, Width, x0, y0, x1, y1))
+            return;
+        Finish(); // no room to queue it: what came before goes first
     }
     for (int y = y0; y <= y1; ++y) {
         const size_t row = static_cast<size_t>(y) * Width + x0;

@@ -167,8 +167,12 @@ void CRenderContext::DrawPrimitive(unsigned type, unsigned flags, void* vertices
 
     UpdateDeferring();
     const stage::RasterState target = stage::RasterStateOf(*this, stage::PixelTargetOf(*this));
-    if (deferring_)
-        Queue->UseState(target);
+    if (deferring_ && !Queue->UseState(target)) {
+        // Out of memory: drawn at once, after what is queued.
+        Finish();
+        if (!Queue->UseState(target))
+            deferring_ = false;
+    }
     const unsigned used = VerticesUsed(type, count);
     PipelineVertex* cache = VertexCache.get();
     switch (type) {
