@@ -5,10 +5,6 @@
 #include <memory>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "curves/Curve.h"
 #include "curves/CurveFamily.h"
 #include "curves/SurfaceSampling.h"
@@ -190,9 +186,8 @@ int SampleFractal(CCurve& curve, const CurveRect& rect, IPlotCanvas& canvas, dou
             } else {
                 // The far corner is f pixels beyond the cell's own, rounded
                 // as one sum.
-                canvas.FillSolidRect(map.CurveColumn(x), map.CurveRow(y),
-                                     PixelFromDouble(f + (x - b.XMin) * map.sx + 0.5),
-                                     PixelFromDouble(f + (b.YMax - y) * map.sy + 0.5), curve.DrawColour);
+                canvas.FillSolidRect(map.CurveColumn(x), map.CurveRow(y), map.CurveCellRight(x, f),
+                                     map.CurveCellBottom(y, f), curve.DrawColour);
             }
             curve.y = curve.y + f * dy;
         }
@@ -238,8 +233,9 @@ void DrawWithTargets(CCurve& curve, IPlotCanvas* canvas, ICurve3DSink* sink)
         b.MMax = v.MMax;
         b.MPas = v.MPas;
     }
-    curve.ScaleX = (rect.Right - rect.Left) / (b.XMax - b.XMin);
-    curve.ScaleY = (rect.Bottom - rect.Top) / (b.YMax - b.YMin);
+    const CPlotMapping map(b.XMin, b.XMax, b.YMin, b.YMax, rect.Right - rect.Left, rect.Bottom - rect.Top);
+    curve.ScaleX = map.sx;
+    curve.ScaleY = map.sy;
 
     DrawFamily(curve, curve.BaseColour, [&](CurveColour c) {
         if (canvas != nullptr)
@@ -270,27 +266,14 @@ void DrawCurveTo(CCurve& curve, IPlotCanvas* canvas, ICurve3DSink* sink)
     curve.Target3D = was3D;
 }
 
-// The moves and lines of a polyline. With finite minima and finite, nonzero
-// scales a sample that is a number maps to a number, never NaN, so the
-// conversion to a pixel needs only its clamps.
-inline int PixelOfNumber(double v)
+// The moves and lines of a polyline. When the mapping's numbers map to
+// numbers (the usual case) the pixels come from the branch-free form. The
+// mapping is a copy of its own, so the canvas calls cannot change it and its
+// numbers stay in registers.
+template <bool NumbersOnly>
+void PolylineSegments(const CPlotMapping map, IPlotCanvas& canvas, const CurvePoint* samples, int count)
 {
-#if defined(__SSE2__)
-    // Without branches: the clamps are data dependent along a curve.
-    const __m128d clamped = _mm_max_sd(_mm_min_sd(_mm_set_sd(v), _mm_set_sd(PixelLimit)), _mm_set_sd(-PixelLimit));
-    return _mm_cvttsd_si32(clamped);
-#else
-    v = v < PixelLimit ? v : PixelLimit;
-    v = v > -PixelLimit ? v : -PixelLimit;
-    return static_cast<int>(v);
-#endif
-}
-
-template <bool NoNaN>
-void PolylineSegments(const CPlotMapping& map, IPlotCanvas& canvas, const CurvePoint* samples, int count)
-{
-    const double xMin = map.xMin, sx = map.sx;
-    const double yMin = map.yMin, yMax = map.yMax, sy = map.sy;
+    const double yMin = map.yMin, yMax = map.yMax;
     bool placed = false; // the current position is a real sample
     for (const CurvePoint* p = samples; p != samples + count; ++p) {
         const double x = p->x;
@@ -300,9 +283,9 @@ void PolylineSegments(const CPlotMapping& map, IPlotCanvas& canvas, const CurveP
             continue;
         }
         int c, r;
-        if constexpr (NoNaN) {
-            c = PixelOfNumber((x - xMin) * sx + 0.5);
-            r = PixelOfNumber((yMax - y) * sy + 0.5);
+        if constexpr (NumbersOnly) {
+            c = map.CurveColumnOfNumber(x);
+            r = map.CurveRowOfNumber(y);
         } else {
             c = map.CurveColumn(x);
             r = map.CurveRow(y);
@@ -383,7 +366,7 @@ void DrawPolyline2D(CCurve& curve, IPlotCanvas& canvas, const CurvePoint* sample
     // Nothing the canvas does reaches the curve: its Bounds and scales are
     // read once.
     const CPlotMapping map = CurveMapping(curve);
-    if (std::isfinite(map.xMin) && std::isfinite(map.yMax) && map.XScaleUsable() && map.YScaleUsable())
+    if (map.NumbersMapToNumbers())
         PolylineSegments<true>(map, canvas, samples, count);
     else
         PolylineSegments<false>(map, canvas, samples, count);

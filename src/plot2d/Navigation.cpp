@@ -51,8 +51,8 @@ bool OrthonormalBounds(const PlaneRect& b, int width, int height, PlaneRect* out
     double cy = (b.yMax + b.yMin) * 0.5;
     double hx = (b.xMax - b.xMin) * 0.5;
     double hy = (b.yMax - b.yMin) * 0.5;
-    double sx = width / (b.xMax - b.xMin);
-    double sy = height / (b.yMax - b.yMin);
+    const CPlotMapping m(b.xMin, b.xMax, b.yMin, b.yMax, width, height);
+    const double sx = m.sx, sy = m.sy;
     if (!(sx > 0.0) || !(sy > 0.0) || !std::isfinite(sx) || !std::isfinite(sy))
         return false;
     double g = std::sqrt(sx * sy);

@@ -1,7 +1,6 @@
 #include "plot2d/Plot2DWnd.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -32,17 +31,6 @@ Size MeasureLabel(CDeviceContext& dc, const std::string& text)
     Rect r{0, 0, 0, 0};
     dc.DrawText(text, r, TEXT_CALC_RECT | TEXT_SINGLE_LINE | TEXT_NO_PREFIX);
     return {r.right - r.left, r.bottom - r.top};
-}
-
-// A line position of an axis, or false when the scale makes it meaningless
-// (a zero span gives an infinite scale: that axis is not drawn).
-bool AxisPosition(double min, double scale, int* pos)
-{
-    double p = -min * scale + 0.5;
-    if (!std::isfinite(p))
-        return false;
-    *pos = PixelFromDouble(p);
-    return true;
 }
 
 } // namespace
@@ -181,8 +169,9 @@ void CPlot2DWnd::PaintAxesAndLabels(CDeviceContext& dc, const CPlotMapping& m, c
     const int bottom = m.Bottom(), right = m.Right();
     dc.SelectPen(axes);
     int x0 = 0, y0 = 0;
-    bool hasX0 = AxisPosition(xMin, m.sx, &x0);
-    bool hasY0 = AxisPosition(yMin, m.sy, &y0);
+    // A zero span gives an infinite scale: that axis is not drawn.
+    bool hasX0 = m.AxisColumn(&x0);
+    bool hasY0 = m.AxisRowsAboveBottom(&y0);
     if (hasX0) {
         dc.MoveTo(x0, bottom);
         dc.LineTo(x0, 0);
@@ -197,7 +186,7 @@ void CPlot2DWnd::PaintAxesAndLabels(CDeviceContext& dc, const CPlotMapping& m, c
     for (double u : LabelValues(xMin, xMax, xPas)) {
         std::string text = FormatLabel(u);
         Size s = MeasureLabel(dc, text);
-        int left = PixelFromDouble((u - xMin) * m.sx + 0.5) - 3;
+        int left = m.GridColumn(u) - 3;
         int top = std::min(std::max(bottom - y0 + 4, 0), bottom - s.cy);
         Rect r{left, top, left + s.cx, top + s.cy};
         dc.DrawText(text, r, TEXT_CENTER | TEXT_SINGLE_LINE | TEXT_NO_PREFIX);
@@ -206,7 +195,7 @@ void CPlot2DWnd::PaintAxesAndLabels(CDeviceContext& dc, const CPlotMapping& m, c
         std::string text = FormatLabel(v);
         Size s = MeasureLabel(dc, text);
         int left = std::min(std::max(x0 + 6, 0), right - s.cx);
-        int top = bottom - s.cy / 2 - PixelFromDouble((v - yMin) * m.sy + 0.5);
+        int top = bottom - s.cy / 2 - m.RowsAboveBottom(v);
         Rect r{left, top, left + s.cx, top + s.cy};
         dc.DrawText(text, r, TEXT_LEFT | TEXT_SINGLE_LINE | TEXT_NO_PREFIX);
     }

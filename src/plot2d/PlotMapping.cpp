@@ -26,9 +26,40 @@ CPlotMapping CPlotMapping::WithScales(double x0, double x1, double y0, double y1
     return m;
 }
 
-double CPlotMapping::XOfColumn(int c) const { return c * (1.0 / sx) + xMin; }
+double CPlotMapping::XOfColumn(double c) const { return c * (1.0 / sx) + xMin; }
 
 double CPlotMapping::YOfRow(int r) const { return (height - r) * (1.0 / sy) + yMin; }
+
+bool CPlotMapping::CurveRowIfFinite(double y, int* row) const
+{
+    if (!std::isfinite((yMax - y) * sy))
+        return false;
+    *row = CurveRow(y);
+    return true;
+}
+
+bool CPlotMapping::AxisColumn(int* column) const
+{
+    const double p = -xMin * sx + 0.5;
+    if (!std::isfinite(p))
+        return false;
+    *column = PixelFromDouble(p);
+    return true;
+}
+
+bool CPlotMapping::AxisRowsAboveBottom(int* rows) const
+{
+    const double p = -yMin * sy + 0.5;
+    if (!std::isfinite(p))
+        return false;
+    *rows = PixelFromDouble(p);
+    return true;
+}
+
+bool CPlotMapping::NumbersMapToNumbers() const
+{
+    return std::isfinite(xMin) && std::isfinite(yMax) && XScaleUsable() && YScaleUsable();
+}
 
 bool CPlotMapping::XScaleUsable() const { return std::isfinite(sx) && sx != 0.0; }
 

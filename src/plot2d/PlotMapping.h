@@ -7,6 +7,10 @@
 // rows up from the bottom edge, curve points measure them down from YMax.
 // Each is used only where its name says.
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Pixel coordinates are clamped to this magnitude, so a point far outside the
 // view still gives a line in the right direction without overflowing an int
 // or the rasterizer's fixed point.
@@ -24,6 +28,28 @@ inline int PixelFromDouble(double v)
     if (v != v)
         return 0;
     return static_cast<int>(v);
+}
+
+// PixelFromDouble for a value that is a number (NaN gives no particular
+// pixel), in plain C++: clamp, then truncate.
+inline int PixelFromNumberPortable(double v)
+{
+    v = v < PixelLimit ? v : PixelLimit;
+    v = v > -PixelLimit ? v : -PixelLimit;
+    return static_cast<int>(v);
+}
+
+// The same without branches where the processor has a minimum and maximum
+// of doubles: along a curve the clamps depend on the data, so a branch would
+// be mispredicted wherever the curve leaves the view.
+inline int PixelFromNumber(double v)
+{
+#if defined(__SSE2__)
+    const __m128d clamped = _mm_max_sd(_mm_min_sd(_mm_set_sd(v), _mm_set_sd(PixelLimit)), _mm_set_sd(-PixelLimit));
+    return _mm_cvttsd_si32(clamped);
+#else
+    return PixelFromNumberPortable(v);
+#endif
 }
 
 struct CPlotMapping {
@@ -44,13 +70,43 @@ struct CPlotMapping {
     // Vertical grid line or axis at x, and curve point column.
     int GridColumn(double x) const { return PixelFromDouble((x - xMin) * sx + 0.5); }
     int CurveColumn(double x) const { return GridColumn(x); }
+    // Rows from the bottom edge up to a horizontal grid line or axis at y.
+    int RowsAboveBottom(double y) const { return PixelFromDouble((y - yMin) * sy + 0.5); }
     // Horizontal grid line or axis at y: measured up from the bottom edge.
-    int GridRow(double y) const { return height - PixelFromDouble((y - yMin) * sy + 0.5); }
+    int GridRow(double y) const { return height - RowsAboveBottom(y); }
     // Curve point row: measured down from YMax.
     int CurveRow(double y) const { return PixelFromDouble((yMax - y) * sy + 0.5); }
-    // Plane position of a pixel (pen events and traces).
-    double XOfColumn(int c) const;
+    // The curve point row, or false when (YMax - y) * sy is no finite number
+    // (a curve value the row cannot stand for).
+    bool CurveRowIfFinite(double y, int* row) const;
+
+    // The far corner of a cell `pixels` wide at a curve point, rounded as
+    // one sum: it can lie a pixel away from CurveColumn(x) + pixels.
+    int CurveCellRight(double x, double pixels) const { return PixelFromDouble(pixels + (x - xMin) * sx + 0.5); }
+    int CurveCellBottom(double y, double pixels) const { return PixelFromDouble(pixels + (yMax - y) * sy + 0.5); }
+
+    // The axes: the column of x = 0 and the rows of y = 0 above the bottom
+    // edge, or false when the scale makes the position no finite number (a
+    // zero span).
+    bool AxisColumn(int* column) const;
+    bool AxisRowsAboveBottom(int* rows) const;
+
+    // For the polyline loops: when NumbersMapToNumbers(), a curve point that
+    // is a number maps to a number, and these give CurveColumn and CurveRow
+    // without a branch.
+    bool NumbersMapToNumbers() const;
+    int CurveColumnOfNumber(double x) const { return PixelFromNumber((x - xMin) * sx + 0.5); }
+    int CurveRowOfNumber(double y) const { return PixelFromNumber((yMax - y) * sy + 0.5); }
+
+    // Plane position of a pixel (pen events and traces); a column may be a
+    // fraction of a pixel.
+    double XOfColumn(double c) const;
     double YOfRow(int r) const;
+    // The plane x at which the slope marker reads the derivative: c / sx +
+    // XMin, which may differ from XOfColumn(c) in its last bit.
+    double MarkerXOfColumn(int c) const { return c / sx + xMin; }
+    // One pixel's width in plane units, as the trace sweeps add it.
+    double ColumnWidth() const { return 1.0 / sx; }
 
     // The scales are finite and nonzero (spans neither zero nor infinite and
     // a client area with some pixels).

@@ -1,7 +1,6 @@
 // The trace readouts of the 2D view: while application key 3 (slope) or 4
 // (area) is held, the current curve's derivative or integral companion is
 // drawn, an XOR figure follows the pen and the title shows the number.
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -110,27 +109,24 @@ bool CPlot2DWnd::CurveRowAtColumn(CCurve& curve, int column, const Rect& rect, i
 {
     const CurveBoundsCopy& b = curve.CurveBounds;
     const CPlotMapping map(b.XMin, b.XMax, b.YMin, b.YMax, rect.Width(), rect.Height());
-    const double sx = map.sx;
     curve.BeginSeries();
     curve.x = static_cast<double>(static_cast<float>(map.XOfColumn(column)));
     if (ScriptMentionsIntegral(curve.Source)) {
         curve.ClearIntegralSums();
         const double target = curve.x;
-        curve.x = 0.5 * (1.0 / sx) + b.XMin;
-        // One run per pixel from the left edge; the count is held to the
-        // columns in between, so a step below the resolution of x still ends.
+        // One run per pixel from the middle of the first column; the count
+        // is held to the columns in between, so a step below the resolution
+        // of x still ends.
+        curve.x = map.XOfColumn(0.5);
         const long limit = static_cast<long>(column < 0 ? 0 : column) + 2;
         for (long n = 0; curve.x < target && n < limit; ++n) {
             curve.EvaluatePoint();
-            curve.x = curve.x + 1.0 / sx;
+            curve.x = curve.x + map.ColumnWidth();
         }
     } else {
         curve.EvaluatePoint();
     }
-    if (!std::isfinite((b.YMax - curve.y) * map.sy))
-        return false;
-    *row = map.CurveRow(curve.y);
-    return true;
+    return map.CurveRowIfFinite(curve.y, row);
 }
 
 void CPlot2DWnd::DrawMarkerAt(CDeviceContext& dc, CCurve& curve, int column)
@@ -139,7 +135,7 @@ void CPlot2DWnd::DrawMarkerAt(CDeviceContext& dc, CCurve& curve, int column)
     if (!CurveRowAtColumn(curve, column, GetClientRect(), &row))
         return;
     CPlotMapping m = Mapping();
-    double s = curve.DerivativeAt(column / m.sx + xMin);
+    double s = curve.DerivativeAt(m.MarkerXOfColumn(column));
     TraceMarker t = TraceMarkerAt(column, row, PixelSlope(s, m.sx, m.sy));
     dc.Ellipse(t.left, t.top, t.right, t.bottom);
     if (!t.hasTangent)
@@ -192,16 +188,14 @@ void CPlot2DWnd::DrawAreaPolygon(CCurve* curve, bool erase, bool draw, int colum
     int oldMix = dc.SetMixMode(MIX_XOR);
     Rect rc = GetClientRect();
     const int width = rc.Width();
-    const double sy = rc.Height() / (yMax - yMin);
-    const double o = yMax * sy + 0.5;
-    if (width > 0 && std::isfinite(o)) {
+    int axisRow = 0;
+    if (width > 0 && Mapping().CurveRowIfFinite(0.0, &axisRow)) {
         std::vector<CurveAreaPoint> area(static_cast<std::size_t>(width));
         int got = curve->FillAreaPoints({rc.left, rc.top, rc.right, rc.bottom}, area.data());
         std::vector<PlotPoint> curvePoints;
         curvePoints.reserve(area.size());
         for (int i = 0; i < got && i < width; ++i)
             curvePoints.push_back({area[i].X, area[i].Y});
-        const int axisRow = PixelFromDouble(o);
         std::vector<PlotPoint> pts = AreaPolygonPoints(curvePoints, width, axisRow);
         std::vector<Point> poly(pts.size());
         for (std::size_t i = 0; i < pts.size(); ++i)

@@ -128,12 +128,106 @@ TEST(PlotMapping, TableFormulas)
     EXPECT_EQ(m.CurveRow(2.0), 48);
 }
 
-TEST(PlotMapping, PixelsAreClampedAndNaNSafe)
+TEST(PlotMapping, AxesLabelsAndCells)
 {
-    EXPECT_EQ(PixelFromDouble(1e300), PixelLimit);
-    EXPECT_EQ(PixelFromDouble(-INFINITY), -PixelLimit);
+    CPlotMapping m(-5, 5, -5, 5, 240, 161);
+    int column = -1, rows = -1;
+    ASSERT_TRUE(m.AxisColumn(&column));
+    ASSERT_TRUE(m.AxisRowsAboveBottom(&rows));
+    EXPECT_EQ(column, 120);
+    EXPECT_EQ(rows, 81);
+    EXPECT_EQ(m.RowsAboveBottom(2.0), 113);
+    EXPECT_EQ(m.CurveCellRight(0, 4), 124);
+    EXPECT_EQ(m.CurveCellBottom(0, 4), 85);
+    // A cell 2.5 pixels wide starting 0.3 pixels into column 0 ends in
+    // column 3, one sum rounded once, not CurveColumn + 2.5 truncated.
+    EXPECT_EQ(m.CurveColumn(-5 + 0.3 / 24), 0);
+    EXPECT_EQ(m.CurveCellRight(-5 + 0.3 / 24, 2.5), 3);
+    // The marker reads the slope at c / sx: one bit away from c * (1 / sx).
+    EXPECT_EQ(m.MarkerXOfColumn(25), -3.958333333333333);
+    EXPECT_EQ(m.XOfColumn(25), -3.9583333333333335);
+    EXPECT_EQ(m.XOfColumn(0.5), -4.979166666666667); // the middle of column 0
+
+    // A zero span has no axis position: its scale is infinite.
+    for (double at : {0.0, 2.0}) {
+        CPlotMapping flat(at, at, at, at, 240, 161);
+        EXPECT_FALSE(flat.AxisColumn(&column)) << at;
+        EXPECT_FALSE(flat.AxisRowsAboveBottom(&rows)) << at;
+    }
+}
+
+TEST(PlotMapping, CurveRowsThatAreNoNumber)
+{
+    CPlotMapping m(-5, 5, -5, 5, 240, 161);
+    struct {
+        double y;
+        bool finite;
+        int row;
+    } cases[] = {{2.0, true, 48}, {1e300, true, -PixelLimit}, {INFINITY, false, 0}, {NAN, false, 0}};
+    for (auto& c : cases) {
+        int row = 0;
+        EXPECT_EQ(m.CurveRowIfFinite(c.y, &row), c.finite) << c.y;
+        EXPECT_EQ(row, c.row) << c.y;
+    }
+}
+
+TEST(PlotMapping, WhenNumbersMapToNumbers)
+{
+    struct {
+        const char* name;
+        CPlotMapping m;
+        bool numbers;
+    } cases[] = {
+        {"usual", CPlotMapping(-5, 5, -5, 5, 240, 161), true},
+        {"no pixels", CPlotMapping(-5, 5, -5, 5, 0, 161), false},
+        {"zero span", CPlotMapping(-5, 5, 1, 1, 240, 161), false},
+        {"infinite minimum", CPlotMapping(-INFINITY, 5, -5, 5, 240, 161), false},
+        {"infinite maximum", CPlotMapping(-5, 5, -5, INFINITY, 240, 161), false},
+        {"no number", CPlotMapping(NAN, 5, -5, 5, 240, 161), false},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(c.m.NumbersMapToNumbers(), c.numbers) << c.name;
+}
+
+// The three conversions agree on every number (the last two are for numbers
+// only). The portable form is what builds where the processor has no SSE2.
+TEST(PlotMapping, PixelConversionsAgree)
+{
+    const double big = 1e300;
+    struct {
+        double v;
+        int pixel;
+    } cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {2.7, 2},
+        {-2.7, -2},
+        {0.9999999, 0},
+        {3999999.9, 3999999},
+        {4000000.0, PixelLimit},
+        {4000000.5, PixelLimit},
+        {-4000000.5, -PixelLimit},
+        {big, PixelLimit},
+        {-big, -PixelLimit},
+        {INFINITY, PixelLimit},
+        {-INFINITY, -PixelLimit},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(PixelFromDouble(c.v), c.pixel) << c.v;
+        EXPECT_EQ(PixelFromNumber(c.v), c.pixel) << c.v;
+        EXPECT_EQ(PixelFromNumberPortable(c.v), c.pixel) << c.v;
+    }
     EXPECT_EQ(PixelFromDouble(NAN), 0);
-    EXPECT_EQ(PixelFromDouble(-2.7), -2);
+
+    CPlotMapping m(-5, 5, -5, 5, 240, 161);
+    for (double v : {-1e30, -5.0, -4.99, 0.0, 2.5, 4.99, 1e30}) {
+        EXPECT_EQ(m.CurveColumnOfNumber(v), m.CurveColumn(v)) << v;
+        EXPECT_EQ(m.CurveRowOfNumber(v), m.CurveRow(v)) << v;
+    }
+}
+
+TEST(PlotMapping, ScalesThatCannotBeUsed)
+{
     CPlotMapping zero(1, 1, -5, 5, 240, 161);
     EXPECT_FALSE(zero.XScaleUsable());
     EXPECT_TRUE(zero.YScaleUsable());
