@@ -316,14 +316,18 @@ TEST_F(CurveDrawingTest, PolarUnitCircleIsACoarsePolygon)
     Compile("r = 1;");
     host.BoundsValues = {};
     RecordingCanvas canvas = Draw(240, 240);
+    // (cos k, sin k) for k = 0 .. 10 at 24 pixels a unit around (120, 120).
+    const struct {
+        int x, y;
+    } pixels[] = {{144, 120}, {133, 100}, {110, 98}, {96, 117}, {104, 138}, {127, 143},
+                  {143, 127}, {138, 104}, {117, 96}, {98, 110}, {100, 133}};
     ASSERT_EQ(canvas.Vertices(), 11);
     int k = 0;
     for (const Op& o : canvas.ops) {
         if (o.kind != Op::Move && o.kind != Op::Line)
             continue;
-        double px = std::cos(k), py = std::sin(k);
-        EXPECT_EQ(o.x, static_cast<int>((static_cast<float>(px) + 5.0) * 24.0 + 0.5)) << "sample " << k;
-        EXPECT_EQ(o.y, static_cast<int>((5.0 - static_cast<float>(py)) * 24.0 + 0.5)) << "sample " << k;
+        EXPECT_EQ(o.x, pixels[k].x) << "sample " << k;
+        EXPECT_EQ(o.y, pixels[k].y) << "sample " << k;
         EXPECT_EQ(o.kind, k == 0 ? Op::Move : Op::Line);
         ++k;
     }
@@ -340,7 +344,7 @@ TEST_F(CurveDrawingTest, ParametricAndPolarWithParameter)
     ASSERT_EQ(spiral.Vertices(), 5);
     // The last sample: r = @ = 2 at (2 cos 2, 2 sin 2).
     const Op& last = spiral.ops.back();
-    EXPECT_EQ(last.x, static_cast<int>((static_cast<float>(2 * std::cos(2.0)) + 5.0) * 24.0 + 0.5));
+    EXPECT_EQ(last.x, 100); // 2 cos 2 = -0.83: (5 - 0.83) * 24
     EXPECT_NEAR(curve.x, 2 * std::cos(2.0), 1e-12) << "x and y are written back";
 }
 
@@ -418,8 +422,9 @@ TEST_F(CurveDrawingTest, SamplesOfOneCurveAreNotAnothersOwn)
     }
 }
 
-// Every vertex lands where PixelFromDouble puts it, clamps and all, whatever
-// the scales (the usual ones, huge, zero, infinite, no number).
+// Every vertex lands on its pixel, clamps and all, whatever the scales (the
+// usual ones, huge, zero, infinite, no number): a coordinate that is no
+// number becomes 0.
 TEST_F(CurveDrawingTest, PolylineVerticesClampAsPixelsDo)
 {
     const float inf = INFINITY;
@@ -427,13 +432,22 @@ TEST_F(CurveDrawingTest, PolylineVerticesClampAsPixelsDo)
         {0, 0, 0, 0, 0, 0},          {1e30f, -1e30f, 0, 0, 0, 0}, {inf, -inf, 0, 0, 0, 0}, {-inf, inf, 0, 0, 0, 0},
         {4.99f, -4.99f, 0, 0, 0, 0}, {-3e38f, 3e38f, 0, 0, 0, 0}, {NAN, 1, 0, 0, 0, 0},    {2.5f, -1.25f, 0, 0, 0, 0},
     };
+    constexpr int L = PixelLimit;
+    struct Pixel {
+        int x, y;
+    };
+    // One pixel per sample but the one whose x is no number.
     struct {
         const char* name;
         double xMin, yMax, sx, sy;
+        Pixel pixels[7];
     } cases[] = {
-        {"usual", -5, 5, 24, 16.1},   {"huge", -5, 5, 1e300, -1e300},
-        {"zero", -5, 5, 0, 0},        {"infinite", -5, 5, INFINITY, -INFINITY},
-        {"no number", -5, 5, NAN, 3}, {"infinite minimum", -INFINITY, 5, 24, 16},
+        {"usual", -5, 5, 24, 16.1, {{120, 81}, {L, L}, {L, L}, {-L, -L}, {240, 161}, {-L, -L}, {180, 101}}},
+        {"huge", -5, 5, 1e300, -1e300, {{L, -L}, {L, -L}, {L, -L}, {-L, L}, {L, -L}, {-L, L}, {L, -L}}},
+        {"zero", -5, 5, 0, 0, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+        {"infinite", -5, 5, INFINITY, -INFINITY, {{L, -L}, {L, -L}, {L, -L}, {-L, L}, {L, -L}, {-L, L}, {L, -L}}},
+        {"no number", -5, 5, NAN, 3, {{0, 15}, {0, L}, {0, L}, {0, -L}, {0, 30}, {0, -L}, {0, 19}}},
+        {"infinite minimum", -INFINITY, 5, 24, 16, {{L, 80}, {L, L}, {L, L}, {0, -L}, {L, 160}, {L, -L}, {L, 100}}},
     };
     for (auto& c : cases) {
         curve.CurveBounds.XMin = c.xMin;
@@ -444,16 +458,11 @@ TEST_F(CurveDrawingTest, PolylineVerticesClampAsPixelsDo)
         curve.ScaleY = c.sy;
         RecordingCanvas canvas({0, 0, 240, 161});
         DrawPolyline2D(curve, canvas, samples, static_cast<int>(std::size(samples)));
-        size_t k = 0;
-        for (const CurvePoint& p : samples) {
-            if (std::isnan(p.x))
-                continue;
-            ASSERT_LT(k, canvas.ops.size()) << c.name;
-            const Op& o = canvas.ops[k++];
-            EXPECT_EQ(o.x, PixelFromDouble((p.x - c.xMin) * c.sx + 0.5)) << c.name << " vertex " << k;
-            EXPECT_EQ(o.y, PixelFromDouble((c.yMax - p.y) * c.sy + 0.5)) << c.name << " vertex " << k;
+        ASSERT_EQ(canvas.ops.size(), std::size(c.pixels)) << c.name;
+        for (size_t k = 0; k < std::size(c.pixels); ++k) {
+            EXPECT_EQ(canvas.ops[k].x, c.pixels[k].x) << c.name << " vertex " << k;
+            EXPECT_EQ(canvas.ops[k].y, c.pixels[k].y) << c.name << " vertex " << k;
         }
-        EXPECT_EQ(k, canvas.ops.size()) << c.name;
     }
 }
 

@@ -72,26 +72,24 @@ protected:
 TEST_F(Plot2DViewTest, DefaultBoundsGridAxesAndLabels)
 {
     Open(240, 161);
-    // Vertical lines at -5 .. 4 (every 24 columns), all with the major pen,
-    // away from the axes and labels (row 40).
-    for (int u = -5; u <= 4; ++u) {
-        if (u == 0)
-            continue;
-        int c = (u + 5) * 24;
-        EXPECT_EQ(Pixel(c, 40), Major) << "line at x = " << u;
-        EXPECT_EQ(Pixel(c + 12, 40), White) << "between the lines after x = " << u;
+    // Vertical lines at -5 .. 4 (every 24 columns; 0 is the y axis), all
+    // with the major pen, away from the axes and labels (row 40).
+    for (int c : {0, 24, 48, 72, 96, 144, 168, 192, 216}) {
+        EXPECT_EQ(Pixel(c, 40), Major) << "line at column " << c;
+        EXPECT_EQ(Pixel(c + 12, 40), White) << "between the lines after column " << c;
     }
     // Axes in their colour through column 120 and row 161 - 81.
     EXPECT_EQ(Pixel(120, 30), PlotAxesColour);
     EXPECT_EQ(Pixel(30, 80), PlotAxesColour);
-    // X labels 4 rows under the x axis, from the column of the value less 3.
-    for (int u : {-4, 1, 3})
-        EXPECT_TRUE(AnyDark((u + 5) * 24 - 3, 84, (u + 5) * 24 + 6, 98)) << "label " << u;
+    // X labels 4 rows under the x axis, from the column of the value less 3:
+    // -4, 1 and 3 at columns 24, 144 and 192.
+    for (int c : {21, 141, 189})
+        EXPECT_TRUE(AnyDark(c, 84, c + 9, 98)) << "label at column " << c;
     // No label for 0: right of the y axis under the x axis stays clear.
     EXPECT_FALSE(AnyDark(122, 84, 128, 96));
-    // Y labels 6 columns right of the y axis: the label "2" sits on its row.
-    int row2 = 161 - static_cast<int>(7 * 16.1 + 0.5);
-    EXPECT_TRUE(AnyDark(126, row2 - 6, 134, row2 + 6));
+    // Y labels 6 columns right of the y axis: the label "2" sits on its row,
+    // 48 (161 - 7 * 16.1 rounded).
+    EXPECT_TRUE(AnyDark(126, 42, 134, 54));
 }
 
 TEST_F(Plot2DViewTest, MinorLinesBetweenWholeSteps)
@@ -126,13 +124,12 @@ TEST_F(Plot2DViewTest, FirstLineLeftOfTheWindowAndLabelsAtTheEdge)
 {
     SetX(5.3, 20);
     Open(240, 161);
-    double sx = 240 / 14.7;
-    int c6 = static_cast<int>((6 - 5.3) * sx + 0.5);
-    EXPECT_EQ(Pixel(c6, 40), Major);
-    EXPECT_EQ(Pixel(c6 - 6, 40), White);
-    // The y axis lies left of the window: its labels stick to the left edge.
-    int row2 = 161 - static_cast<int>(7 * 16.1 + 0.5);
-    EXPECT_TRUE(AnyDark(0, row2 - 6, 8, row2 + 6));
+    // The line at 6 is 0.7 units of 240 / 14.7 pixels in: column 11.
+    EXPECT_EQ(Pixel(11, 40), Major);
+    EXPECT_EQ(Pixel(5, 40), White);
+    // The y axis lies left of the window: its labels stick to the left edge
+    // ("2" on row 48).
+    EXPECT_TRUE(AnyDark(0, 42, 8, 54));
 }
 
 TEST_F(Plot2DViewTest, ZeroAndInvertedSpansDrawNoGridButEnd)
@@ -259,18 +256,18 @@ TEST_F(Plot2DViewTest, CurvesInTheirColours)
     host.AddCurve("y = x;", RGB(255, 0, 0));
     host.AddCurve("y = 0 - x;", RGB(0, 0, 255));
     Open(240, 240);
-    EXPECT_EQ(Pixel(144 + 1, 240 - 144 - 1), RGB(255, 0, 0)); // near (1, 1)
-    EXPECT_EQ(Pixel(48, 48), RGB(0, 0, 255));                 // (-3, 3)
+    EXPECT_EQ(Pixel(145, 95), RGB(255, 0, 0)); // near (1, 1)
+    EXPECT_EQ(Pixel(48, 48), RGB(0, 0, 255));  // (-3, 3)
 }
 
 TEST_F(Plot2DViewTest, PolarPolygonAndFractalCells)
 {
     host.AddCurve("r = 4;", RGB(0, 0, 255));
     Open(240, 240);
-    // The first side runs from (4, 0) toward (4 cos 1, 4 sin 1).
-    int c0 = static_cast<int>((4 + 5) * 24.0 + 0.5), r0 = static_cast<int>(5 * 24.0 + 0.5);
-    EXPECT_EQ(Pixel(c0, r0), RGB(0, 0, 255));
-    EXPECT_NE(Pixel(c0, r0 - 40), RGB(0, 0, 255)); // a polygon, not the circle's arc
+    // The first side runs from (4, 0), pixel (216, 120), toward
+    // (4 cos 1, 4 sin 1).
+    EXPECT_EQ(Pixel(216, 120), RGB(0, 0, 255));
+    EXPECT_NE(Pixel(216, 80), RGB(0, 0, 255)); // a polygon, not the circle's arc
 
     host.RemoveCurves();
     host.AddCurve("Fractal = 4; if (x < 0) SetColor(0, 128, 0); else SetColor(255, 255, 0);");

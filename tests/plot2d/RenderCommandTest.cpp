@@ -51,9 +51,7 @@ TEST_F(RenderCommandTest, SineAtTheHandheldSize)
     EXPECT_EQ(img.Width(), 240);
     EXPECT_EQ(img.Height(), 161);
     // sin(pi/2) = 1 at column (pi/2 + 5) * 24, row (5 - 1) * 16.1.
-    int c = static_cast<int>((1.5707963 + 5) * 24 + 0.5);
-    int r = static_cast<int>(4 * 16.1 + 0.5);
-    EXPECT_TRUE(ColourNear(img, c, r, RGB(255, 0, 0)));
+    EXPECT_TRUE(ColourNear(img, 158, 64, RGB(255, 0, 0)));
     EXPECT_EQ(img.GetPixel(120, 20), RGB(128, 128, 240)) << "the y axis";
 }
 
@@ -67,10 +65,9 @@ TEST_F(RenderCommandTest, SizeBoundsAndSecondCurveColour)
     EXPECT_EQ(img.Width(), 300);
     EXPECT_EQ(img.Height(), 200);
     // The second curve (m = 1 without the family box) is green: y = sin(x)
-    // as well, drawn over the red one.
-    int c = static_cast<int>(1.5707963 * 30 + 0.5);
-    int r = static_cast<int>(1 * 50 + 0.5);
-    EXPECT_TRUE(ColourNear(img, c, r, RGB(0, 255, 0)));
+    // as well, drawn over the red one: sin(pi/2) at column pi/2 * 30, row
+    // (2 - 1) * 50.
+    EXPECT_TRUE(ColourNear(img, 47, 50, RGB(0, 255, 0)));
 }
 
 TEST_F(RenderCommandTest, FamilyFades)
@@ -78,10 +75,9 @@ TEST_F(RenderCommandTest, FamilyFades)
     ASSERT_EQ(Render(out + " --script " + Scripts + "family.gfs --family 0,1,0.5 --size 240x240"), 0);
     CPixelImage img;
     ASSERT_TRUE(img.Load(out));
-    // m = 1 at x = pi/2 is drawn with the colour faded by 1 - 0.8 * 0.5.
-    int c = static_cast<int>((1.5707963 + 5) * 24 + 0.5);
-    int r = static_cast<int>(4 * 24 + 0.5);
-    EXPECT_TRUE(ColourNear(img, c, r, RGB(153, 0, 0)));
+    // m = 1 at x = pi/2 (column 158, row 96) is drawn with the colour faded
+    // by 1 - 0.8 * 0.5.
+    EXPECT_TRUE(ColourNear(img, 158, 96, RGB(153, 0, 0)));
 }
 
 TEST_F(RenderCommandTest, EscapeTimeFractal)
@@ -90,7 +86,7 @@ TEST_F(RenderCommandTest, EscapeTimeFractal)
     CPixelImage img;
     ASSERT_TRUE(img.Load(out));
     // (-0.2, 0) lies inside the set, (0.7, 1.1) far outside.
-    EXPECT_EQ(img.GetPixel(static_cast<int>((2.0) * 40 + 0.5), 48), RGB(0, 0, 0));
+    EXPECT_EQ(img.GetPixel(80, 48), RGB(0, 0, 0));
     EXPECT_NE(img.GetPixel(116, 4), RGB(0, 0, 0));
     EXPECT_NE(img.GetPixel(116, 4), RGB(255, 255, 255));
 }
