@@ -102,15 +102,33 @@ TEST_F(SceneGeometry, ZIsNegatedOnTheWay)
     EXPECT_GT(CountColour(red), 20);
 }
 
-TEST_F(SceneGeometry, WithoutASceneNothingHappens)
+// Polylines of fewer than two points, or of no points at all, draw nothing;
+// a sink without a scene draws nothing and leaves the points it is given
+// as they were.
+TEST_F(SceneGeometry, DegenerateCallsDrawNothing)
 {
+    CurvePoint p[2] = {{-1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1}};
+    sink.SubmitPolyline3D(p, 1);
+    sink.SubmitPolyline3D(p, 0);
+    sink.SubmitPolyline3D(p, -5);
+    sink.SubmitPolyline3D(nullptr, 2);
+    EXPECT_EQ(CountColour(px::Pack565(255, 255, 255)), kSize * kSize);
+
     CSceneGeometry none(nullptr);
-    const double a[3] = {0, 0, 0}, b[3] = {1, 1, 1};
+    const double a[3] = {-1, 0, 0}, b[3] = {1, 0, 0};
+    const double c[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    none.SetMaterialColor(0, 0, 1, 1);
+    none.SetLightingEnabled(true);
     none.SubmitSegment3D(a, b);
-    none.SetMaterialColor(1, 1, 1, 1);
-    CurvePoint p[2] = {};
     none.SubmitPolyline3D(p, 2);
-    SUCCEED();
+    none.SubmitQuad3D(c, true);
+    EXPECT_EQ(CountColour(px::Pack565(255, 255, 255)), kSize * kSize);
+    EXPECT_EQ(p[0].x, -1.0f);
+    EXPECT_EQ(p[1].nz, 1.0f);
+
+    // The same two points do draw through the scene's sink.
+    sink.SubmitPolyline3D(p, 2);
+    EXPECT_TRUE(RedNearCentre(kSize / 2));
 }
 
 } // namespace
