@@ -16,6 +16,7 @@
 #include "curves/SurfaceSampling.h"
 #include "plot2d/CurveDrawing.h"
 #include "script/ScriptBuiltins.h"
+#include "support/FakeCurveHost.h"
 
 namespace {
 
@@ -44,28 +45,6 @@ void Watch(CScriptMachine& machine, void* context)
         AbortDrawing = true;
     }
 }
-
-class CFuzzHost : public ICurveHost {
-public:
-    CurveBoundsValues Values;
-    bool Family = false;
-    CurveRect Rect{0, 0, 16, 12};
-    CCurve* Only = nullptr;
-
-    CurveBoundsValues Bounds() const override { return Values; }
-    bool FamilyChecked() const override { return Family; }
-    bool HasMainWindow() const override { return true; }
-    CurveRect ViewClientRect(ECurveView) const override { return Rect; }
-    bool ViewShown(ECurveView view) const override { return view == VIEW_2D; }
-    void InvalidateView(ECurveView) override {}
-    void SetBackgroundFill(bool) override {}
-    void SetViewRotation(float, float, float) override {}
-    void SetViewOffsets(float, float, float) override {}
-    void StartTimer(int, int) override {}
-    void StopTimer(int) override {}
-    int CurveCount() const override { return Only ? 1 : 0; }
-    CCurve* CurveAt(int position) const override { return position == 1 ? Only : nullptr; }
-};
 
 // A device context clips what falls outside it, so coordinates may be
 // anything; what must hold is that pens are pushed and popped in pairs.
@@ -129,12 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     data += 2;
     size -= 2;
 
-    CFuzzHost host;
+    FakeCurveHost host;
     const bool withHost = (flags & 1) != 0;
     host.Family = (flags & 2) != 0;
-    host.Rect = CurveRect{0, 0, 4 + (shape & 15), 3 + (shape >> 4)};
+    const CurveRect target{0, 0, 4 + (shape & 15), 3 + (shape >> 4)};
+    host.Rects[VIEW_2D] = host.Rects[VIEW_3D] = target;
     if (flags & 4) {
-        CurveBoundsValues& b = host.Values;
+        CurveBoundsValues& b = host.BoundsValues;
         b.XMin = Pick(data, size);
         b.XMax = Pick(data, size);
         b.XPas = Pick(data, size);
@@ -152,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Budget budget;
     {
         CCurve curve;
-        host.Only = &curve;
+        host.List = {&curve};
         SetCurveHost(withHost ? &host : nullptr);
         curve.SetStatementHook(&Watch, &budget, HOOK_INTERVAL);
         if (flags & 8) {
@@ -170,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 curve.t = i * 0.5;
                 curve.EvaluatePoint();
             }
-            CCheckedCanvas canvas(host.Rect);
+            CCheckedCanvas canvas(target);
             AbortDrawing = budget.Statements > STATEMENT_BUDGET;
             DrawCurve(curve, canvas);
             if (canvas.Depth != 0)
@@ -193,11 +173,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 curve.IntegralCurve->SetStatementHook(&Watch, &budget, HOOK_INTERVAL);
                 (void)curve.IntegralUpTo(1.0, 0.0, 1.0);
                 CurveAreaPoint area[24];
-                (void)curve.FillAreaPoints(host.Rect, area);
+                (void)curve.FillAreaPoints(target, area);
             }
         }
         SetCurveHost(nullptr);
-        host.Only = nullptr;
+        host.List.clear();
     }
     AbortDrawing = false;
     return 0;
