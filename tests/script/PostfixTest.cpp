@@ -9,6 +9,17 @@
 
 #include "script/ScriptBuiltins.h"
 #include "script/ScriptNative.h"
+#if GRAFIVO_NATIVE_CODE
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cstddef>
+#include <iterator>
+#endif
 #include "script/ScriptPostfix.h"
 #include "ScriptTestSupport.h"
 
@@ -283,6 +294,52 @@ TEST(Postfix, MachineCodeFollowsTheEnvironment)
     EXPECT_EQ(m.RunsNative(), CNativeCode::Available());
     EXPECT_TRUE(m.RunsPostfix());
 }
+
+#if GRAFIVO_NATIVE_CODE
+// Makes mprotect refuse executable memory in this process, as a hardened
+// system does.
+bool RefuseExecutableMemory()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_mprotect, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, PROT_EXEC, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Once the system refuses executable memory the machine stops asking for
+// it, and scripts keep running, interpreted.
+TEST(Postfix, ARefusalOfExecutableMemoryIsRemembered)
+{
+    if (!CNativeCode::Available())
+        GTEST_SKIP() << "machine code turned off (GRAFIVO_NATIVE=0) or refused by the system";
+    EXPECT_EXIT(
+        {
+            int failures = 0;
+            if (!RefuseExecutableMemory())
+                std::_Exit(100);
+            for (int i = 0; i < 2; ++i) {
+                CHost m;
+                double x = 3;
+                m.BindVariable("x", &x);
+                failures += m.Compile("y = 2*x + 1;") != 0;
+                failures += m.RunsNative() || !m.RunsPostfix();
+                failures += m.Run() != ERR_NONE || m.Value("y") != 7;
+                failures += CNativeCode::Available();
+            }
+            std::_Exit(failures);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 // The listing names every operation by its family and member and shows the
 // fields it uses; the builder's fusions show in it.
