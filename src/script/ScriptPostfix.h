@@ -25,7 +25,7 @@ constexpr int ARITY_1 = 0, ARITY_2 = 1, ARITY_3 = 2;
 #define GRAFIVO_FAMILY_SIZE_ONE      1
 #define GRAFIVO_FAMILY_SIZE_OPERATOR BINARY_OPERATOR_COUNT
 #define GRAFIVO_FAMILY_SIZE_ASSIGN   ASSIGN_KIND_COUNT
-#define GRAFIVO_FAMILY_SIZE_ARITY    3
+#define GRAFIVO_FAMILY_SIZE_ARITY    (ARITY_3 + 1)
 
 // What the fields of an operation hold, for listings.
 enum EPostfixOperands : uint16_t {
@@ -156,7 +156,7 @@ constexpr bool PostfixFamiliesAreConsistent()
             f + 1 < POSTFIX_FAMILY_COUNT ? PostfixFamilies[f + 1].First - info.First : POSTFIX_OP_KINDS - info.First;
         const int expected = info.Family == FAMILY_OPERATOR ? BINARY_OPERATOR_COUNT
                              : info.Family == FAMILY_ASSIGN ? ASSIGN_KIND_COUNT
-                             : info.Family == FAMILY_ARITY  ? 3
+                             : info.Family == FAMILY_ARITY  ? ARITY_3 + 1
                                                             : 1;
         if (size != expected || (info.Role == ROLE_HEAD && !(info.Operands & OPND_TARGET)))
             return false;
