@@ -69,21 +69,11 @@ public:
     }
 };
 
-class RecordingSink : public ICurve3DSink {
+// The polylines a 3D drawing submits, and its material colours (Materials).
+class RecordingSink : public FakeCurve3DSink {
 public:
     std::vector<std::vector<CurvePoint>> polylines;
-    std::vector<std::vector<float>> colours;
-    int quads = 0;
-    void SubmitSegment3D(const double*, const double*) override {}
     void SubmitPolyline3D(const CurvePoint* p, int n) override { polylines.emplace_back(p, p + n); }
-    void SubmitQuad3D(const double (*)[3], bool) override { ++quads; }
-    void SetMaterialColor(float r, float g, float b, float a) override { colours.push_back({r, g, b, a}); }
-    void SetLightingEnabled(bool) override {}
-    void SetDepthTest(bool, bool) override {}
-    void EnableBlending(bool) override {}
-    void SetFillMode(bool) override {}
-    void SetMaterialPower(float) override {}
-    void SetLightSpecular(int, float, float, float, float) override {}
 };
 
 class CurveDrawingTest : public ::testing::Test {
@@ -534,10 +524,10 @@ TEST_F(CurveDrawingTest, ThreeDimensionalPolylineAndColour)
     EXPECT_EQ(sink.polylines[0].size(), 101u);
     EXPECT_FLOAT_EQ(sink.polylines[0][0].x, -5.0f);
     EXPECT_FLOAT_EQ(sink.polylines[0][0].z, -2.0f) << "z is negated for the engine";
-    ASSERT_FALSE(sink.colours.empty());
-    EXPECT_FLOAT_EQ(sink.colours[0][0], 255 * 0.003921569f);
-    EXPECT_FLOAT_EQ(sink.colours[0][1], 128 * 0.003921569f);
-    EXPECT_FLOAT_EQ(sink.colours[0][3], 1.0f);
+    ASSERT_FALSE(sink.Materials.empty());
+    EXPECT_FLOAT_EQ(sink.Materials[0].R, 255 * 0.003921569f);
+    EXPECT_FLOAT_EQ(sink.Materials[0].G, 128 * 0.003921569f);
+    EXPECT_FLOAT_EQ(sink.Materials[0].A, 1.0f);
 }
 
 TEST_F(CurveDrawingTest, FractalsGoToTheSurfaceCodeIn3D)
