@@ -241,8 +241,9 @@ private:
     void ApplyScriptEdit(const ScriptEdit& edit);
 
     // Replaces the open document by doc; false (and nothing changed) when
-    // the user cancels the progress.
-    bool ApplyDocument(const GrapherDocument& doc);
+    // the user cancels the progress. The curves take doc's scripts: its
+    // records' texts are emptied as they go.
+    bool ApplyDocument(GrapherDocument& doc);
     bool RestoreRecoveredDocument(const std::vector<unsigned char>& bytes, const std::string& documentPath);
     bool ConfirmRemoval(bool allCurves);
 

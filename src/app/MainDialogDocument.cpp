@@ -224,7 +224,7 @@ void CMainDialog::UpdateTitle()
 
 // --- load and save ---------------------------------------------------------------
 
-bool CMainDialog::ApplyDocument(const GrapherDocument& doc)
+bool CMainDialog::ApplyDocument(GrapherDocument& doc)
 {
     CSuspendChanges quiet(suspended_);
     StopAllScripts();
@@ -245,11 +245,10 @@ bool CMainDialog::ApplyDocument(const GrapherDocument& doc)
                        Interactive ? ProgressDelayMs : std::numeric_limits<uint32_t>::max());
     CCurveList fresh;
     int done = 0;
-    for (const GrapherCurveRecord& rec : doc.Curves) {
+    for (GrapherCurveRecord& rec : doc.Curves) {
         if (!progress.Step(done))
             return Cancelled();
         CCurve* curve = fresh.NewCurve(::WidenText(rec.Name));
-        curve->Source = ::WidenText(rec.Source);
         curve->BaseColour = curve->DrawColour = rec.Colour;
         if (doc.HasTRange)
             CopyRange(rec.TRange, curve->TRange);
@@ -257,8 +256,10 @@ bool CMainDialog::ApplyDocument(const GrapherDocument& doc)
             CopyRange(rec.URange, curve->URange);
             CopyRange(rec.VRange, curve->VRange);
         }
-        // Compiled with its ranges in place.
-        curve->Setup(curve->PrepareSourceText());
+        // Compiled with its ranges in place, straight from the record's
+        // bytes: Setup keeps the one wide copy of the text, as Source.
+        curve->Setup(rec.Source.c_str());
+        std::string().swap(rec.Source); // the curve holds the text now
         if (curve->ErrorCode() != 0)
             curve->Reset(); // no code: the curve is not drawn
         ++done;

@@ -219,10 +219,9 @@ int RenderCommand(int argc, char** argv)
 
     if (!opt.document.empty()) {
         SetCliStage("loading " + opt.document);
-        // Checked first for a reason to give; the dialog then loads it itself.
-        GrapherDocument doc;
-        const DocumentResult read = ReadGrapherDocument(opt.document.c_str(), doc);
-        if (!read.Ok() || !dlg.LoadDocument(opt.document)) {
+        // Read once, by the dialog, which says why it could not.
+        DocumentResult read;
+        if (!dlg.LoadDocument(opt.document, &read)) {
             std::fprintf(stderr, "grafivo-cli render: %s: %s\n", opt.document.c_str(),
                          GrapherDocumentErrorText(read.Ok() ? DocumentResult{DOC_ERR_READ} : read).c_str());
             return 1;

@@ -136,23 +136,25 @@ void WalkFieldCharacters(const QTextDocument* doc, const QString& raw, Visit vis
     }
 }
 
+// Block by block, so that a script of tens of megabytes is copied once, into
+// the text given back, and not first into a whole raw copy of the document.
 WideText ToFieldText(const QTextDocument* doc)
 {
-    const QString raw = doc->toRawText();
     WideText out;
-    out.reserve(static_cast<std::size_t>(raw.size() + doc->blockCount()));
-    WalkFieldCharacters(doc, raw, [&](qsizetype i, int, const QTextBlock& b) {
-        const char16_t u = raw[i].unicode();
-        if (b.isValid()) {
+    out.reserve(static_cast<std::size_t>(doc->characterCount() + doc->blockCount()));
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        for (const QChar c : text) {
+            if (c.unicode() == QChar::LineSeparator)
+                out.append(u"\r\n");
+            else
+                out.push_back(c.unicode());
+        }
+        if (b.next().isValid()) {
             const QLatin1String brk = BreakText(b);
             out.append(brk.data(), brk.data() + brk.size());
-        } else if (u == QChar::LineSeparator) {
-            out.append(u"\r\n");
-        } else {
-            out.push_back(u);
         }
-        return true;
-    });
+    }
     return out;
 }
 
@@ -260,9 +262,11 @@ bool CEditField::Create(CWindow* parent, const Rect& rect, int id, unsigned styl
 void CEditField::SetWindowText(const WideText& text)
 {
     if (QPlainTextEdit* e = AsMulti(this)) {
-        std::vector<int> kinds;
-        const QString plain = SplitBreaks(text, kinds);
         {
+            // The copies go before the change handling reads the text back:
+            // a script can be tens of megabytes.
+            std::vector<int> kinds;
+            const QString plain = SplitBreaks(text, kinds);
             const HeldChange quiet(e);
             e->setPlainText(plain);
             MarkBreaks(e->document()->begin(), kinds);
