@@ -58,18 +58,20 @@ struct DocumentResult {
 };
 
 // A short English reason for the command-line tools, with the byte for a
-// damaged file: "damaged at byte 15: a text runs past the end of the file".
+// damaged file: "damaged at byte 11: a text length is negative or runs past
+// the end of the file".
 std::string GrapherDocumentErrorText(const DocumentResult& result);
 
 // The French sentence of a reason, as the window shows it, for example
-// "Le fichier n'existe pas." or "Le document est endommagé à l'octet 15.".
+// "Le fichier est en lecture seule." or "Le document est endommagé à
+// l'octet 11.".
 std::u16string DocumentReasonText(const DocumentResult& result);
 
 enum DocumentAction { DOC_ACTION_OPEN, DOC_ACTION_SAVE };
 
 // The whole message of a failed open or save: what could not be done to
 // which file, then the reason on a line of its own:
-// "Impossible d'ouvrir « a.crb ».\nLe fichier n'existe pas."
+// "Impossible d'ouvrir « a.crb ».\nLe document est endommagé à l'octet 11."
 std::u16string DocumentFailureText(DocumentAction action, const std::u16string& fileName, const DocumentResult& result);
 
 // The caption of the box that shows such a message.
