@@ -259,6 +259,8 @@ DocumentResult ParseGrapherDocument(const unsigned char* data, std::size_t size,
     if (v >= 1) {
         if (std::size_t(count) > in.Remaining() / MinimalRecordSize(v))
             return Damaged(DOC_ERR_BAD_COUNT, 7);
+        if (count > GRAPHER_DOCUMENT_MAX_CURVES)
+            return Failure(DOC_ERR_CURVE_LIMIT);
         // Records are made one at a time as their bytes are read, so memory
         // follows what the file holds, never what a count claims.
         for (std::size_t i = 0; i < std::size_t(count); ++i) {
@@ -778,6 +780,9 @@ std::string GrapherDocumentErrorText(const DocumentResult& result)
         return "the file is too large to be a Grafivo document (64 MiB at most)";
     case DOC_ERR_NOT_A_DOCUMENT:
         return "not a Grafivo document (no CRB magic)";
+    case DOC_ERR_CURVE_LIMIT:
+        return "the document holds more than " + std::to_string(GRAPHER_DOCUMENT_MAX_CURVES) +
+               " curves, the most Grafivo opens";
     case DOC_ERR_TRUNCATED:
         return at + "the file ends inside a field";
     case DOC_ERR_BAD_COUNT:
@@ -827,6 +832,9 @@ std::u16string DocumentReasonText(const DocumentResult& result)
         return u"Le fichier est trop grand pour être un document Grafivo (64 Mo au plus).";
     case DOC_ERR_NOT_A_DOCUMENT:
         return u"Ce fichier n'est pas un document Grafivo.";
+    case DOC_ERR_CURVE_LIMIT:
+        static_assert(GRAPHER_DOCUMENT_MAX_CURVES == 10000, "the sentence names the limit");
+        return u"Le document contient plus de 10\u00A0000 courbes, le plus que Grafivo puisse ouvrir.";
     case DOC_ERR_TRUNCATED:
     case DOC_ERR_BAD_COUNT:
     case DOC_ERR_BAD_LENGTH:

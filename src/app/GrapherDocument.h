@@ -40,6 +40,7 @@ enum DocumentReason : int {
     DOC_ERR_READ_ONLY,      // the file is read-only, or the file system is
     DOC_ERR_DISK_FULL,      // no room left for the new file
     DOC_ERR_WRITE,          // any other failure of the write or of the replacement
+    DOC_ERR_CURVE_LIMIT,    // more curves than GRAPHER_DOCUMENT_MAX_CURVES
 };
 
 struct DocumentResult {
@@ -82,6 +83,13 @@ constexpr int GRAPHER_DOCUMENT_VERSION = 7;
 // Larger files are refused outright: no document of curve scripts comes near
 // this, and it keeps a stray device or huge file from exhausting memory.
 constexpr std::size_t GRAPHER_DOCUMENT_MAX_BYTES = 64u * 1024u * 1024u;
+
+// The most curves a document holds. Each curve is a whole script machine of
+// about ten kilobytes, while its record in a file can be eight bytes: a file
+// of a few hundred kilobytes could otherwise ask for gigabytes. A larger
+// count is refused before any record is read, and the window adds no curve
+// beyond it.
+constexpr int GRAPHER_DOCUMENT_MAX_CURVES = 10000;
 
 // View flag bits.
 enum {

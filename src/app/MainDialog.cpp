@@ -569,7 +569,15 @@ void CMainDialog::OnColorChosen(COLORREF colour)
 
 // --- commands ------------------------------------------------------------------
 
-void CMainDialog::OnAddCurve() { AddCurve(u"", app_.curves.FreshName()); }
+void CMainDialog::OnAddCurve()
+{
+    // A document of more curves could not be opened again.
+    if (app_.curves.Count() >= GRAPHER_DOCUMENT_MAX_CURVES) {
+        MessageBoxWarning(this, u"Un document contient au plus 10\u00A0000 courbes.", kDocumentFailureCaption);
+        return;
+    }
+    AddCurve(u"", app_.curves.FreshName());
+}
 
 bool CMainDialog::ConfirmRemoval(bool allCurves)
 {

@@ -498,7 +498,7 @@ Bytes ManyCurves(int n)
 
 TEST_F(ChangesTest, EscapeCancelsALongLoadAndLeavesTheOpenDocumentAlone)
 {
-    WriteFileBytes(folder / "many.crb", ManyCurves(20000));
+    WriteFileBytes(folder / "many.crb", ManyCurves(GRAPHER_DOCUMENT_MAX_CURVES));
     CMainDialog& d = OpenLoaded();
     d.scriptField.SetWindowText(u"y=7;");
     // Some curves are made (and their "[Init]" run) before the progress shows.

@@ -724,7 +724,7 @@ TEST(DocumentReasons, EveryReasonHasItsOwnFrenchSentenceAndEnglishText)
 {
     const DocumentReason reasons[] = {DOC_ERR_NOT_FOUND,      DOC_ERR_PERMISSION, DOC_ERR_NOT_A_FILE, DOC_ERR_TOO_LARGE,
                                       DOC_ERR_NOT_A_DOCUMENT, DOC_ERR_TRUNCATED,  DOC_ERR_READ,       DOC_ERR_READ_ONLY,
-                                      DOC_ERR_DISK_FULL,      DOC_ERR_WRITE};
+                                      DOC_ERR_DISK_FULL,      DOC_ERR_WRITE,      DOC_ERR_CURVE_LIMIT};
     std::vector<std::u16string> seen;
     for (DocumentReason reason : reasons) {
         DocumentResult r;

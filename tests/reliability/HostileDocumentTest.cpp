@@ -19,6 +19,7 @@
 #include "platform/Keys.h"
 #include "platform/PixelImage.h"
 #include "platform/PlatformServices.h"
+#include "platform/testmain/TestAnswers.h"
 
 using namespace res;
 
@@ -87,6 +88,16 @@ Document WithScript(const std::string& script, std::uint8_t view = DOC_VIEW_GRID
     Document d;
     d.Curves[0].Script = script;
     d.View = view;
+    return d;
+}
+
+// count curves without a script, named "1", "2", ...
+Document EmptyCurves(int count)
+{
+    Document d;
+    d.Curves.assign(static_cast<std::size_t>(count), Record{"", ""});
+    for (int i = 0; i < count; ++i)
+        d.Curves[static_cast<std::size_t>(i)].Name = std::to_string(i + 1);
     return d;
 }
 
@@ -220,6 +231,9 @@ protected:
         add("Fractal = 0", WithScript("Fractal=0;"), LOADS);
         add("Fractal = -1", WithScript("Fractal=-1;"), LOADS);
         add("Fractal = NaN and infinite", WithScript("Fractal=0/0; y=1/0;"), LOADS);
+        add("as many curves as a document holds", EmptyCurves(GRAPHER_DOCUMENT_MAX_CURVES), LOADS);
+        add("one curve more", EmptyCurves(GRAPHER_DOCUMENT_MAX_CURVES + 1), REJECTED);
+        add("100,000 curves", EmptyCurves(100000), REJECTED);
         return rows;
     }
 };
@@ -292,6 +306,45 @@ TEST_F(HostileDocumentTest, EveryTruncationIsRejected)
         EXPECT_EQ(d.GetWindowText(), title) << n << " bytes";
         EXPECT_EQ(app->curves.Count(), count) << n << " bytes";
     }
+}
+
+// A document of more curves than one holds is refused before any curve is
+// made, saying why; one at the limit loads whole, and "Ajouter" then adds
+// no curve that would make it one that cannot be opened again.
+TEST_F(HostileDocumentTest, TheCurveLimitHoldsForLoadingAndAdding)
+{
+    CMainDialog& d = OpenDialog();
+    const std::string over = (folder / "over.crb").string();
+    const std::string full = (folder / "full.crb").string();
+    WriteFileBytes(over, EmptyCurves(GRAPHER_DOCUMENT_MAX_CURVES + 1).Build());
+    WriteFileBytes(full, EmptyCurves(GRAPHER_DOCUMENT_MAX_CURVES).Build());
+
+    DocumentResult why;
+    EXPECT_FALSE(d.LoadDocument(over, &why));
+    EXPECT_EQ(why.Reason, DOC_ERR_CURVE_LIMIT);
+    EXPECT_EQ(app->curves.Count(), 1);
+
+    ASSERT_TRUE(d.LoadDocument(full, &why));
+    ASSERT_EQ(app->curves.Count(), GRAPHER_DOCUMENT_MAX_CURVES);
+    ASSERT_EQ(d.curveCombo.GetCount(), GRAPHER_DOCUMENT_MAX_CURVES);
+    // The combobox is sorted as one insertion after another sorts it.
+    EXPECT_EQ(WideToUtf8(d.curveCombo.GetItemText(0)), "1");
+    EXPECT_EQ(WideToUtf8(d.curveCombo.GetItemText(1)), "10");
+    EXPECT_EQ(WideToUtf8(d.curveCombo.GetItemText(2)), "100");
+    EXPECT_EQ(WideToUtf8(d.curveCombo.GetItemText(GRAPHER_DOCUMENT_MAX_CURVES - 1)), "9999");
+    EXPECT_EQ(app->curves.CurveAt(GRAPHER_DOCUMENT_MAX_CURVES)->Name, u"10000");
+
+    const int boxes = LastMessageBoxForTests().Count;
+    d.OnCommand(ID_ADD_CURVE, 0);
+    EXPECT_EQ(app->curves.Count(), GRAPHER_DOCUMENT_MAX_CURVES);
+    EXPECT_EQ(LastMessageBoxForTests().Count, boxes + 1);
+    EXPECT_NE(WideToUtf8(LastMessageBoxForTests().Text).find("000 courbes"), std::string::npos);
+
+    d.OnCommand(ID_REMOVE_CURVE, 0); // the current curve, "1": empty, so nothing is asked
+    ASSERT_EQ(app->curves.Count(), GRAPHER_DOCUMENT_MAX_CURVES - 1);
+    d.OnCommand(ID_ADD_CURVE, 0);
+    EXPECT_EQ(app->curves.Count(), GRAPHER_DOCUMENT_MAX_CURVES);
+    EXPECT_EQ(app->CurrentCurve->Name, u"1");
 }
 
 } // namespace
