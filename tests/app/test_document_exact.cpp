@@ -90,6 +90,9 @@ TEST_F(ExactDocumentTest, LoadingShowingAndSavingKeepsEveryByteOfEveryScript)
             ASSERT_EQ(static_cast<unsigned>(shown[k]), static_cast<unsigned char>(script[k])) << "character " << k;
     }
     ShowCurve(d, 0);
+    // Showing is no edit: nothing is marked to be saved.
+    d.NoteChange();
+    EXPECT_FALSE(d.DocumentChanged());
     ASSERT_TRUE(d.SaveDocument((folder / "out.crb").string()));
     EXPECT_EQ(ReadFileBytes(folder / "out.crb"), original);
 }
@@ -115,6 +118,8 @@ TEST_F(ExactDocumentTest, AnEditChangesOnlyWhatTheUserTyped)
     TestTypeChar(d.scriptField, u'+');
     TestTypeChar(d.scriptField, u'1');
     TestFlush();
+    d.NoteChange();
+    EXPECT_TRUE(d.DocumentChanged());
     ASSERT_TRUE(d.SaveDocument((folder / "edited.crb").string()));
     EXPECT_EQ(ReadFileBytes(folder / "edited.crb"), DocumentOf({"y=x;\ry=2*x+1;\ny=3*x;\r\n"}));
 }
