@@ -5,12 +5,6 @@
 
 #include <string>
 
-// The document name read back from title t:
-//   t without the first baseTitleLength characters; what follows the last
-//   ':' and the character after it (when there is a ':'); without its last
-//   two characters (the " *"); without leading spaces.
-std::u16string DocumentNameFromTitle(const std::u16string& t, std::size_t baseTitleLength);
-
 // What is about to throw the changes away.
 enum SaveQuestionPurpose { QUESTION_BEFORE_QUIT, QUESTION_BEFORE_OPEN, QUESTION_BEFORE_NEW };
 
@@ -25,11 +19,9 @@ extern const char16_t* const kSaveAnswerSave;      // "Enregistrer"
 extern const char16_t* const kSaveAnswerDiscard;   // "Ne pas enregistrer"
 extern const char16_t* const kSaveAnswerCancel;    // "Annuler"
 
-// BaseTitle + " : " + fileName.
-std::u16string NamedTitle(const std::u16string& baseTitle, const std::u16string& fileName);
+// What the title gets while the document has unsaved changes.
+inline constexpr const char16_t* ModifiedMark = u" *";
 
 // The whole title: the base, " : " and the file name when there is one,
-// then " *" when changed.
+// then ModifiedMark when changed.
 std::u16string DocumentTitle(const std::u16string& baseTitle, const std::u16string& fileName, bool changed);
-
-bool TitleMarksChanges(const std::u16string& title);

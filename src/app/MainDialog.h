@@ -200,8 +200,6 @@ public:
     CCheckBox familyBox;
     CNumberEdit MPas, MMin, MMax, YMin, YMax, YPas, XMin, XMax, XPas;
 
-    // What the title gets while the document has unsaved changes.
-    static constexpr const char16_t* ModifiedMark = u" *";
     // Identifiers the dialog keeps for itself, beyond every curve position.
     static constexpr int kRecoveryTimerId = 0x7FFFFF00;
     static constexpr int kCheckChangesCommand = 0x7FFFFF01;

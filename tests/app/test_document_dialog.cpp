@@ -274,15 +274,11 @@ TEST_F(DocumentTest, TitleFollowsNewChangedNamedAndSaved)
     EXPECT_EQ(d.DocumentPath, "");
     d.scriptField.SetWindowText(u"y=sin(x);");
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo *");
-    EXPECT_EQ(U8(SaveQuestionText(DocumentNameFromTitle(d.GetWindowText(), d.BaseTitle.size()), QUESTION_BEFORE_QUIT)),
-              "Enregistrer les modifications avant de quitter ?");
 
     ASSERT_TRUE(d.LoadDocument(P("x.crb")));
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : x.crb");
     d.scriptField.SetWindowText(u"y=2*x;");
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : x.crb *");
-    EXPECT_EQ(U8(SaveQuestionText(DocumentNameFromTitle(d.GetWindowText(), d.BaseTitle.size()), QUESTION_BEFORE_QUIT)),
-              "Enregistrer les modifications de «\u00A0x.crb\u00A0» avant de quitter ?");
     d.scriptField.SetWindowText(u"y=3*x;");
     EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : x.crb *") << "one mark only";
 
@@ -314,23 +310,12 @@ TEST_F(DocumentTest, TheQuestionNamesTheDocumentOnlyWhenItHasOne)
     EXPECT_EQ(U8(LastMessageBoxForTests().Caption), "Modifications non enregistrées");
 }
 
-TEST_F(DocumentTest, DocumentNameFromTitleRows)
+TEST_F(DocumentTest, TitleAndQuestionTexts)
 {
-    struct Row {
-        const char16_t* title;
-        const char* name;
-    };
-    const Row rows[] = {
-        {u"Grafivo *", ""},
-        {u"Grafivo : x.crb *", "x.crb"},
-        {u"Grafivo : my doc.crb *", "my doc.crb"},
-        {u"Grafivo", ""},
-        {u"", ""},
-        {u"Grafivo : *", ""},
-        {u"Grafivo :", ""},
-    };
-    for (const Row& r : rows)
-        EXPECT_EQ(U8(DocumentNameFromTitle(r.title, 7)), r.name) << U8(r.title);
+    EXPECT_EQ(U8(DocumentTitle(u"Grafivo", u"", false)), "Grafivo");
+    EXPECT_EQ(U8(DocumentTitle(u"Grafivo", u"", true)), "Grafivo *");
+    EXPECT_EQ(U8(DocumentTitle(u"Grafivo", u"my doc.crb", false)), "Grafivo : my doc.crb");
+    EXPECT_EQ(U8(DocumentTitle(u"Grafivo", u"a*b.crb", true)), "Grafivo : a*b.crb *");
     EXPECT_EQ(U8(SaveQuestionText(u"", QUESTION_BEFORE_OPEN)),
               "Enregistrer les modifications avant d'ouvrir un autre document ?");
     EXPECT_EQ(U8(SaveQuestionText(u"a.crb", QUESTION_BEFORE_QUIT)),
