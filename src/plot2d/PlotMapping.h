@@ -107,6 +107,8 @@ struct CPlotMapping {
     double MarkerXOfColumn(int c) const { return c / sx + xMin; }
     // One pixel's width in plane units, as the trace sweeps add it.
     double ColumnWidth() const { return 1.0 / sx; }
+    // A plane slope in pixels, rows growing downward: s · (−1/sx) · sy.
+    double PixelSlope(double s) const { return s * (-1.0 / sx) * sy; }
 
     // The scales are finite and nonzero (spans neither zero nor infinite and
     // a client area with some pixels).

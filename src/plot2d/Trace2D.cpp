@@ -136,7 +136,7 @@ void CPlot2DWnd::DrawMarkerAt(CDeviceContext& dc, CCurve& curve, int column)
         return;
     CPlotMapping m = Mapping();
     double s = curve.DerivativeAt(m.MarkerXOfColumn(column));
-    TraceMarker t = TraceMarkerAt(column, row, PixelSlope(s, m.sx, m.sy));
+    TraceMarker t = TraceMarkerAt(column, row, m.PixelSlope(s));
     dc.Ellipse(t.left, t.top, t.right, t.bottom);
     if (!t.hasTangent)
         return;

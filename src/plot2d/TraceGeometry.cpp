@@ -28,8 +28,6 @@ TraceMarker TraceMarkerAt(int c, int row, double k)
     return m;
 }
 
-double PixelSlope(double s, double sx, double sy) { return s * (-1.0 / sx) * sy; }
-
 std::vector<PlotPoint> AreaPolygonPoints(const std::vector<PlotPoint>& curvePoints, int width, int axisRow)
 {
     if (width < 0)

@@ -20,9 +20,6 @@ struct TraceMarker {
 // downward).
 TraceMarker TraceMarkerAt(int c, int row, double k);
 
-// The slope in pixels of a plane slope s: s·(−1/sx)·sy.
-double PixelSlope(double s, double sx, double sy);
-
 // Points of the area polygon for a view `width` pixels wide: points[0] is
 // left for the caller (the column on the axis), points[1] = (0, axisRow),
 // points[2 .. width+1] the curve rows of columns 0 .. width−1, those of

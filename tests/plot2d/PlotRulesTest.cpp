@@ -389,7 +389,9 @@ TEST(TraceMarkerGeometry, FlatAndDiagonalTangents)
     EXPECT_FALSE(TraceMarkerAt(120, 100, NAN).hasTangent);
     EXPECT_FALSE(TraceMarkerAt(120, 100, INFINITY).hasTangent);
     // y = x*x at x = 1 in a 240 x 240 view of -5..5: slope 2 is -2 in pixels.
-    EXPECT_DOUBLE_EQ(PixelSlope(2.0, 24.0, 24.0), -2.0);
+    EXPECT_DOUBLE_EQ(CPlotMapping(-5, 5, -5, 5, 240, 240).PixelSlope(2.0), -2.0);
+    // Unequal scales: 16.1 rows and 24 columns a unit.
+    EXPECT_DOUBLE_EQ(CPlotMapping(-5, 5, -5, 5, 240, 161).PixelSlope(1.0), -0.6708333333333334);
 }
 
 TEST(AreaPolygon, PointsMoveTowardTheAxisAndCountsStayInside)
