@@ -30,6 +30,7 @@ ORDER = [
     "eval_sin", "eval_poly", "eval_escape", "paint_fractal_240x320", "paint_fractal_3840x2160",
     "frame_lit_60x60_240x320", "frame_lit_60x60_1280x960", "frame_lit_60x60_1920x1080",
     "frame_wire_60x60_240x320", "paint_welcome_1920x1080", "compile_256", "compile_2048",
+    "load_curves_1000", "load_curves_10000",
 ]
 
 # (workload prefix, numerator role, denominator role, highest ratio allowed)
@@ -47,6 +48,8 @@ GOALS = [
 ]
 # Compile time per code word at 2048 words over that at 256.
 LINEAR_GOAL = 1.3
+# Loading a document of 10,000 curves over loading one of 1,000.
+LOAD_GOAL = 12.0
 # Parallel paint of the 4K fractal: speed-up over one thread of at least this
 # much times min(cores, 8).
 FRACTAL_SPEEDUP = ("paint_fractal_3840x2160", 0.6, 8)
@@ -188,6 +191,13 @@ def main(argv):
         missed += 0 if ok else 1
         print(f"compile per code word: {per_small:.1f} ns at {small.words:g} words, {per_large:.1f} ns at "
               f"{large.words:g} words, ratio {ratio:.2f} (<={LINEAR_GOAL:g} {'ok' if ok else 'MISSED'})")
+
+    small, large = rows.get("load_curves_1000", {}).get("grafivo"), rows.get("load_curves_10000", {}).get("grafivo")
+    if small and large:
+        ratio = large.median / small.median
+        ok = ratio <= LOAD_GOAL
+        missed += 0 if ok else 1
+        print(f"load of 10,000 curves over 1,000: ratio {ratio:.2f} (<={LOAD_GOAL:g} {'ok' if ok else 'MISSED'})")
 
     name, factor, cap = FRACTAL_SPEEDUP
     fr = rows.get(name, {})
