@@ -164,9 +164,10 @@ public:
     void OnPenDown(Point p, unsigned flags) override;
     bool FilterMessage(const Message& msg) override;
     void OnOK() override;
-    // "&Quitter" and the close box: unsaved changes get the save question
-    // first (MainDialogDocument.cpp).
+    // "&Quitter", the close box and a cancel command end the dialog; unsaved
+    // changes get the save question first (MainDialogDocument.cpp).
     void OnClose() override;
+    void OnCancel() override;
 
     CGrapherApp& App() const { return app_; }
 

@@ -269,12 +269,12 @@ bool CMainDialog::ApplyDocument(GrapherDocument& doc)
 
     // From here on nothing can cancel: the new curves replace the old ones.
     DeleteAllCurves();
-    std::vector<std::u16string> names;
-    names.reserve(static_cast<std::size_t>(fresh.Count()));
-    for (int i = 1; i <= fresh.Count(); ++i)
-        names.push_back(fresh.CurveAt(i)->Name);
-    app_.curves.TakeAll(fresh);
-    curveCombo.AddStrings(names); // one sorted fill, however many curves
+    for (int i = 1; i <= fresh.Count(); ++i) {
+        CCurve* c = fresh.CurveAt(i);
+        app_.curves.Append(c);
+        curveCombo.AddString(c->Name);
+    }
+    fresh.DeleteAll(false); // the curves are the document's now
 
     CNumberEdit* six[] = {&XMin, &XMax, &YMin, &YMax, &XPas, &YPas};
     const double values[] = {doc.XMin, doc.XMax, doc.YMin, doc.YMax, doc.XPas, doc.YPas};
@@ -464,14 +464,16 @@ void CMainDialog::OnSaveDocumentAs()
     SaveAsMode = false;
 }
 
-void CMainDialog::OnClose()
+void CMainDialog::OnClose() { OnCancel(); }
+
+void CMainDialog::OnCancel()
 {
     // Quitting is one more way to throw changes away, so it asks the same
     // question; Cancel, or a save that does not happen, keeps the window open.
     StopAllScripts();
     if (!OfferToSave(QUESTION_BEFORE_QUIT))
         return;
-    CDialog::OnClose();
+    EndModal(CMD_CANCEL);
 }
 
 // --- the recovery copy -------------------------------------------------------------

@@ -109,6 +109,12 @@ TEST_F(ChangesTest, EveryChangeASaveRecordsMarksTheDocumentAndIsAskedAbout)
         {"a Bounds field set by the 2D view",
          [](CMainDialog& d, CGrapherApp&) { d.SetBoundField(PLOT_BOUND_YMIN, 4, -2.5); }},
         {"the family box", [](CMainDialog& d, CGrapherApp&) { TestClick(d.familyBox); }},
+        {"type in a range field",
+         [](CMainDialog& d, CGrapherApp&) {
+             d.scriptField.SetWindowText(u"x=t; y=t*t;"); // parametric: the t row shows
+             ASSERT_TRUE(d.SaveDocument(d.DocumentPath));
+             TestTypeChar(d.PMax, u'5');
+         }},
         {"the 2D view", [](CMainDialog& d, CGrapherApp&) { d.OnCommand(ID_VIEW_2D, 0); }},
         {"the grid", [](CMainDialog& d, CGrapherApp&) { d.OnCommand(ID_GRID, 0); }},
         {"the axes", [](CMainDialog& d, CGrapherApp&) { d.OnCommand(ID_AXES, 0); }},
@@ -261,6 +267,33 @@ TEST_F(ChangesTest, TheQuestionHasThreeAnswersAndNamesWhatIsAboutToHappen)
         } else if (row.command == ID_OPEN) {
             EXPECT_EQ(U8(d.GetWindowText()), "Grafivo : next.crb");
         }
+        CloseDialog();
+    }
+}
+
+TEST_F(ChangesTest, EveryWayOfEndingTheDialogAsksFirst)
+{
+    struct Row {
+        const char* what;
+        std::function<void(CMainDialog&)> end;
+    };
+    const Row rows[] = {
+        {"the close box", [](CMainDialog& d) { d.OnClose(); }},
+        {"a cancel command", [](CMainDialog& d) { d.OnCommand(CMD_CANCEL, 0); }},
+        {"Quitter", [](CMainDialog& d) { d.OnCommand(ID_QUIT, 0); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CMainDialog& d = OpenLoaded();
+        d.scriptField.SetWindowText(u"y=9;");
+        const int asked = LastMessageBoxForTests().Count;
+        row.end(d); // answered as Escape: Annuler
+        EXPECT_EQ(LastMessageBoxForTests().Count, asked + 1);
+        EXPECT_TRUE(d.IsShown()) << "the window stays";
+        SetMessageBoxAnswerForTests(ANSWER_NO);
+        row.end(d);
+        SetMessageBoxAnswerForTests(0);
+        EXPECT_FALSE(d.IsShown()) << "the dialog ends";
         CloseDialog();
     }
 }
