@@ -36,9 +36,27 @@ QCheckBox* AsCheck(const CWindow* w) { return qobject_cast<QCheckBox*>(w->Impl()
 // new blocks, and the inserted breaks are the field's own "\r\n" unless the
 // program says otherwise. Block texts are read raw, so a no-break space
 // stays one; a line separator (Shift+Return) inside a block reads as "\r\n".
-enum : int { BREAK_CRLF = 0, BREAK_CR = 1, BREAK_LF = 2 };
+//
+// A line longer than kSoftLineLength is held as several blocks joined by
+// soft breaks, which stand for no character of the field's text. Qt lays a
+// block out whole, and wraps a long word in time that grows with the square
+// of its length: a document's single line of a few megabytes would
+// otherwise hold the program for minutes and take gigabytes of layout.
+enum : int { BREAK_CRLF = 0, BREAK_CR = 1, BREAK_LF = 2, BREAK_SOFT = 3 };
+constexpr std::size_t kSoftLineLength = 4096;
 
-int BreakWidth(const QTextBlock& b) { return b.userState() == BREAK_CR || b.userState() == BREAK_LF ? 1 : 2; }
+int BreakWidth(const QTextBlock& b)
+{
+    switch (b.userState()) {
+    case BREAK_CR:
+    case BREAK_LF:
+        return 1;
+    case BREAK_SOFT:
+        return 0;
+    default:
+        return 2;
+    }
+}
 
 QLatin1String BreakText(const QTextBlock& b)
 {
@@ -46,6 +64,8 @@ QLatin1String BreakText(const QTextBlock& b)
         return QLatin1String("\r");
     if (b.userState() == BREAK_LF)
         return QLatin1String("\n");
+    if (b.userState() == BREAK_SOFT)
+        return QLatin1String("");
     return QLatin1String("\r\n");
 }
 
@@ -79,14 +99,25 @@ private:
 };
 
 // A field text as Qt text with "\n" between blocks, and the kind of each
-// break in order.
+// break in order; a soft break after every kSoftLineLength characters of
+// one line (never inside a surrogate pair).
 QString SplitBreaks(const WideText& text, std::vector<int>& kinds)
 {
     QString out;
-    out.reserve(static_cast<qsizetype>(text.size()));
+    out.reserve(static_cast<qsizetype>(text.size() + text.size() / kSoftLineLength));
     const std::size_t n = text.size();
+    std::size_t run = 0; // characters since the last break
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t c = text[i];
+        const bool breaks = c == u'\r' || c == u'\n';
+        if (!breaks && run >= kSoftLineLength && !QChar::isLowSurrogate(c)) {
+            kinds.push_back(BREAK_SOFT);
+            out.append(QLatin1Char('\n'));
+            run = 0;
+        }
+        ++run;
+        if (breaks)
+            run = 0;
         if (c == u'\r') {
             if (i + 1 < n && text[i + 1] == u'\n') {
                 kinds.push_back(BREAK_CRLF);

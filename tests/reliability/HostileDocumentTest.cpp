@@ -347,4 +347,45 @@ TEST_F(HostileDocumentTest, TheCurveLimitHoldsForLoadingAndAdding)
     EXPECT_EQ(app->CurrentCurve->Name, u"1");
 }
 
+// A script of one line of megabytes loads in proportion to its length, and
+// the script field gives it back exactly, every character where it was:
+// reading, selecting and replacing across the places where the field holds
+// the line in pieces.
+TEST_F(HostileDocumentTest, AMegabyteLineLoadsAndEditsExactly)
+{
+    CMainDialog& d = OpenDialog();
+    std::string line = "y = sin(x);\r\n//";
+    for (int i = 0; line.size() < (4u << 20); ++i)
+        line += static_cast<char>('a' + i % 26);
+    line += "\n\r\xA0z";
+    WriteFileBytes(folder / "line.crb", WithScript(line).Build());
+    ASSERT_TRUE(d.LoadDocument((folder / "line.crb").string()));
+    const std::u16string wide = WidenText(line);
+    ASSERT_EQ(app->CurrentCurve->Source.size(), wide.size());
+    EXPECT_TRUE(app->CurrentCurve->Source == wide);
+    const std::u16string shown = d.scriptField.GetWindowText();
+    EXPECT_TRUE(shown == wide) << "the field gives back " << shown.size() << " characters";
+
+    // Negative positions count from the end of the text as it then is.
+    struct Row {
+        int start, end;
+    } rows[] = {{5000, 5003}, {4095, 4115}, {8200, 8200}, {-4, 0}};
+    std::u16string expected = wide;
+    for (Row r : rows) {
+        if (r.start < 0) {
+            r.start += static_cast<int>(expected.size());
+            r.end += static_cast<int>(expected.size());
+        }
+        SCOPED_TRACE(r.start);
+        d.scriptField.SetSelection(r.start, r.end);
+        int start = -1, end = -1;
+        d.scriptField.GetSelection(start, end);
+        EXPECT_EQ(start, r.start);
+        EXPECT_EQ(end, r.end);
+        d.scriptField.ReplaceSelection(u"<>");
+        expected.replace(static_cast<std::size_t>(r.start), static_cast<std::size_t>(r.end - r.start), u"<>");
+        EXPECT_TRUE(d.scriptField.GetWindowText() == expected);
+    }
+}
+
 } // namespace
