@@ -137,7 +137,7 @@ BENCHMARK(BM_WireFrameHeightField)->Args({240, 320})->Args({1280, 960})->Unit(be
 BENCHMARK(BM_RasterThreads)
     ->ArgNames({"w", "h", "filled", "threads"})
     ->Apply([](benchmark::internal::Benchmark* b) {
-        for (int w : {240, 320, 480, 640, 800, 960, 1280})
+        for (int w : {320, 480, 640, 800, 960, 1024, 1280})
             for (int filled : {1, 0})
                 for (int threads : {1, 0})
                     b->Args({w, w * 3 / 4, filled, threads});

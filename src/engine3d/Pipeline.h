@@ -32,14 +32,17 @@ struct ColorBytes {
 };
 
 // What the rasterizer reads of a vertex: a queued primitive is kept small.
+// Its coordinates lie inside the target, whose sides are at most
+// MAX_TARGET_SIDE, so they fit in 16 bits.
 struct RasterVertex {
-    int32_t sx, sy;
-    float dv;
+    int16_t sx, sy;
     uint8_t r, g, b, a;
+    float dv;
 };
+static_assert(MAX_TARGET_SIDE <= INT16_MAX, "screen coordinates are kept in 16 bits");
 inline RasterVertex RasterVertexOf(const PipelineVertex& v)
 {
-    return RasterVertex{v.sx, v.sy, v.dv, v.r, v.g, v.b, v.a};
+    return RasterVertex{static_cast<int16_t>(v.sx), static_cast<int16_t>(v.sy), v.r, v.g, v.b, v.a, v.dv};
 }
 
 // Everything the rasterizer reads of the context for one primitive, so that

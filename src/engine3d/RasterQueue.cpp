@@ -162,8 +162,8 @@ bool CRasterQueue::AddClear(uint16_t* colour, uint16_t colourValue, uint16_t* de
     Command cmd;
     cmd.kind = kClear;
     cmd.state = static_cast<uint32_t>(clears_.size() - 1);
-    cmd.yMin = y0;
-    cmd.yMax = y1;
+    cmd.yMin = static_cast<int16_t>(y0);
+    cmd.yMax = static_cast<int16_t>(y1);
     if (Push(cmd))
         return true;
     clears_.pop_back();
@@ -192,7 +192,7 @@ void CRasterQueue::Draw(const Command& c, int y0, int y1) const
         LineRows(states_[c.state], c.v[0], c.v[1], y0, y1);
         break;
     case kClear:
-        DrawClear(clears_[c.state], std::max(y0, c.yMin), std::min(y1, c.yMax));
+        DrawClear(clears_[c.state], std::max<int>(y0, c.yMin), std::min<int>(y1, c.yMax));
         break;
     }
 }
@@ -215,7 +215,7 @@ void CRasterQueue::Execute(CRasterPool& pool, int height)
             bands_[static_cast<size_t>(b)].clear();
         for (size_t i = 0; i < commands_.size(); ++i) {
             const Command& c = commands_[i];
-            const int first = std::max(c.yMin, 0) / rows, last = std::min(c.yMax, height - 1) / rows;
+            const int first = std::max<int>(c.yMin, 0) / rows, last = std::min<int>(c.yMax, height - 1) / rows;
             for (int b = first; b <= last; ++b)
                 bands_[static_cast<size_t>(b)].push_back(static_cast<uint32_t>(i));
         }

@@ -76,10 +76,12 @@ public:
 
 private:
     enum Kind : uint8_t { kTriangle, kLine, kClear };
+    // Kept small: the queue is written by one thread and read by others,
+    // and its cache lines travel between them.
     struct Command {
-        Kind kind;
-        uint32_t state; // index into states_, or into clears_
-        int yMin, yMax; // rows the command may touch
+        uint32_t state : 30; // index into states_, or into clears_
+        uint32_t kind : 2;
+        int16_t yMin, yMax; // rows the command may touch
         RasterVertex v[3];
     };
     struct ClearRect {

@@ -247,24 +247,36 @@ void DrawLineRun(const PixelTarget& target, const LineRun& l)
     const int sr = l.step[0], sg = l.step[1], sb = l.step[2], sa = l.step[3];
     const float dstep = l.dstep;
     float dv = l.d0;
-    // A line that steps down the rows reaches the band at a known pixel;
-    // the depth value gets there by the same additions as when drawn whole.
-    int kFirst = 0, kEnd = l.n;
+    // Only the pixels in the band are visited past their depth values, which
+    // get there by the same additions as when the line is drawn whole.
+    int kFirst = 0, kEnd = l.n, minor = 0;
     if (!l.xMajor) {
+        // One row per pixel: the band's pixels are known.
         kFirst = std::clamp(l.yLo - l.y, 0, l.n);
         const int last = l.yHi - l.y; // yHi may be INT_MAX: no + 1 before the test
         kEnd = last >= l.n ? l.n : std::max(last + 1, kFirst);
+        for (int k = 0; k < kFirst; ++k)
+            dv += dstep;
+        minor = kFirst * l.minorStep;
+    } else {
+        // The row moves one way, by at most one per pixel: step over the
+        // pixels before the band; the first one after it ends the line.
+        const int lo = l.yLo - l.y, hi = l.yHi - l.y;
+        const bool down = l.minorStep >= 0;
+        while (kFirst < l.n && (down ? (minor >> 8) < lo : (minor >> 8) > hi)) {
+            dv += dstep;
+            minor += l.minorStep;
+            ++kFirst;
+        }
     }
-    for (int k = 0; k < kFirst; ++k)
-        dv += dstep;
     // Rows as offsets from the first pixel's: an unsigned compare tests both ends.
     const unsigned rowFirst = static_cast<unsigned>(l.yLo - l.y), rowSpan = static_cast<unsigned>(l.yHi - l.yLo);
-    int minor = kFirst * l.minorStep, accR = kFirst * sr, accG = kFirst * sg, accB = kFirst * sb, accA = kFirst * sa;
+    int accR = kFirst * sr, accG = kFirst * sg, accB = kFirst * sb, accA = kFirst * sa;
     for (int k = kFirst; k < kEnd;
          ++k, dv += dstep, minor += l.minorStep, accR += sr, accG += sg, accB += sb, accA += sa) {
         const int row = l.xMajor ? minor >> 8 : k;
         if (static_cast<unsigned>(row) - rowFirst > rowSpan)
-            continue;
+            break;
         const ptrdiff_t i = start + k * majorStride + static_cast<ptrdiff_t>(minor >> 8) * minorStride;
         write(i, r0 + (accR >> 8), g0 + (accG >> 8), b0 + (accB >> 8), a0 + (accA >> 8), dv);
     }
@@ -525,11 +537,11 @@ void TriangleRows(const RasterState& s, const RasterVertex& t0, const RasterVert
         int yEnd = B.sy;
         if (B.sy == C.sy && B.sy != s.viewY1)
             yEnd = B.sy - 1;
-        const int first = std::max(A.sy, y0), last = std::min(yEnd, y1);
+        const int first = std::max<int>(A.sy, y0), last = std::min(yEnd, y1);
         if (first <= last)
             loops.rows(t, RowRun{A, C, A, B, first, last});
     }
-    const int first = std::max(upper ? B.sy + 1 : B.sy, y0), last = std::min(C.sy, y1);
+    const int first = std::max(upper ? B.sy + 1 : static_cast<int>(B.sy), y0), last = std::min<int>(C.sy, y1);
     if (first <= last)
         loops.rows(t, RowRun{A, C, B, C, first, last});
 }

@@ -63,8 +63,8 @@ public:
     unsigned RasterThreads() const { return rasterThreads_; }
     void Finish();
     // Below this frame size the threads cost more than they save; measured
-    // with bench_engine3d's raster_threads rows.
-    static constexpr int PARALLEL_MIN_PIXELS = 640 * 480;
+    // with bench_engine3d's BM_RasterThreads rows, one thread against all.
+    static constexpr int PARALLEL_MIN_PIXELS = 1024 * 768;
     int RasterMinPixels = PARALLEL_MIN_PIXELS;
     // True while draw calls are queued rather than drawn.
     bool Deferring() const { return deferring_; }
