@@ -3,6 +3,18 @@
 #include "engine3d/Scene3D.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A point the engine can place. A NaN or infinite coordinate (a curve
+// undefined there, or a double too large for a float) has no pixel: the
+// projection would put it at the corner of the view.
+bool Placeable(float x, float y, float z) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+bool Placeable(const CurvePoint& p) { return Placeable(p.x, p.y, p.z); }
+bool Placeable(const SegmentVertex& v) { return Placeable(v.x, v.y, v.z); }
+
+} // namespace
 
 void ConfigureViewScene(CScene3D& scene)
 {
@@ -75,6 +87,8 @@ void CSceneGeometry::SubmitSegment3D(const double p1[3], const double p2[3])
         return;
     SegmentVertex v[2];
     BuildSegmentVertices(p1, p2, v);
+    if (!Placeable(v[0]) || !Placeable(v[1]))
+        return;
     scene_->Context().DrawPrimitive(PRIM_LINE_LIST, VF_XYZ, v, 2);
 }
 
@@ -82,6 +96,22 @@ void CSceneGeometry::SubmitPolyline3D(const CurvePoint* points, int count)
 {
     if (scene_ == nullptr || points == nullptr || count < 2)
         return;
+    // The pen lifts at a point that cannot be placed: each run of placeable
+    // points between such points is a line of its own.
+    int first = 0;
+    while (first < count) {
+        while (first < count && !Placeable(points[first]))
+            ++first;
+        int end = first;
+        while (end < count && Placeable(points[end]))
+            ++end;
+        SubmitRun(points + first, end - first);
+        first = end;
+    }
+}
+
+void CSceneGeometry::SubmitRun(const CurvePoint* points, int count)
+{
     // One draw call takes at most SceneMaxDrawVertices; a longer line goes in
     // pieces that share their end points, so nothing is lost or joined wrong.
     for (int start = 0; start + 1 < count; start += SceneMaxDrawVertices - 1) {
@@ -97,6 +127,10 @@ void CSceneGeometry::SubmitQuad3D(const double corners[4][3], bool withNormal)
         return;
     CurvePoint v[4];
     BuildQuadVertices(corners, withNormal, v);
+    // A quad with a corner that cannot be placed is left out whole, as the
+    // pen lifts there in a line.
+    if (!std::all_of(v, v + 4, [](const CurvePoint& p) { return Placeable(p); }))
+        return;
     scene_->Context().DrawPrimitive(PRIM_TRIANGLE_STRIP, VF_XYZ | VF_NORMAL, v, 4);
 }
 

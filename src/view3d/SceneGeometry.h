@@ -32,6 +32,8 @@ void BuildSegmentVertices(const double p1[3], const double p2[3], SegmentVertex 
 // otherwise the zero normal.
 void BuildQuadVertices(const double corners[4][3], bool withNormal, CurvePoint out[4]);
 
+// Points with a NaN or infinite coordinate are not drawn: a segment or quad
+// with such an end or corner is left out, and a polyline breaks there.
 class CSceneGeometry : public ICurve3DSink {
 public:
     // scene may be null: everything is then a no-op.
@@ -50,6 +52,9 @@ public:
     void SetLightSpecular(int light, float r, float g, float b, float a) override;
 
 private:
+    // One line of placeable points, in as many draw calls as it needs.
+    void SubmitRun(const CurvePoint* points, int count);
+
     CScene3D* scene_;
     // The engine may rewrite normals in the array it is given; the caller's
     // points stay as they are because the draw works on this copy.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -129,6 +131,56 @@ TEST_F(SceneGeometry, DegenerateCallsDrawNothing)
     // The same two points do draw through the scene's sink.
     sink.SubmitPolyline3D(p, 2);
     EXPECT_TRUE(RedNearCentre(kSize / 2));
+}
+
+// A point with a NaN or infinite coordinate has no place on the screen: the
+// segment, quad or polyline piece it belongs to draws nothing at all
+// (rather than a line or fan into a corner of the view).
+TEST_F(SceneGeometry, UnplaceablePointsDrawNothing)
+{
+    const double inf = INFINITY, nan = NAN, huge = 1e300; // the last is no float
+    const struct {
+        const char* name;
+        double bad[3];
+    } cases[] = {{"NaN x", {nan, 0, 0}},       {"NaN y", {0, nan, 0}},      {"NaN z", {0, 0, nan}},
+                 {"infinite z", {0, 0, -inf}}, {"infinite x", {inf, 0, 0}}, {"beyond a float", {0, huge, 0}}};
+    const uint16_t white = px::Pack565(255, 255, 255);
+    for (const auto& c : cases) {
+        const double good[3] = {1, 1, 0};
+        sink.SubmitSegment3D(good, c.bad);
+        sink.SubmitSegment3D(c.bad, good);
+        for (int corner = 0; corner < 4; ++corner) {
+            double q[4][3] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+            for (int i = 0; i < 3; ++i)
+                q[corner][i] = c.bad[i];
+            sink.SubmitQuad3D(q, true);
+            sink.SubmitQuad3D(q, false);
+        }
+        const CurvePoint bad = {
+            static_cast<float>(c.bad[0]), static_cast<float>(c.bad[1]), -static_cast<float>(c.bad[2]), 0, 0, 0};
+        CurvePoint line[3] = {bad, {1, 1, 0, 0, 0, 0}, bad};
+        sink.SubmitPolyline3D(line, 3);
+        EXPECT_EQ(CountColour(white), kSize * kSize) << c.name;
+    }
+}
+
+TEST_F(SceneGeometry, PolylineBreaksAtAnUnplaceablePoint)
+{
+    // About 10.5 pixels per unit: x = ±1.5 lie 16 columns either side of the
+    // middle, which the gap from -1 to 1 leaves clear.
+    CurvePoint p[5] = {
+        {-2, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0}, {NAN, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0}};
+    sink.SubmitPolyline3D(p, 5);
+    EXPECT_TRUE(RedNearCentre(kSize / 2 - 16));
+    EXPECT_TRUE(RedNearCentre(kSize / 2 + 16));
+    for (int x = kSize / 2 - 4; x <= kSize / 2 + 4; ++x)
+        EXPECT_FALSE(RedNearCentre(x)) << "column " << x;
+    // Nothing at all away from the middle rows.
+    int off = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            off += std::abs(y - kSize / 2) > 3 && At(x, y) != px::Pack565(255, 255, 255);
+    EXPECT_EQ(off, 0);
 }
 
 } // namespace
