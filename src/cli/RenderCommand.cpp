@@ -270,8 +270,12 @@ int RenderCommand(int argc, char** argv)
     // The 3D view is shown as its menu command shows it, in place of the 2D
     // view, and laid out at the same size.
     SetCliStage("drawing the picture");
-    if (opt.view3d)
+    if (opt.view3d) {
+        // A picture carries no frame-rate readout: the same input gives the
+        // same bytes, however long its frames take.
+        dlg.view3D.SetReadoutShown(false);
         dlg.OnView3D();
+    }
     CWindow& view = opt.view3d ? static_cast<CWindow&>(dlg.view3D) : static_cast<CWindow&>(dlg.view2D);
     if (!LayOutForView(dlg, view, opt.width, opt.height)) {
         std::fprintf(stderr, "grafivo-cli render: cannot lay the view out at %dx%d\n", opt.width, opt.height);

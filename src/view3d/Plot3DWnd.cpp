@@ -109,7 +109,8 @@ void CPlot3DWnd::OnPaint(CDeviceContext& dc)
     RenderFrame();
     PresentFrame();
     frameRate_.Record(static_cast<int32_t>(GetTickCountMs() - t0));
-    DrawReadout(dc);
+    if (readoutShown_)
+        DrawReadout(dc);
 }
 
 void CPlot3DWnd::DrawReadout(CDeviceContext& dc)

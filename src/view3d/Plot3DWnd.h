@@ -82,6 +82,10 @@ public:
     bool Suspended() const { return suspended_; }
     int ReopenCount() const { return reopenCount_; }
     const CFrameRate& FrameRate() const { return frameRate_; }
+    // The frame-rate readout over the frame; off for exported pictures, which
+    // must come out the same for the same input however long a frame takes.
+    void SetReadoutShown(bool shown) { readoutShown_ = shown; }
+    bool ReadoutShown() const { return readoutShown_; }
     const GXDisplayProperties& DisplayProperties() const { return displayProperties_; }
 
     void OnPaint(CDeviceContext& dc) override;
@@ -109,6 +113,7 @@ private:
     bool showGrid_ = true, showAxes_ = true;
     int reopenCount_ = 1;
     CFrameRate frameRate_;
+    bool readoutShown_ = true;
     GXDisplayProperties displayProperties_;
     Plot3DViewValues view_;
     Plot3DViewValues saved_;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -19,6 +21,12 @@ int Render(const std::string& args)
     std::string cmd = std::string(GRAFIVO_CLI_PATH) + " render " + args + " 2>/dev/null";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The axes' colour (0.5, 0.5, 0.94) after 5-6-5 packing, as the display
@@ -117,6 +125,49 @@ TEST_F(RenderCommand3D, BadOptionsAreUsageErrors)
     const char* cases[] = {"--view 4d", "--view", "--rotate 1,2", "--rotate a,b,c", "--offset 1,2,3,4", "--offset"};
     for (const char* c : cases)
         EXPECT_EQ(Render(out + " " + c), 64) << c;
+}
+
+TEST_F(RenderCommand3D, SameInputSameBytes)
+{
+    // Large enough that a frame takes milliseconds: a timed readout would
+    // differ from run to run and show in the top-left corner.
+    const std::string args =
+        " --view 3d --size 800x600 --rotate 30,0,-60 --offset 0,0,85 --script " + Scripts + "saddle.gfs";
+    const std::string again = out + ".again.png";
+    ASSERT_EQ(Render(out + args), 0);
+    ASSERT_EQ(Render(again + args), 0);
+    const std::string first = Bytes(out), second = Bytes(again);
+    std::filesystem::remove(again);
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == second) << "two renders of one input differ";
+
+    CPixelImage img;
+    ASSERT_TRUE(img.Load(out));
+    int dark = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 80; ++x) {
+            COLORREF p = img.GetPixel(x, y);
+            dark += GetRed(p) < 110 && GetGreen(p) < 110 && GetBlue(p) < 110;
+        }
+    EXPECT_EQ(dark, 0) << "no readout text over the frame";
+}
+
+TEST_F(RenderCommand3D, SurfaceUndefinedOnHalfThePlaneLeavesThatHalfEmpty)
+{
+    // Seen from above, x < 0 is the left half. sqrt is undefined there: no
+    // quad of the surface may reach it, nor fan into the corner.
+    ASSERT_EQ(Render(out + " --view 3d --script " + Scripts + "sqrt.gfs"), 0);
+    CPixelImage img;
+    ASSERT_TRUE(img.Load(out));
+    int left = 0, right = 0;
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x) {
+            COLORREF p = img.GetPixel(x, y);
+            const bool red = GetRed(p) > 160 && GetGreen(p) < 90 && GetBlue(p) < 90;
+            (x < img.Width() / 2 - 3 ? left : right) += red;
+        }
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(right, 300) << "the x >= 0 half is drawn";
 }
 
 } // namespace
