@@ -12,6 +12,7 @@
 
 #include "curves/Curve.h"
 #include "curves/CurveNumbers.h"
+#include "engine3d/PixelFormat.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void CCurve::SetDrawingColour(double red, double green, double blue, double alph
     ColourRGBA.Red = Component(red);
     ColourRGBA.Green = Component(green);
     ColourRGBA.Blue = Component(blue);
-    DrawColour = static_cast<CurveColour>(ColourByte(red) | (ColourByte(green) << 8) | (ColourByte(blue) << 16));
+    DrawColour = static_cast<CurveColour>(px::PackRgb(ColourByte(red), ColourByte(green), ColourByte(blue)));
     // Fractals and surfaces drawn in 2D colour their cells and samples from
     // DrawColour and ColourRGBA, once per cell: that path stops here.
     if (DrawingIn3D || !(Kind & (KIND_FRACTAL | KIND_SURFACE_MASK)))

@@ -239,7 +239,7 @@ void CPlot3DWnd::PresentFrame()
                 auto* d = reinterpret_cast<uint32_t*>(dst) + (col0 + firstColumn);
                 for (int x = firstColumn; x < lastColumn; ++x) {
                     uint16_t p = src[x];
-                    *d++ = (px::Red565(p) << 16) | (px::Green565(p) << 8) | px::Blue565(p);
+                    *d++ = px::PackArgb(0, px::Red565(p), px::Green565(p), px::Blue565(p));
                 }
             }
         }
