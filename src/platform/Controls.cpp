@@ -99,38 +99,43 @@ private:
 };
 
 // A field text as Qt text with "\n" between blocks, and the kind of each
-// break in order; a soft break after every kSoftLineLength characters of
-// one line (never inside a surrogate pair).
+// block's break in order. A "\r\n" stays inside its block as a line
+// separator (which reads back as "\r\n") while the block is shorter than
+// kSoftLineLength: Qt keeps a layout for every block of a shown document,
+// so a script of a million short lines would otherwise cost hundreds of
+// megabytes more than its text. A block that reaches kSoftLineLength ends
+// at its next break, or with a soft break within a line (never inside a
+// surrogate pair).
 QString SplitBreaks(const WideText& text, std::vector<int>& kinds)
 {
     QString out;
     out.reserve(static_cast<qsizetype>(text.size() + text.size() / kSoftLineLength));
     const std::size_t n = text.size();
-    std::size_t run = 0; // characters since the last break
+    std::size_t run = 0; // characters of the block so far
+    const auto endBlock = [&](int kind) {
+        kinds.push_back(kind);
+        out.append(QLatin1Char('\n'));
+        run = 0;
+    };
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t c = text[i];
-        const bool breaks = c == u'\r' || c == u'\n';
-        if (!breaks && run >= kSoftLineLength && !QChar::isLowSurrogate(c)) {
-            kinds.push_back(BREAK_SOFT);
-            out.append(QLatin1Char('\n'));
-            run = 0;
-        }
-        ++run;
-        if (breaks)
-            run = 0;
-        if (c == u'\r') {
-            if (i + 1 < n && text[i + 1] == u'\n') {
-                kinds.push_back(BREAK_CRLF);
-                ++i;
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+            ++i;
+            if (run + 1 < kSoftLineLength) {
+                out.append(QChar(QChar::LineSeparator));
+                ++run;
             } else {
-                kinds.push_back(BREAK_CR);
+                endBlock(BREAK_CRLF);
             }
-            out.append(QLatin1Char('\n'));
+        } else if (c == u'\r') {
+            endBlock(BREAK_CR);
         } else if (c == u'\n') {
-            kinds.push_back(BREAK_LF);
-            out.append(QLatin1Char('\n'));
+            endBlock(BREAK_LF);
         } else {
+            if (run >= kSoftLineLength && !QChar::isLowSurrogate(c))
+                endBlock(BREAK_SOFT);
             out.append(QChar(c));
+            ++run;
         }
     }
     return out;
