@@ -253,12 +253,25 @@ void CPlot3DWnd::AnchorDrag(int x, int y)
     saved_ = view_;
 }
 
+int CPlot3DWnd::DragModeNow() const
+{
+    if (IsKeyDown(KEY_SHIFT))
+        return PLOT3D_ZOOM;
+    if (IsKeyDown(KEY_CONTROL))
+        return PLOT3D_PAN;
+    return mouseMode_;
+}
+
 void CPlot3DWnd::OnPenDown(Point p, unsigned flags)
 {
     lastPen_ = p;
     SetCapture();
+    // A click or a drag makes the view the keyboard's target, so its keys
+    // (F2, Shift, Ctrl) reach it.
+    SetFocus();
     penDown_ = true;
     AnchorDrag(p.x, p.y);
+    dragMode_ = DragModeNow();
     CWindow::OnPenDown(p, flags);
 }
 
@@ -272,16 +285,20 @@ void CPlot3DWnd::OnPenUp(Point p, unsigned flags)
 
 void CPlot3DWnd::OnPenMove(Point p, unsigned flags)
 {
-    lastPen_ = p;
-    int mode = mouseMode_;
-    if (IsKeyDown(KEY_CONTROL))
-        mode = PLOT3D_PAN;
-    if (IsKeyDown(KEY_SHIFT))
-        mode = PLOT3D_ZOOM;
     if (!(flags & PEN_FLAG_LEFT) || !penDown_) {
+        lastPen_ = p;
         CWindow::OnPenMove(p, flags);
         return;
     }
+    // The modifiers may change with no key event reaching the view (the
+    // move itself says Shift is down): a drag whose mode changes carries on
+    // from the view as it is, from where the pen was last.
+    const int mode = DragModeNow();
+    if (mode != dragMode_) {
+        AnchorDrag(lastPen_.x, lastPen_.y);
+        dragMode_ = mode;
+    }
+    lastPen_ = p;
     const int dx = p.x - anchor_.x;
     const int dy = p.y - anchor_.y;
     const float fdx = static_cast<float>(dx);
@@ -327,7 +344,11 @@ void CPlot3DWnd::OnKeyDown(int virtualKey, bool repeat, unsigned flags)
 void CPlot3DWnd::OnKillFocus()
 {
     CWindow::OnKillFocus();
-    suspended_ = true;
+    // The display is given up when the focus leaves the program's window,
+    // not when it moves to a field beside the view.
+    CWindow* now = GetFocus();
+    if (now == nullptr || now->GetTopLevel() != GetTopLevel())
+        suspended_ = true;
 }
 
 void CPlot3DWnd::OnSetFocus() { CWindow::OnSetFocus(); }

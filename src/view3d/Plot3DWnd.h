@@ -99,6 +99,8 @@ public:
 
 private:
     void DrawReadout(CDeviceContext& dc);
+    // The drag's mode with the modifiers held now.
+    int DragModeNow() const;
 
     IPlot3DHost* host_;
     std::unique_ptr<CScene3D> scene_;
@@ -107,6 +109,7 @@ private:
     int clientWidth_ = 0, clientHeight_ = 0;
     int bufferWidth_ = 0, bufferHeight_ = 0;
     bool penDown_ = false;
+    int dragMode_ = PLOT3D_ROTATE;
     Grid3DBounds bounds_;
     bool suspended_ = false;
     uint8_t mouseMode_ = PLOT3D_ROTATE;

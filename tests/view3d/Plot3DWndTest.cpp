@@ -139,6 +139,47 @@ TEST_F(Plot3DView, ShiftDuringARotationZoomsFromThereWithoutAJump)
     TestPenUp(view, Point{50, 10}, PEN_FLAG_SHIFT);
 }
 
+TEST_F(Plot3DView, ShiftSeenOnlyByTheMoveStillCarriesOnFromThePresentView)
+{
+    // The key press went elsewhere; the move is the first to say Shift is
+    // down, and the drag must not jump by the distance dragged so far.
+    view.SetMouseMode(PLOT3D_ROTATE);
+    TestPenDown(view, Point{10, 10});
+    TestPenMove(view, Point{40, 20});
+    TestPenMove(view, Point{45, 20}, PEN_FLAG_SHIFT);
+    EXPECT_FLOAT_EQ(view.View().rotY, 30.0f);
+    EXPECT_FLOAT_EQ(view.View().rotX, 10.0f);
+    EXPECT_FLOAT_EQ(view.View().offsetZ, 35.0f + 5 * CPlot3DWnd::kZoomPerPixel);
+    // Shift let go: rotation again, from the present angles.
+    TestKeyUp(view, KEY_SHIFT);
+    TestPenMove(view, Point{55, 20});
+    EXPECT_FLOAT_EQ(view.View().rotY, 40.0f);
+    EXPECT_FLOAT_EQ(view.View().offsetZ, 35.0f + 5 * CPlot3DWnd::kZoomPerPixel);
+    TestPenUp(view, Point{55, 20});
+}
+
+TEST_F(Plot3DView, AClickTakesTheFocusSoF2ReachesTheView)
+{
+    CWindow field;
+    ASSERT_TRUE(field.Create(&top, Rect{0, 170, 240, 190}, 1016));
+    field.SetFocus();
+    TestFlush();
+    ASSERT_FALSE(view.HasFocus());
+    TestPenDown(view, Point{30, 30});
+    TestPenUp(view, Point{30, 30});
+    TestFlush();
+    ASSERT_TRUE(view.HasFocus());
+    CWindow* focus = CWindow::GetFocus();
+    ASSERT_NE(focus, nullptr);
+    TestKeyDown(*focus, KEY_APP2);
+    EXPECT_EQ(host.MouseModeCycles, 1);
+    // Moving the focus to a field beside the view keeps its display.
+    field.SetFocus();
+    TestFlush();
+    EXPECT_FALSE(view.Suspended());
+    field.Destroy();
+}
+
 TEST_F(Plot3DView, MovesWithoutThePenDownChangeNothing)
 {
     TestPenMove(view, Point{50, 50});
