@@ -134,15 +134,15 @@ bool CScriptCompiler::Statement(char Terminator)
         S = SkipWhite(S);
     } else if (*S == '{') {
         ok = Block();
-    } else if (StartsWithKeyword(S, "if")) {
+    } else if (StartsWithKeyword(S, KEYWORD_IF)) {
         ok = IfStatement();
-    } else if (StartsWithKeyword(S, "while")) {
+    } else if (StartsWithKeyword(S, KEYWORD_WHILE)) {
         ok = WhileStatement();
-    } else if (StartsWithKeyword(S, "for")) {
+    } else if (StartsWithKeyword(S, KEYWORD_FOR)) {
         ok = ForStatement();
-    } else if (StartsWithKeyword(S, "exec")) {
+    } else if (StartsWithKeyword(S, KEYWORD_EXEC)) {
         ok = ExecStatement();
-    } else if (StartsWithKeyword(S, "global")) {
+    } else if (StartsWithKeyword(S, KEYWORD_GLOBAL)) {
         ok = GlobalStatement();
     } else if (*S == ';') {
         ++S;
@@ -205,7 +205,7 @@ bool CScriptCompiler::IfStatement()
     if (!OpenHead(2) || !EmitJump(T_JUMP_IF_ZERO, &test) || !Expression(')') || !Statement(';'))
         return false;
     S = SkipWhite(S);
-    if (StartsWithKeyword(S, "else")) {
+    if (StartsWithKeyword(S, KEYWORD_ELSE)) {
         S += 4;
         int skip = 0;
         if (!EmitJump(T_JUMP, &skip))
@@ -242,9 +242,9 @@ bool CScriptCompiler::ForStatement()
     // at every level of nesting.
     const char* increment = SkipWhite(S);
     if (!*increment || *increment == ';' || *increment == '{' || (increment[0] == '/' && increment[1] == '/') ||
-        StartsWithKeyword(increment, "if") || StartsWithKeyword(increment, "while") ||
-        StartsWithKeyword(increment, "for") || StartsWithKeyword(increment, "exec") ||
-        StartsWithKeyword(increment, "global"))
+        StartsWithKeyword(increment, KEYWORD_IF) || StartsWithKeyword(increment, KEYWORD_WHILE) ||
+        StartsWithKeyword(increment, KEYWORD_FOR) || StartsWithKeyword(increment, KEYWORD_EXEC) ||
+        StartsWithKeyword(increment, KEYWORD_GLOBAL))
         return Fail(ERR_EXPRESSION_EXPECTED, increment);
     S = increment;
     const int mark = N;

@@ -51,6 +51,17 @@ inline int CompareNoCase(const char* a, const char* b, size_t n)
     return 0;
 }
 
+// The statement keywords, in lower case (scripts write them in any case).
+// The compiler matches these; the script field colours them.
+inline constexpr char KEYWORD_IF[] = "if";
+inline constexpr char KEYWORD_ELSE[] = "else";
+inline constexpr char KEYWORD_WHILE[] = "while";
+inline constexpr char KEYWORD_FOR[] = "for";
+inline constexpr char KEYWORD_EXEC[] = "exec";
+inline constexpr char KEYWORD_GLOBAL[] = "global";
+inline constexpr const char* Keywords[] = {KEYWORD_IF,  KEYWORD_ELSE, KEYWORD_WHILE,
+                                           KEYWORD_FOR, KEYWORD_EXEC, KEYWORD_GLOBAL};
+
 // The letters of a keyword at s, whatever follows them.
 inline bool StartsWithKeyword(const char* s, const char* keyword)
 {
