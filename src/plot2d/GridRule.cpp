@@ -72,6 +72,13 @@ std::vector<GridLine> GridLines(double lo, double hi, double step)
 
 std::vector<double> LabelValues(double lo, double hi, double step)
 {
+    std::vector<double> out = LabelPositions(lo, hi, step);
+    std::erase_if(out, [](double u) { return std::fabs(u) < LabelZeroTolerance; });
+    return out;
+}
+
+std::vector<double> LabelPositions(double lo, double hi, double step)
+{
     std::vector<double> out;
     if (!GridSpanDrawable(lo, hi) || !(step > 0.0) || !std::isfinite(step))
         return out;
@@ -86,8 +93,7 @@ std::vector<double> LabelValues(double lo, double hi, double step)
     double u = lo - std::fmod(lo, step);
     double advance = step * k;
     for (int n = 0; u < hi && n < MaxLinesPerAxis; ++n) {
-        if (std::fabs(u) >= LabelZeroTolerance)
-            out.push_back(u);
+        out.push_back(u);
         double next = u + advance;
         if (!(next > u))
             break;

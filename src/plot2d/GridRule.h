@@ -42,6 +42,11 @@ GridStep GridStepRule(double lines);
 // is not drawable.
 std::vector<GridLine> GridLines(double lo, double hi, double step);
 
+// Every label position from lo truncated toward zero to a multiple of step,
+// every step·k with k doubling while more than 10 labels would fit, zero
+// included. Empty when the span is not drawable.
+std::vector<double> LabelPositions(double lo, double hi, double step);
+
 // Label positions: from lo truncated toward zero to a multiple of step,
 // every step·k with k doubling while more than 10 labels would fit. Values
 // within LabelZeroTolerance of zero are left out. Empty when the span is not

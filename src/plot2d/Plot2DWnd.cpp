@@ -7,6 +7,7 @@
 #include "curves/Curve.h"
 #include "curves/CurveHost.h"
 #include "platform/Keys.h"
+#include "plot2d/AxisLabels.h"
 #include "plot2d/CurveDrawing.h"
 #include "plot2d/DCPlotCanvas.h"
 #include "plot2d/GridRule.h"
@@ -17,13 +18,6 @@ constexpr COLORREF White = RGB(255, 255, 255);
 constexpr COLORREF Black = RGB(0, 0, 0);
 constexpr int LabelFontHeight = 12;
 constexpr int LabelFontWeight = 400;
-
-std::string FormatLabel(double v)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4g", v);
-    return text;
-}
 
 // The extent of a label as the calculate-rectangle text call gives it.
 Size MeasureLabel(CDeviceContext& dc, const std::string& text)
@@ -180,24 +174,17 @@ void CPlot2DWnd::PaintAxesAndLabels(CDeviceContext& dc, const CPlotMapping& m, c
         dc.MoveTo(0, bottom - y0);
         dc.LineTo(right, bottom - y0);
     }
-    if (!GridSpansDrawable(xMin, xMax, yMin, yMax))
-        return;
-
-    for (double u : LabelValues(xMin, xMax, xPas)) {
-        std::string text = FormatLabel(u);
+    const AxisLabels labels = LayOutAxisLabels(m, xPas, yPas, [&dc](const std::string& text) {
         Size s = MeasureLabel(dc, text);
-        int left = m.GridColumn(u) - 3;
-        int top = std::min(std::max(bottom - y0 + 4, 0), bottom - s.cy);
-        Rect r{left, top, left + s.cx, top + s.cy};
-        dc.DrawText(text, r, TEXT_CENTER | TEXT_SINGLE_LINE | TEXT_NO_PREFIX);
+        return LabelExtent{s.cx, s.cy};
+    });
+    for (const AxisLabel& l : labels.x) {
+        Rect r{l.left, l.top, l.Right(), l.Bottom()};
+        dc.DrawText(l.text, r, TEXT_CENTER | TEXT_SINGLE_LINE | TEXT_NO_PREFIX);
     }
-    for (double v : LabelValues(yMin, yMax, yPas)) {
-        std::string text = FormatLabel(v);
-        Size s = MeasureLabel(dc, text);
-        int left = std::min(std::max(x0 + 6, 0), right - s.cx);
-        int top = bottom - s.cy / 2 - m.RowsAboveBottom(v);
-        Rect r{left, top, left + s.cx, top + s.cy};
-        dc.DrawText(text, r, TEXT_LEFT | TEXT_SINGLE_LINE | TEXT_NO_PREFIX);
+    for (const AxisLabel& l : labels.y) {
+        Rect r{l.left, l.top, l.Right(), l.Bottom()};
+        dc.DrawText(l.text, r, TEXT_LEFT | TEXT_SINGLE_LINE | TEXT_NO_PREFIX);
     }
 }
 
