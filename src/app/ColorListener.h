@@ -20,4 +20,7 @@ public:
     // Shows the picker at (x, y) of its parent's client area, starting from
     // colour; nothing when listener is null.
     virtual void ShowPicker(IColorListener* listener, COLORREF colour, int y, int x) = 0;
+    // Closes a shown picker with the opening colour; false when it was not
+    // shown (the key or click is then someone else's).
+    virtual bool CancelPicker() { return false; }
 };

@@ -42,13 +42,27 @@ void CColorPickerDlg::ShowPicker(IColorListener* newListener, COLORREF colour, i
     openingColor = currentColor = colour;
     Move(x, y, PICKER_WIDTH, PICKER_HEIGHT);
     Show();
+    // Every pen event comes here while the strip is up, so that a pen-down
+    // outside it cancels instead of reaching the controls beneath.
+    penInStrip = previewed = false;
+    SetCapture();
 }
 
 void CColorPickerDlg::ClosePicker(COLORREF colour)
 {
+    ReleaseCapture();
+    penInStrip = previewed = false;
     Hide();
     if (listener != nullptr)
         listener->OnColorChosen(colour);
+}
+
+bool CColorPickerDlg::CancelPicker()
+{
+    if (!IsCreated() || !IsVisible())
+        return false;
+    ClosePicker(openingColor);
+    return true;
 }
 
 void CColorPickerDlg::OnOK() {}
@@ -76,19 +90,40 @@ bool CColorPickerDlg::PreviewFrom(CPictureControl& picture, Point p)
     return true;
 }
 
+void CColorPickerDlg::OnPenDown(Point p, unsigned flags)
+{
+    if (!IsVisible()) {
+        CDialog::OnPenDown(p, flags);
+        return;
+    }
+    if (!GetClientRect().Contains(p)) {
+        CancelPicker();
+        return;
+    }
+    penInStrip = true;
+    if (listener != nullptr) {
+        previewed = PreviewFrom(ramp, p) || previewed;
+        previewed = PreviewFrom(spectrum, p) || previewed;
+    }
+    CDialog::OnPenDown(p, flags);
+}
+
 void CColorPickerDlg::OnPenMove(Point p, unsigned flags)
 {
     SetCursorShape(CURSOR_CROSS);
     if (listener != nullptr && (flags & PEN_FLAG_LEFT) != 0) {
-        PreviewFrom(ramp, p);
-        PreviewFrom(spectrum, p);
+        previewed = PreviewFrom(ramp, p) || previewed;
+        previewed = PreviewFrom(spectrum, p) || previewed;
     }
     CDialog::OnPenMove(p, flags);
 }
 
 void CColorPickerDlg::OnPenUp(Point p, unsigned flags)
 {
-    ClosePicker(currentColor);
+    // The end of the tap that opened the strip chooses nothing; a click on
+    // the strip, or a drag that went over it, chooses.
+    if (IsVisible() && (penInStrip || previewed))
+        ClosePicker(currentColor);
     CDialog::OnPenUp(p, flags);
 }
 

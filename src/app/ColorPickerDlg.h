@@ -1,9 +1,10 @@
 #pragma once
 // CColorPickerDlg: the strip that pops up over the script panel when the
 // colour swatch is tapped: a grey ramp and a hue spectrum side by side.
-// While the pen moves over the strip with the pen down, the colour under it
-// is previewed; lifting the pen commits the last colour previewed (or the
-// opening colour when none was); cancel gives the opening colour back.
+// The colour under the pen is previewed from the pen-down on and while it
+// moves over the strip; lifting the pen commits the last colour previewed
+// (or the opening colour when none was). Escape, or a pen-down outside the
+// strip, cancels: the opening colour goes back and the strip closes.
 
 #include "app/ColorListener.h"
 #include "platform/Controls.h"
@@ -27,10 +28,12 @@ public:
     void ShowPicker(IColorListener* listener, COLORREF colour, int y, int x) override;
     // Hides the strip and hands colour to the listener as the choice.
     void ClosePicker(COLORREF colour);
+    bool CancelPicker() override;
 
     bool OnInitialise() override;
     void OnOK() override;     // nothing: Return does not close the strip
     void OnCancel() override; // the opening colour goes back to the listener
+    void OnPenDown(Point p, unsigned flags) override;
     void OnPenMove(Point p, unsigned flags) override;
     void OnPenUp(Point p, unsigned flags) override;
 
@@ -55,6 +58,8 @@ private:
     bool PreviewFrom(CPictureControl& picture, Point p);
 
     IColorListener* listener = nullptr;
+    bool penInStrip = false; // the pen went down on the strip
+    bool previewed = false;  // a colour was previewed since the strip opened
     COLORREF openingColor = 0;
     COLORREF currentColor = 0;
     CStripPicture ramp;

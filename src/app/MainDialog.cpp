@@ -840,6 +840,8 @@ bool CMainDialog::FilterMessage(const Message& msg)
         // The copy posted to the 2D view goes through here again: let it through.
         if (msg.window == &view2D)
             return false;
+        if (colorPicker && colorPicker->CancelPicker())
+            return true;
         if (IsKeyDown(KEY_SHIFT)) {
             view2D.SetFocus();
             view2D.PostKeyDown(KEY_ESCAPE);

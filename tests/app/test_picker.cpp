@@ -100,15 +100,48 @@ TEST_F(PickerTest, ShowPlacesTheStripAndNeedsAListener)
     EXPECT_EQ(picker.CurrentColor(), RGB(1, 2, 3));
 }
 
-TEST_F(PickerTest, LiftingThePenWithoutADragCommitsTheOpeningColour)
+TEST_F(PickerTest, AClickPicksTheColourUnderThePen)
 {
     picker.ShowPicker(&listener, RGB(10, 20, 30), 100, 4);
-    TestPenDown(picker, OnSpectrum(50, 18));
-    TestPenUp(picker, OnSpectrum(50, 18));
+    TestPenDown(picker, OnSpectrum(1, 18));
+    TestPenUp(picker, OnSpectrum(1, 18));
+    ASSERT_EQ(listener.previews.size(), 1u);
+    ASSERT_EQ(listener.chosen.size(), 1u);
+    EXPECT_EQ(listener.chosen[0], RGB(255, 0, 0));
+    EXPECT_FALSE(picker.IsShown());
+}
+
+TEST_F(PickerTest, AClickOnAFrameKeepsTheOpeningColour)
+{
+    picker.ShowPicker(&listener, RGB(10, 20, 30), 100, 4);
+    TestPenDown(picker, OnSpectrum(50, 0));
+    TestPenUp(picker, OnSpectrum(50, 0));
     EXPECT_TRUE(listener.previews.empty());
     ASSERT_EQ(listener.chosen.size(), 1u);
     EXPECT_EQ(listener.chosen[0], RGB(10, 20, 30));
     EXPECT_FALSE(picker.IsShown());
+}
+
+TEST_F(PickerTest, ThePenUpOfTheOpeningTapChoosesNothing)
+{
+    picker.ShowPicker(&listener, RGB(10, 20, 30), 100, 4);
+    TestPenUp(owner, Point{20, 200});
+    EXPECT_TRUE(listener.chosen.empty());
+    EXPECT_TRUE(picker.IsShown());
+}
+
+TEST_F(PickerTest, AClickOutsideTheStripCancels)
+{
+    picker.ShowPicker(&listener, RGB(10, 20, 30), 100, 4);
+    TestPenMove(picker, OnSpectrum(30, 18), PEN_FLAG_LEFT);
+    ASSERT_EQ(listener.previews.size(), 1u);
+    // Below the strip, over the owner: the pen is the strip's while it is up.
+    TestPenDown(owner, Point{20, 200});
+    TestPenUp(owner, Point{20, 200});
+    ASSERT_EQ(listener.chosen.size(), 1u);
+    EXPECT_EQ(listener.chosen[0], RGB(10, 20, 30));
+    EXPECT_FALSE(picker.IsShown());
+    EXPECT_EQ(CWindow::GetCapture(), nullptr);
 }
 
 TEST_F(PickerTest, DragAlongTheMiddleRowRunsThroughTheHues)
@@ -117,7 +150,7 @@ TEST_F(PickerTest, DragAlongTheMiddleRowRunsThroughTheHues)
     TestPenDown(picker, OnSpectrum(1, 18));
     for (int x = 1; x <= 219; ++x)
         TestPenMove(picker, OnSpectrum(x, 18), PEN_FLAG_LEFT);
-    ASSERT_EQ(listener.previews.size(), 219u);
+    ASSERT_EQ(listener.previews.size(), 220u) << "the pen-down and every move";
     std::vector<std::string> seen;
     for (COLORREF c : listener.previews)
         if (seen.empty() || seen.back() != HueName(c))
@@ -149,8 +182,9 @@ TEST_F(PickerTest, PenEventsOverThePicturesReachTheStrip)
     picker.ShowPicker(&listener, RGB(9, 9, 9), 100, 4);
     TestPenDown(picker.Spectrum(), Point{1, 18});
     TestPenMove(picker.Spectrum(), Point{1, 18}, PEN_FLAG_LEFT);
-    ASSERT_EQ(listener.previews.size(), 1u);
+    ASSERT_EQ(listener.previews.size(), 2u);
     EXPECT_EQ(listener.previews[0], RGB(255, 0, 0));
+    EXPECT_EQ(listener.previews[1], RGB(255, 0, 0));
     TestPenUp(picker.Spectrum(), Point{1, 18});
     ASSERT_EQ(listener.chosen.size(), 1u);
     EXPECT_EQ(listener.chosen[0], RGB(255, 0, 0));
@@ -195,6 +229,24 @@ TEST_F(ShellTest, TheSwatchOpensThePickerAndTheChoiceColoursTheCurve)
     TestPenUp(*strip, blue);
     EXPECT_EQ(app->CurrentCurve->BaseColour, previewed);
     EXPECT_EQ(app->CurrentCurve->DrawColour, previewed);
+}
+
+TEST_F(ShellTest, EscapeClosesThePickerWithTheOpeningColour)
+{
+    CMainDialog& d = OpenDialog();
+    auto* strip = dynamic_cast<CColorPickerDlg*>(d.colorPicker.get());
+    ASSERT_NE(strip, nullptr);
+    d.OpenColorPicker();
+    ASSERT_TRUE(strip->IsShown());
+    TestPenMove(*strip, Point{PICKER_SPECTRUM_LEFT + 1 + 146, 18}, PEN_FLAG_LEFT);
+    ASSERT_NE(d.swatch.Colour(), RGB(255, 0, 0));
+    CWindow* focus = CWindow::GetFocus();
+    TestKeyDown(focus != nullptr ? *focus : static_cast<CWindow&>(d), KEY_ESCAPE);
+    TestKeyUp(focus != nullptr ? *focus : static_cast<CWindow&>(d), KEY_ESCAPE);
+    EXPECT_FALSE(strip->IsShown());
+    EXPECT_EQ(d.swatch.Colour(), RGB(255, 0, 0));
+    EXPECT_EQ(app->CurrentCurve->BaseColour, RGB(255, 0, 0));
+    EXPECT_TRUE(d.IsShown()) << "Escape closes the strip, not the dialog";
 }
 
 } // namespace
