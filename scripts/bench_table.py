@@ -29,7 +29,7 @@ import sys
 ORDER = [
     "eval_sin", "eval_poly", "eval_escape", "paint_fractal_240x320", "paint_fractal_3840x2160",
     "frame_lit_60x60_240x320", "frame_lit_60x60_1280x960", "frame_lit_60x60_1920x1080",
-    "frame_wire_60x60_240x320", "paint_welcome_1920x1080", "compile_256", "compile_2048",
+    "frame_wire_60x60_240x320", "frame_wire_60x60_1280x960", "paint_welcome_1920x1080", "compile_256", "compile_2048",
     "load_curves_1000", "load_curves_10000",
 ]
 

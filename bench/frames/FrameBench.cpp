@@ -4,8 +4,9 @@
 // and the same sink as in the view; only the script that samples it is left
 // out, so the rows time the renderer alone.
 //
-// "grafivo" rasterizes on every hardware thread (where the frame is large
-// enough for that to pay), "grafivo_one_thread" on the calling thread only.
+// "grafivo" rasterizes on several threads as the view does
+// (SetRasterThreads(0), where the frame is large enough for that to pay),
+// "grafivo_one_thread" on the calling thread only.
 //
 // The peer is Mesa's llvmpipe through OSMesa, fed the same geometry the mesh
 // and grid code make (a sink of its own turns it into GL):
@@ -408,10 +409,9 @@ struct Workload {
 };
 
 const Workload kWorkloads[] = {
-    {"frame_lit_60x60_240x320", 240, 320, true},
-    {"frame_lit_60x60_1280x960", 1280, 960, true},
-    {"frame_lit_60x60_1920x1080", 1920, 1080, true},
-    {"frame_wire_60x60_240x320", 240, 320, false},
+    {"frame_lit_60x60_240x320", 240, 320, true},     {"frame_lit_60x60_1280x960", 1280, 960, true},
+    {"frame_lit_60x60_1920x1080", 1920, 1080, true}, {"frame_wire_60x60_240x320", 240, 320, false},
+    {"frame_wire_60x60_1280x960", 1280, 960, false},
 };
 
 void RegisterAll(bool peerAllCores)

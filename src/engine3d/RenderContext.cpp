@@ -24,7 +24,7 @@ void CRenderContext::SetRasterThreads(unsigned threads)
 {
     Finish();
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, DEFAULT_MAX_RASTER_THREADS);
     if (threads != rasterThreads_)
         pool_.reset();
     rasterThreads_ = threads;

@@ -52,19 +52,25 @@ public:
 
     // Rasterization on several threads. With 1 thread (the default) every
     // draw call and clear has written its pixels when it returns. With more
-    // (0: one per hardware thread), on a target of at least RasterMinPixels
-    // pixels, their pixel work is queued instead and done on that many
-    // threads by Finish(), with the same bytes as on one thread: until then
-    // the colour target and the depth buffer are not to be read or written
-    // by anyone else, and the target's pixels must stay allocated. Changing
-    // the target, the depth buffer or the thread count, and destroying the
-    // context, finish first.
+    // (0: one per hardware thread, at most DEFAULT_MAX_RASTER_THREADS), on a
+    // target of at least RasterMinPixels pixels, their pixel work is queued
+    // instead and done on that many threads by Finish(), with the same bytes
+    // as on one thread: until then the colour target and the depth buffer
+    // are not to be read or written by anyone else, and the target's pixels
+    // must stay allocated. Changing the target, the depth buffer or the
+    // thread count, and destroying the context, finish first.
     void SetRasterThreads(unsigned threads);
     unsigned RasterThreads() const { return rasterThreads_; }
     void Finish();
     // Below this frame size the threads cost more than they save; measured
     // with bench_engine3d's BM_RasterThreads rows, one thread against all.
     static constexpr int PARALLEL_MIN_PIXELS = 1024 * 768;
+    // Beyond this many the rows left to share save less than waking the
+    // threads costs, and on a busy machine each more thread is one more that
+    // may be held up while the frame waits for its band: on a machine of 15
+    // hardware threads, 8 drew bench_frames' frames as fast as 15 when it
+    // was quiet and faster when it was busy.
+    static constexpr unsigned DEFAULT_MAX_RASTER_THREADS = 8;
     int RasterMinPixels = PARALLEL_MIN_PIXELS;
     // True while draw calls are queued rather than drawn.
     bool Deferring() const { return deferring_; }
