@@ -133,6 +133,12 @@ AxisLabels LayOutAxisLabels(const CPlotMapping& m, double xStep, double yStep, c
         l.top = std::max(std::min(own, bottom - l.height), 0);
         return l.top != own;
     });
+    // A view too small for a label has no room for it anywhere.
+    auto outside = [&](const AxisLabel& l) {
+        return l.left < 0 || l.top < 0 || l.Right() > right || l.Bottom() > bottom;
+    };
+    std::erase_if(out.x, outside);
+    std::erase_if(out.y, outside);
     std::erase_if(out.y, [&](const AxisLabel& y) {
         return std::any_of(out.x.begin(), out.x.end(), [&](const AxisLabel& x) { return Overlap(x, y, 0); });
     });

@@ -81,6 +81,11 @@ TEST(AxisLabels, PositionsAndTexts)
          {"-5@0,44", "-4@21,44", "-3@45,44", "-2@69,44", "-1@93,44", "1@141,44", "2@165,44", "3@189,44", "4@213,44"},
          {"-3@126,58", "-1@126,42", "1@126,26", "3@126,10"}},
         {"a span too narrow has no labels", {1, 1 + 1e-6, 1, -5, 5, 1}, {}, {}},
+        {"a view lower than a label has none", {-5, 5, 1, -5, 5, 1, 240, 10}, {}, {}},
+        {"a view narrower than the x labels has none of them",
+         {-1e6, 1e6, 1e5, -5, 5, 1, 30, 161},
+         {},
+         {"-4@18,139", "-3@18,123", "-2@18,107", "-1@18,91", "1@21,58", "2@21,42", "3@21,26", "4@21,10"}},
     };
     for (const auto& c : cases) {
         AxisLabels got = LayOut(c.bounds);
