@@ -121,11 +121,13 @@ bool CMainDialog::CreateControls()
             m.window->SetWindowText(Widen(def->text));
     }
     for (CNumberEdit* f : {&UMin, &UMax, &UPas, &VMin, &VMax, &VPas, &PMin, &PMax, &PPas, &MPas, &MMin, &MMax, &YMin,
-                           &YMax, &YPas, &XMin, &XMax, &XPas})
+                           &YMax, &YPas, &XMin, &XMax, &XPas}) {
         f->SetOrthonormalEnd([this] {
             OrthonormalViewOn = false;
             SetMark(ID_ORTHONORMAL, false);
         });
+        f->SetCommitted([this] { RepaintShownViews(); });
+    }
     return ok;
 }
 
@@ -850,6 +852,9 @@ bool CMainDialog::FilterMessage(const Message& msg)
     }
     if (msg.type == MSG_KEY_DOWN && msg.key == KEY_RETURN && msg.window != &curveCombo)
         RenameCurrentCurve();
+    if (msg.type == MSG_KEY_DOWN && msg.key == KEY_RETURN)
+        if (auto* field = dynamic_cast<CNumberEdit*>(msg.window))
+            field->Commit();
     if (msg.window == &scriptField)
         return FilterScriptField(msg);
     return DefaultFilterMessage(msg);

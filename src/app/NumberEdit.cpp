@@ -60,3 +60,15 @@ void CNumberEdit::OnKeyDown(int virtualKey, bool repeat, unsigned flags)
         OrthonormalEnd();
     CEditField::OnKeyDown(virtualKey, repeat, flags);
 }
+
+void CNumberEdit::Commit()
+{
+    if (Committed)
+        Committed();
+}
+
+void CNumberEdit::OnKillFocus()
+{
+    CEditField::OnKillFocus();
+    Commit();
+}

@@ -30,9 +30,15 @@ public:
     // view (the owner clears its flag and the menu's mark).
     void SetOrthonormalEnd(std::function<void()> end) { OrthonormalEnd = std::move(end); }
 
+    // What Return in the field and leaving it run (the owner redraws the
+    // views with the number as it now stands). Commit runs it.
+    void SetCommitted(std::function<void()> committed) { Committed = std::move(committed); }
+    void Commit();
+
     void OnChange() override;
     void OnPenDown(Point p, unsigned flags) override;
     void OnKeyDown(int virtualKey, bool repeat, unsigned flags) override;
+    void OnKillFocus() override;
 
 private:
     std::size_t ConversionEnd = 0; // where the last conversion stopped
@@ -44,4 +50,5 @@ public:
 
 private:
     std::function<void()> OrthonormalEnd;
+    std::function<void()> Committed;
 };

@@ -1,0 +1,62 @@
+// The main dialog driven from the keyboard and the mouse as a desktop user
+// drives it: the Bounds fields, the script field's Tab keys, the shortcuts
+// and the wheel, all through real Qt events.
+#include "ShellFixture.h"
+
+#include <vector>
+
+#include "platform/Keys.h"
+
+namespace {
+
+// The 2D view's backing image, row after row.
+std::vector<COLORREF> Pixels(const CWindow& view)
+{
+    const Rect rc = view.GetClientRect();
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < rc.Height(); ++y)
+        for (int x = 0; x < rc.Width(); ++x)
+            pixels.push_back(view.GetImagePixel(x, y));
+    return pixels;
+}
+
+void TypeInto(CEditField& field, const char* text)
+{
+    field.SetFocus();
+    field.SetSelection(0, field.GetTextLength());
+    for (const char* c = text; *c; ++c)
+        TestTypeChar(field, static_cast<char16_t>(*c));
+}
+
+using BoundsKeysTest = ShellTest;
+
+TEST_F(BoundsKeysTest, ReturnInABoundsFieldRedrawsTheView)
+{
+    CMainDialog& d = OpenDialog();
+    TestFlush();
+    TypeInto(d.XMin, "-3");
+    TestFlush();
+    ASSERT_DOUBLE_EQ(d.XMin.Value, -3.0);
+    const std::vector<COLORREF> typed = Pixels(d.view2D);
+    TestKeyDown(d.XMin, KEY_RETURN);
+    TestKeyUp(d.XMin, KEY_RETURN);
+    TestFlush();
+    EXPECT_TRUE(Pixels(d.view2D) != typed) << "the view shows the new XMin";
+    EXPECT_TRUE(d.IsShown());
+}
+
+TEST_F(BoundsKeysTest, LeavingABoundsFieldRedrawsTheView)
+{
+    CMainDialog& d = OpenDialog();
+    TestFlush();
+    TypeInto(d.YMax, "2");
+    TestFlush();
+    ASSERT_DOUBLE_EQ(d.YMax.Value, 2.0);
+    const std::vector<COLORREF> typed = Pixels(d.view2D);
+    d.XMax.SetFocus();
+    TestFlush();
+    ASSERT_TRUE(d.XMax.HasFocus());
+    EXPECT_TRUE(Pixels(d.view2D) != typed) << "the view shows the new YMax";
+}
+
+} // namespace
