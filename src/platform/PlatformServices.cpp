@@ -1,5 +1,6 @@
 #include "platform/PlatformServices.h"
 
+#include "platform/FileDialogSetup.h"
 #include "platform/PlatformInternal.h"
 
 #include <QCoreApplication>
@@ -46,18 +47,8 @@ bool RunFileDialog(CWindow* owner, const FileDialogOptions& options, std::string
         return g_fileDialogHandler(FileDialogRequest{owner, options, save}, path);
     if (!PlatformStarted() || PlatformIsHeadless())
         return false;
-    QFileDialog dialog(platform::DialogParentWidget(owner), QString::fromStdString(options.Title),
-                       QString::fromStdString(options.InitialFolder));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    const QStringList filters = NameFilters(options.Filter);
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
-    if (!options.DefaultExtension.empty())
-        dialog.setDefaultSuffix(QString::fromStdString(options.DefaultExtension));
-    if (!options.InitialName.empty())
-        dialog.selectFile(QString::fromStdString(options.InitialName));
+    QFileDialog dialog(platform::DialogParentWidget(owner));
+    platform::ConfigureFileDialog(dialog, options, save);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();
@@ -70,6 +61,24 @@ bool RunFileDialog(CWindow* owner, const FileDialogOptions& options, std::string
 } // namespace
 
 namespace platform {
+
+void ConfigureFileDialog(QFileDialog& dialog, const FileDialogOptions& options, bool save)
+{
+    dialog.setWindowTitle(QString::fromStdString(options.Title));
+    dialog.setDirectory(QString::fromStdString(options.InitialFolder));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // Not ExistingFile for opening: it refuses "plot" when the caller would
+    // open "plot.crb".
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = NameFilters(options.Filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (!options.DefaultExtension.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(options.DefaultExtension));
+    if (!options.InitialName.empty())
+        dialog.selectFile(QString::fromStdString(options.InitialName));
+}
 
 QWidget* DialogParentWidget(CWindow* owner)
 {
