@@ -7,6 +7,7 @@ packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-qpa-plugins
   fonts-liberation2
+  libgif-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev libmuparser-dev
   clang libclang-rt-14-dev

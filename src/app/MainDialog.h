@@ -130,6 +130,25 @@ public:
     // A load that lasts longer than this shows its progress (tests shorten it).
     uint32_t ProgressDelayMs = 500;
 
+    // Pictures out (MainDialogExport.cpp) --------------------------------
+    // The shown view as it is drawn now, without the 3D frame-rate readout.
+    CPixelImage ShownViewImage();
+    // Starts the scripts afresh with their timers on a simulated clock and
+    // hands frameOut the shown view frames times, frameMs of that clock
+    // apart (the first at the start). The scripts are left as they were.
+    // False when frameOut refuses a frame.
+    bool RecordAnimation(int frames, uint32_t frameMs, const std::function<bool(const CPixelImage&)>& frameOut);
+    // The shown view as an animated GIF of frames at framesPerSecond (1 ..
+    // 100): each shows for 100 / framesPerSecond hundredths of a second,
+    // rounded, and the clock moves on by as much between two. stop, when
+    // given, is asked after every frame whether to give up. False, and no
+    // file left, when it gives up or the file cannot be written.
+    bool WriteAnimation(const std::string& path, int frames, int framesPerSecond,
+                        const std::function<bool()>& stop = {});
+    void OnExportImage();
+    void OnCopyImage();
+    void OnExportAnimation();
+
     // IColorListener ------------------------------------------------------
     void OnColorPreview(COLORREF colour) override;
     void OnColorChosen(COLORREF colour) override;

@@ -16,6 +16,7 @@ int RunCommand(int argc, char** argv);
 int InfoCommand(int argc, char** argv);
 int ConvertCommand(int argc, char** argv);
 int RenderCommand(int argc, char** argv);
+int AnimateCommand(int argc, char** argv);
 
 inline constexpr CliCommand Commands[] = {
     {"run", RunCommand, "run FILE|- [--section [NAME]]... [--set NAME=VALUE]... [--scale S]"},
@@ -24,4 +25,5 @@ inline constexpr CliCommand Commands[] = {
     {"render", RenderCommand,
      "render [DOC.crb] OUT.png [--script FILE]... [--size WxH] [--bounds XMIN,XMAX,YMIN,YMAX] [--step XPAS,YPAS] "
      "[--family MMIN,MMAX,MPAS] [--range MIN,MAX,STEP] [--view 2d|3d] [--rotate RZ,RY,RX] [--offset X,Y,Z]"},
+    {"animate", AnimateCommand, "animate DOC.crb OUT.gif [--frames N] [--fps F] [--size WxH] [--view 2d|3d]"},
 };

@@ -1,8 +1,10 @@
-// A clock for window timers that moves only when a test tells it to: while
-// one exists, every timer started (SetTimer) ticks on this clock instead of
-// the wall clock, so a test says "600 ms pass" and sees exactly the ticks
-// that fall in them, however loaded the machine is. Timers started before
-// it keep the wall clock. One at a time.
+// A clock for window timers that moves only when its owner tells it to:
+// while one exists, every timer started (SetTimer) ticks on this clock
+// instead of the wall clock, so its owner says "600 ms pass" and sees
+// exactly the ticks that fall in them, however loaded the machine is. Tests
+// time their timers with it, and the animation export runs the scripts'
+// timers on it, so that the same document gives the same frames. Timers
+// started before it keep the wall clock. One at a time.
 #pragma once
 
 #include <cstdint>

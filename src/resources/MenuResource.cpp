@@ -23,7 +23,10 @@ constexpr MenuItemDef kToolsItems[] = {
     {ID_VIEW_3D, "3D", false, true},
     {ID_GRID, "&Grille", true, false},
     {ID_AXES, "Axes", true, true},
-    {ID_ORTHONORMAL, "Vue &Orthonormée", false, false},
+    {ID_ORTHONORMAL, "Vue &Orthonormée", false, true},
+    {ID_EXPORT_IMAGE, "Exporter l'image…", false, false},
+    {ID_COPY_IMAGE, "Copier l'image", false, false},
+    {ID_EXPORT_ANIMATION, "Exporter l'animation…", false, false},
 };
 
 constexpr MenuItemDef k2DItems[] = {
