@@ -23,7 +23,8 @@ inline constexpr CliCommand Commands[] = {
     {"info", InfoCommand, "info DOC.crb"},
     {"convert", ConvertCommand, "convert IN.crb OUT.crb"},
     {"render", RenderCommand,
-     "render [DOC.crb] OUT.png [--script FILE]... [--size WxH] [--bounds XMIN,XMAX,YMIN,YMAX] [--step XPAS,YPAS] "
+     "render [DOC.crb] OUT.png|OUT.svg|OUT.pdf [--script FILE]... [--size WxH] [--scale S] "
+     "[--bounds XMIN,XMAX,YMIN,YMAX] [--step XPAS,YPAS] "
      "[--family MMIN,MMAX,MPAS] [--range MIN,MAX,STEP] [--view 2d|3d] [--rotate RZ,RY,RX] [--offset X,Y,Z]"},
     {"animate", AnimateCommand, "animate DOC.crb OUT.gif [--frames N] [--fps F] [--size WxH] [--view 2d|3d]"},
 };

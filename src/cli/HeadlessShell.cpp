@@ -8,7 +8,12 @@
 #include "app/GrapherApp.h"
 #include "app/MainDialog.h"
 #include "platform/Application.h"
+#include "platform/DeviceContext.h"
+#include "platform/Picture.h"
+#include "platform/PlatformServices.h"
 #include "platform/SettingsStore.h"
+
+#include <algorithm>
 
 CHeadlessShell::CHeadlessShell() = default;
 
@@ -84,4 +89,55 @@ bool LayOutForView(CMainDialog& dlg, CWindow& view, int width, int height)
         }
     }
     return false;
+}
+
+CWindow& ShownView(CMainDialog& dlg)
+{
+    return dlg.Show3D ? static_cast<CWindow&>(dlg.view3D) : static_cast<CWindow&>(dlg.view2D);
+}
+
+bool DrawShownView(CMainDialog& dlg, CPicture& picture)
+{
+    CWindow& view = ShownView(dlg);
+    const Rect rc = view.GetClientRect();
+    if (rc.Width() != picture.Width() || rc.Height() != picture.Height())
+        return false;
+    CDeviceContext dc(picture);
+    if (!dc.IsValid())
+        return false;
+    if (!dlg.Show3D) {
+        dlg.view2D.OnEraseBackground(dc);
+        dlg.view2D.OnPaint(dc);
+        return true;
+    }
+    // The frame reaches the view's own pixels through the direct display;
+    // a picture carries no frame-rate readout, so that the same input gives
+    // the same bytes however long its frames take.
+    const bool readout = dlg.view3D.ReadoutShown();
+    dlg.view3D.SetReadoutShown(false);
+    {
+        CDeviceContext viewDc(dlg.view3D);
+        dlg.view3D.OnPaint(viewDc);
+    }
+    dlg.view3D.SetReadoutShown(readout);
+    dc.DrawWindowImage(dlg.view3D, rc);
+    return true;
+}
+
+bool WriteShownView(CMainDialog& dlg, const std::string& path, int width, int height, int scale)
+{
+    PictureFormat format;
+    if (!PictureFormatOfPath(path, &format))
+        return false;
+    const int before = PlatformDisplayScale();
+    if (dlg.Show3D)
+        PlatformSetScale(format == PICTURE_PNG ? scale : std::max(scale, 3));
+    bool ok = LayOutForView(dlg, ShownView(dlg), width, height);
+    if (ok) {
+        CPicture picture(format, width, height, scale);
+        ok = DrawShownView(dlg, picture) && picture.Save(path);
+    }
+    if (dlg.Show3D)
+        PlatformSetScale(before);
+    return ok;
 }

@@ -8,6 +8,7 @@
 
 class CGrapherApp;
 class CMainDialog;
+class CPicture;
 class CWindow;
 
 // The largest side of a picture the headless tools make.
@@ -38,3 +39,18 @@ private:
 // Sizes the dialog so that the view (2D or 3D) gets width × height; false
 // when no dialog size gives it.
 bool LayOutForView(CMainDialog& dlg, CWindow& view, int width, int height);
+
+// The view the dialog shows (3D or 2D).
+CWindow& ShownView(CMainDialog& dlg);
+// Draws the shown view, as it is laid out, into picture (of the view's
+// client size): the 2D view's own paint through the picture's scale, or the
+// 3D view's frame, rendered at the window's device resolution, as an image.
+// The 3D frame-rate readout is left out. False when the sizes differ.
+bool DrawShownView(CMainDialog& dlg, CPicture& picture);
+// Lays the shown view out at width × height and writes it to path as PNG
+// (scale times the size), SVG or PDF by the file's extension. The 3D frame
+// is rendered at scale device pixels per logical pixel (at least 3 for the
+// vector files, where it is an image), the display scale set back after.
+// False when the extension names none of them, the layout cannot give the
+// size, or the file cannot be written.
+bool WriteShownView(CMainDialog& dlg, const std::string& path, int width, int height, int scale = 1);

@@ -2,8 +2,11 @@
 // first is loaded as "Ouvrir" loads it; curves are added as
 // "&Ajoute une courbe" and typing their scripts would, the Bounds fields are
 // filled in, the dialog is laid out so that the 2D view's client area has
-// the size asked for, and the view is painted once and written as a PNG.
+// the size asked for, and the view is painted once and written as a PNG, an
+// SVG or a PDF by the output's extension (a PNG for any other name).
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +21,9 @@
 #include "cli/Timeout.h"
 #include "app/MainDialog.h"
 #include "platform/DeviceContext.h"
-#include "platform/PixelImage.h"
+#include "platform/Picture.h"
+#include "platform/PlatformServices.h"
+#include "platform/Window.h"
 #include "platform/Application.h"
 #include "platform/PlatformTypes.h"
 
@@ -33,6 +38,7 @@ struct RenderOptions {
     std::vector<std::string> scripts; // file names, in order
     int width = 240;                  // the handheld's 2D view
     int height = 161;
+    int scale = 1; // a PNG holds scale × scale pixels per logical pixel
     // Field texts, as typed; empty means "leave the field as it is".
     std::vector<std::string> bounds; // XMin, XMax, YMin, YMax
     std::vector<std::string> steps;  // XPas, YPas
@@ -132,6 +138,13 @@ int ParseOptions(int argc, char** argv, RenderOptions* o)
                 return Usage("--view needs 2d or 3d");
             o->view3d = std::strcmp(v, "3d") == 0;
             o->viewGiven = true;
+            ++i;
+        } else if (std::strcmp(a, "--scale") == 0) {
+            char* end = nullptr;
+            const long s = v == nullptr ? 0 : std::strtol(v, &end, 10);
+            if (v == nullptr || end == v || *end != '\0' || s < 1 || s > 8)
+                return Usage("--scale needs a whole number from 1 to 8");
+            o->scale = static_cast<int>(s);
             ++i;
         } else if (std::strcmp(a, "--size") == 0) {
             if (v == nullptr || !ParseSize(v, &o->width, &o->height))
@@ -267,13 +280,21 @@ int RenderCommand(int argc, char** argv)
         TypeInto(dlg.MPas, opt.family[2]);
     }
 
+    PictureFormat format = PICTURE_PNG;
+    if (!PictureFormatOfPath(opt.output, &format))
+        format = PICTURE_PNG;
+    if (format != PICTURE_PNG && opt.scale != 1)
+        return Usage("--scale is for PNG pictures; SVG and PDF are vectors");
+    if (int64_t(std::max(opt.width, opt.height)) * opt.scale > 16384)
+        return Usage("--size times --scale gives more than 16384 pixels a side");
+
     // The 3D view is shown as its menu command shows it, in place of the 2D
     // view, and laid out at the same size.
     SetCliStage("drawing the picture");
     if (opt.view3d) {
-        // A picture carries no frame-rate readout: the same input gives the
-        // same bytes, however long its frames take.
-        dlg.view3D.SetReadoutShown(false);
+        // Its frame is rendered at the picture's resolution (finer for the
+        // vector files, where it goes as an image).
+        PlatformSetScale(format == PICTURE_PNG ? opt.scale : 3);
         dlg.OnView3D();
     }
     CWindow& view = opt.view3d ? static_cast<CWindow&>(dlg.view3D) : static_cast<CWindow&>(dlg.view2D);
@@ -287,29 +308,16 @@ int RenderCommand(int argc, char** argv)
             dlg.view3D.SetViewRotation(number(opt.rotate[0]), number(opt.rotate[1]), number(opt.rotate[2]));
         if (!opt.offset.empty())
             dlg.view3D.SetViewOffsets(number(opt.offset[0]), number(opt.offset[1]), number(opt.offset[2]));
-        // The frame reaches the view's own pixels through the direct display,
-        // and the readout goes over it there, so the view paints itself once
-        // and its pixels are written.
-        {
-            CDeviceContext dc(dlg.view3D);
-            dlg.view3D.OnPaint(dc);
-        }
-        if (CliTimedOut())
-            return EXIT_TIMEOUT; // a cut-short frame is not the picture asked for
-        SetCliStage("writing " + opt.output);
-        CCliOutputFile file(opt.output);
-        return WriteOutput(file, !file.TempPath().empty() && dlg.view3D.SaveImage(file.TempPath()));
     }
     // The paint of the view, once, into a picture of its client area.
-    Rect rc = dlg.view2D.GetClientRect();
-    CPixelImage picture(rc.Width(), rc.Height());
-    {
-        CDeviceContext dc(picture);
-        dlg.view2D.OnEraseBackground(dc);
-        dlg.view2D.OnPaint(dc);
-    }
+    CPicture picture(format, opt.width, opt.height, opt.scale);
+    const bool drawn = DrawShownView(dlg, picture);
     if (CliTimedOut())
-        return EXIT_TIMEOUT;
+        return EXIT_TIMEOUT; // a cut-short frame is not the picture asked for
+    if (!drawn) {
+        std::fprintf(stderr, "grafivo-cli render: cannot draw the view at %dx%d\n", opt.width, opt.height);
+        return 1;
+    }
     SetCliStage("writing " + opt.output);
     CCliOutputFile file(opt.output);
     return WriteOutput(file, !file.TempPath().empty() && picture.Save(file.TempPath()));

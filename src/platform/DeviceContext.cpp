@@ -1,9 +1,13 @@
-// Drawing on backing images. Figures are rasterized here pixel by pixel
-// rather than by QPainter, so that the pixel rules are exact: end points of
-// lines left out, right and bottom edges left out, and every pixel of a
-// figure touched exactly once (which keeps XOR reversible). Only text goes
-// through QPainter, and most of it only once per line (see TextLine below).
+// Drawing on backing images. At one device pixel per logical pixel figures
+// are rasterized here pixel by pixel rather than by QPainter, so that the
+// pixel rules are exact: end points of lines left out, right and bottom
+// edges left out, and every pixel of a figure touched exactly once (which
+// keeps XOR reversible). Only text goes through QPainter, and most of it
+// only once per line (see TextLine below). At higher resolutions and in
+// vector files the figures go through VectorDrawing.cpp instead, except
+// the XOR and NOT ones, which stay exact in blocks of device pixels.
 #include "platform/PlatformInternal.h"
+#include "platform/VectorDrawing.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -49,7 +53,7 @@ namespace {
 
 // The clip box, never beyond the image (a handler may have resized the
 // window while a context was open).
-Rect Clip(const DcImpl& d) { return d.clip.Intersect(Rect{0, 0, d.image->width(), d.image->height()}); }
+Rect Clip(const DcImpl& d) { return d.clip.Intersect(Rect{0, 0, d.Logical().cx, d.Logical().cy}); }
 
 // The image's pixels for writing. Taking them through scanLine() costs a
 // detach check per pixel, so they are taken once and kept while the image
@@ -64,7 +68,7 @@ bool TakePixels(DcImpl& d)
     if (!d.pixels)
         return false;
     d.stride = img.bytesPerLine();
-    d.pixelBound = d.clip.Intersect(Rect{0, 0, img.width(), img.height()});
+    d.pixelBound = Clip(d);
     d.pixelKey = img.cacheKey();
     return true;
 }
@@ -81,17 +85,29 @@ void Put(DcImpl& d, int x, int y, COLORREF c, int mix)
 {
     if (!Pixels(d) || !d.pixelBound.Contains(Point{x, y}))
         return;
-    uint32_t& p = reinterpret_cast<uint32_t*>(d.pixels + y * d.stride)[x];
-    switch (mix) {
-    case MIX_XOR:
-        p ^= (ToImagePixel(c) & 0x00FFFFFFu);
-        break;
-    case MIX_NOT:
-        p ^= 0x00FFFFFFu;
-        break;
-    default:
-        p = ToImagePixel(c);
-        break;
+    auto apply = [&](uint32_t& p) {
+        switch (mix) {
+        case MIX_XOR:
+            p ^= (ToImagePixel(c) & 0x00FFFFFFu);
+            break;
+        case MIX_NOT:
+            p ^= 0x00FFFFFFu;
+            break;
+        default:
+            p = ToImagePixel(c);
+            break;
+        }
+    };
+    if (d.scale == 1) {
+        apply(reinterpret_cast<uint32_t*>(d.pixels + y * d.stride)[x]);
+    } else {
+        // The logical pixel's block of device pixels.
+        const int s = d.scale;
+        for (int j = 0; j < s; ++j) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(d.pixels + (int64_t(y) * s + j) * d.stride) + int64_t(x) * s;
+            for (int i = 0; i < s; ++i)
+                apply(row[i]);
+        }
     }
     d.drewSomething = true;
 }
@@ -328,24 +344,61 @@ CDeviceContext::CDeviceContext() : m_impl(std::make_unique<DcImpl>()) {}
 CDeviceContext::CDeviceContext(CWindow& window) : CDeviceContext()
 {
     WindowImpl* w = window.Impl();
-    if (w && w->Drawn()) {
-        m_impl->image = &w->image;
-        m_impl->window = w;
-        m_impl->windowSerial = w->serial;
-        m_impl->clip = Rect{0, 0, w->image.width(), w->image.height()};
-    }
+    if (w && w->Drawn())
+        platform::AttachWindow(*m_impl, *w, w->LogicalImageRect());
 }
 
 CDeviceContext::CDeviceContext(CPixelImage& image) : CDeviceContext()
 {
     if (!image.Impl()->image.isNull()) {
         m_impl->image = &image.Impl()->image;
+        m_impl->logical = Size{image.Width(), image.Height()};
         m_impl->clip = Rect{0, 0, image.Width(), image.Height()};
     }
 }
 
+CDeviceContext::CDeviceContext(CPicture& picture) : CDeviceContext()
+{
+    PictureImpl* p = picture.Impl();
+    if (p->finished)
+        return;
+    DcImpl& d = *m_impl;
+    d.logical = Size{p->width, p->height};
+    d.clip = Rect{0, 0, p->width, p->height};
+    d.picture = p;
+    d.device = p->Device();
+    if (p->format == PICTURE_PNG) {
+        d.image = &p->image;
+        d.scale = p->scale;
+    }
+    // A PNG at scale 1 takes the exact pixels a window of its size shows.
+    d.vector = d.scale > 1 || !d.image;
+}
+
+namespace platform {
+
+void AttachWindow(DcImpl& d, WindowImpl& w, const Rect& clip)
+{
+    d.image = &w.image;
+    d.window = &w;
+    d.windowSerial = w.serial;
+    d.scale = w.imageScale;
+    d.logical = Size{w.image.width() / w.imageScale, w.image.height() / w.imageScale};
+    d.clip = clip;
+    d.device = &w.image;
+    d.vector = w.imageScale > 1;
+}
+
+} // namespace platform
+
 CDeviceContext::~CDeviceContext()
 {
+    if (m_impl->window && !WindowImpl::FromSerial(m_impl->windowSerial)) {
+        // The window went while the context was open: its image with it.
+        platform::DropPath(*m_impl);
+        m_impl->device = nullptr;
+    }
+    platform::EndPainter(*m_impl);
     if (m_impl->window && m_impl->drewSomething) {
         // The window may have gone while the context was open.
         if (WindowImpl* w = WindowImpl::FromSerial(m_impl->windowSerial)) {
@@ -355,12 +408,20 @@ CDeviceContext::~CDeviceContext()
     }
 }
 
-bool CDeviceContext::IsValid() const { return m_impl->image != nullptr; }
+bool CDeviceContext::IsValid() const { return m_impl->image != nullptr || m_impl->device != nullptr; }
 Rect CDeviceContext::GetClipBox() const { return m_impl->clip; }
-Size CDeviceContext::GetSize() const
+Size CDeviceContext::GetSize() const { return IsValid() ? m_impl->Logical() : Size{}; }
+int CDeviceContext::DeviceScale() const { return m_impl->scale; }
+
+namespace {
+// The exact code is about to write the image: lines waiting to be stroked
+// go first, so the picture keeps the order of the calls.
+inline void BeforeExact(DcImpl& d)
 {
-    return m_impl->image ? Size{m_impl->image->width(), m_impl->image->height()} : Size{};
+    if (d.vector)
+        platform::FlushPath(d);
 }
+} // namespace
 
 CPen CDeviceContext::SelectPen(const CPen& pen)
 {
@@ -407,10 +468,15 @@ void CDeviceContext::LineTo(int x, int y)
     DcImpl& d = *m_impl;
     const Point from = d.position;
     d.position = Point{x, y};
+    if (d.vector && (d.mix == MIX_COPY || !d.image)) {
+        vec::LineTo(d, from, d.position);
+        return;
+    }
     if (!d.image || d.pen.IsNull)
         return;
+    BeforeExact(d);
     const int w = d.pen.Width;
-    if (d.mix == MIX_COPY && w == 1) {
+    if (d.mix == MIX_COPY && w == 1 && d.scale == 1) {
         // The common pen: the image's rows and the pixel value are looked up
         // once per line rather than once per pixel.
         const Rect clip = Clip(d);
@@ -455,7 +521,7 @@ void CDeviceContext::LineTo(int x, int y)
             d.drewSomething = true;
         return;
     }
-    if (d.mix == MIX_COPY && w > 1 && (from.y == y || from.x == x)) {
+    if (d.mix == MIX_COPY && w > 1 && d.scale == 1 && (from.y == y || from.x == x)) {
         // A wide row or column (the axes): the pen squares of its pixels
         // overlap into one band, and copying needs no touched-once mask.
         if (from.x == x && from.y == y)
@@ -508,14 +574,20 @@ void CDeviceContext::LineTo(int x, int y)
 void CDeviceContext::Ellipse(int left, int top, int right, int bottom)
 {
     DcImpl& d = *m_impl;
-    if (!d.image)
+    if (!d.image && !d.vector)
         return;
     if (right < left)
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
+    if (d.vector && (d.mix == MIX_COPY || !d.image)) {
+        if (int64_t(right) - left >= 1 && int64_t(bottom) - top >= 1)
+            vec::Figure(d, vec::FIGURE_ELLIPSE, Rect{left, top, right, bottom});
+        return;
+    }
     if (int64_t(right) - left < 1 || int64_t(bottom) - top < 1)
         return;
+    BeforeExact(d);
     const double a = (static_cast<double>(right) - left) / 2.0;
     const double b = (static_cast<double>(bottom) - top) / 2.0;
     const double cx = left + a;
@@ -531,21 +603,34 @@ void CDeviceContext::Ellipse(int left, int top, int right, int bottom)
 void CDeviceContext::Rectangle(int left, int top, int right, int bottom)
 {
     DcImpl& d = *m_impl;
-    if (!d.image)
+    if (!d.image && !d.vector)
         return;
     if (right < left)
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
     const Rect r{left, top, right, bottom};
+    if (d.vector && (d.mix == MIX_COPY || !d.image)) {
+        if (!r.IsEmpty())
+            vec::Figure(d, vec::FIGURE_RECTANGLE, r);
+        return;
+    }
+    BeforeExact(d);
     FillFigure(d, r, [&](int x, int y) { return r.Contains(Point{x, y}); });
 }
 
 void CDeviceContext::Polygon(const Point* points, int count)
 {
     DcImpl& d = *m_impl;
-    if (!d.image || !points || count < 2)
+    if (!points || count < 2)
         return;
+    if (d.vector && (d.mix == MIX_COPY || !d.image)) {
+        vec::Polygon(d, points, count);
+        return;
+    }
+    if (!d.image)
+        return;
+    BeforeExact(d);
     int minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
     for (int i = 1; i < count; ++i) {
         minX = std::min(minX, points[i].x);
@@ -604,13 +689,21 @@ void CDeviceContext::Polygon(const Point* points, int count)
 
 void CDeviceContext::SetPixel(int x, int y, COLORREF colour)
 {
-    if (m_impl->image)
+    if (m_impl->vector) {
+        const ColouredPixel one{x, y, colour};
+        vec::SetPixels(*m_impl, &one, 1);
+    } else if (m_impl->image) {
         Put(*m_impl, x, y, colour, MIX_COPY);
+    }
 }
 
 void CDeviceContext::SetPixels(const ColouredPixel* pixels, int count)
 {
     DcImpl& d = *m_impl;
+    if (d.vector && pixels && count > 0) {
+        vec::SetPixels(d, pixels, count);
+        return;
+    }
     if (!d.image || !pixels || count <= 0 || !Pixels(d))
         return;
     const Rect bound = d.pixelBound;
@@ -635,15 +728,22 @@ void CDeviceContext::SetPixels(const ColouredPixel* pixels, int count)
 
 COLORREF CDeviceContext::GetPixel(int x, int y) const
 {
-    const QImage* img = m_impl->image;
-    if (!img || x < 0 || y < 0 || x >= img->width() || y >= img->height())
+    DcImpl& d = *m_impl;
+    const QImage* img = d.image;
+    if (!img || x < 0 || y < 0 || x >= d.Logical().cx || y >= d.Logical().cy)
         return COLOR_INVALID;
-    return FromImagePixel(reinterpret_cast<const uint32_t*>(img->constScanLine(y))[x]);
+    BeforeExact(d);
+    // A logical pixel of a finer image reads as its block's first pixel.
+    return FromImagePixel(reinterpret_cast<const uint32_t*>(img->constScanLine(y * d.scale))[x * d.scale]);
 }
 
 void CDeviceContext::FillRect(const Rect& rect, const CBrush& brush)
 {
     DcImpl& d = *m_impl;
+    if (d.vector) {
+        vec::FillRect(d, rect, brush);
+        return;
+    }
     if (!d.image)
         return;
     const Rect area = rect.Intersect(Clip(d));
@@ -655,6 +755,10 @@ void CDeviceContext::FillRect(const Rect& rect, const CBrush& brush)
 void CDeviceContext::FillSolidRect(const Rect& rect, COLORREF colour)
 {
     DcImpl& d = *m_impl;
+    if (d.vector) {
+        vec::FillRect(d, rect, CBrush(colour));
+        return;
+    }
     if (!d.image)
         return;
     const Rect area = rect.Intersect(Clip(d));
@@ -670,6 +774,10 @@ void CDeviceContext::FillSolidRect(const Rect& rect, COLORREF colour)
 void CDeviceContext::FillRows(const Rect& rect, const COLORREF* row)
 {
     DcImpl& d = *m_impl;
+    if (d.vector && row) {
+        vec::FillRows(d, rect, row);
+        return;
+    }
     if (!d.image || !row)
         return;
     const Rect area = rect.Intersect(Clip(d));
@@ -700,6 +808,7 @@ void CDeviceContext::DrawDragRect(const Rect& rect, Size border, const Rect* las
     DcImpl& d = *m_impl;
     if (!d.image)
         return;
+    BeforeExact(d);
     auto invertOutline = [&](Rect r, Size b) {
         if (r.right < r.left)
             std::swap(r.left, r.right);
@@ -886,6 +995,14 @@ int CDeviceContext::DrawText(const WideText& text, Rect& rect, unsigned format)
         rect.bottom = rect.top + height;
         return height;
     }
+    if (d.vector) {
+        std::vector<int> advances;
+        advances.reserve(entries.size());
+        for (const TextLine* e : entries)
+            advances.push_back(e->advance);
+        vec::DrawTextLines(d, face.font, face.ascent, lineHeight, lines, advances, rect, format);
+        return height;
+    }
     if (!d.image)
         return height;
     Rect clip = Clip(d);
@@ -902,6 +1019,7 @@ int CDeviceContext::DrawText(const WideText& text, Rect& rect, unsigned format)
         return rect.left;
     };
     bool runs = textRunsEnabled && d.image->format() == QImage::Format_RGB32 && d.image->devicePixelRatio() == 1.0;
+    BeforeExact(d);
     for (size_t i = 0; runs && i < entries.size(); ++i) {
         if (entries[i]->state == TextLine::UNRASTERIZED)
             Rasterize(face, lines[static_cast<qsizetype>(i)], *entries[i]);
@@ -941,4 +1059,29 @@ int CDeviceContext::DrawText(const WideText& text, Rect& rect, unsigned format)
     }
     d.drewSomething = true;
     return height;
+}
+
+void CDeviceContext::DrawWindowImage(const CWindow& window, const Rect& dest)
+{
+    DcImpl& d = *m_impl;
+    const WindowImpl* w = window.Impl();
+    if (!w || !w->Drawn() || dest.IsEmpty() || (!d.image && !d.vector))
+        return;
+    if (d.vector) {
+        vec::DrawImage(d, w->image, dest);
+        return;
+    }
+    // One device pixel per logical pixel: the window's pixels as they are
+    // (every device pixel the first of its block when the window is finer).
+    const Rect area = dest.Intersect(Clip(d));
+    const int ws = w->imageScale;
+    const Size src{w->image.width() / ws, w->image.height() / ws};
+    for (int y = area.top; y < area.bottom; ++y) {
+        const int64_t sy = int64_t(y - dest.top) * src.cy / dest.Height();
+        const auto* in = reinterpret_cast<const uint32_t*>(w->image.constScanLine(static_cast<int>(sy * ws)));
+        auto* out = reinterpret_cast<uint32_t*>(d.image->scanLine(y));
+        for (int x = area.left; x < area.right; ++x)
+            out[x] = in[int64_t(x - dest.left) * src.cx / dest.Width() * ws];
+    }
+    d.drewSomething = true;
 }

@@ -1,5 +1,6 @@
-// CDeviceContext: drawing on a window's backing image (or a CPixelImage),
-// with the handheld's pixel rules, antialiasing off:
+// CDeviceContext: drawing on a window's backing image (or a CPixelImage or
+// CPicture), in logical pixels. On a target of one device pixel per logical
+// pixel it keeps the handheld's pixel rules, antialiasing off:
 //
 //   - LineTo draws from the current position up to, but not including, the
 //     end point, and makes the end point the current position.
@@ -11,6 +12,13 @@
 //     pixels. MIX_NOT inverts the pixels of the figure.
 //   - Text is drawn with the text colour, on a box of the background colour
 //     when the background mode is BK_OPAQUE.
+//
+// On a finer target (a window drawn at the screen's resolution, a PNG at a
+// scale, an SVG or a PDF) the same calls are drawn through a scale
+// transform, antialiased: a pen of width w covers the band its square of
+// pixels would, text is the same font s times as large, and every figure
+// keeps its place. XOR and NOT figures keep the exact rules there, each
+// logical pixel a block of device pixels, so that they still erase exactly.
 //
 // A context taken outside paint draws into the same pixels the paint uses
 // and shows them on the screen when it is released. Several contexts may be
@@ -24,6 +32,7 @@
 
 class CWindow;
 class CPixelImage;
+class CPicture;
 struct DcImpl;
 
 enum MixMode : int { MIX_COPY = 13, MIX_XOR = 7, MIX_NOT = 6 };
@@ -53,6 +62,8 @@ public:
     explicit CDeviceContext(CWindow& window);
     // A context on an off-screen image.
     explicit CDeviceContext(CPixelImage& image);
+    // A context on a picture for a file (invalid once it has been written).
+    explicit CDeviceContext(CPicture& picture);
     ~CDeviceContext();
     CDeviceContext(const CDeviceContext&) = delete;
     CDeviceContext& operator=(const CDeviceContext&) = delete;
@@ -61,7 +72,10 @@ public:
     // Drawing is clipped to this box: the image, and in paint the part
     // being repainted.
     Rect GetClipBox() const;
-    Size GetSize() const; // size of the image
+    Size GetSize() const; // logical size of the image
+    // Device pixels per logical pixel of the target's pixels: 1 on the
+    // handheld's grid, more where the context draws finer.
+    int DeviceScale() const;
 
     // Selection returns the previous value so that callers can restore it.
     CPen SelectPen(const CPen& pen);
@@ -116,6 +130,10 @@ public:
         return DrawText(WidenText(latin1), rect, format);
     }
     int GetLineHeight() const;
+
+    // The picture of a drawn window (at the resolution it was drawn at)
+    // over dest, scaled to fit.
+    void DrawWindowImage(const CWindow& window, const Rect& dest);
 
     DcImpl* Impl() const { return m_impl.get(); }
 

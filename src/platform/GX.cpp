@@ -70,8 +70,10 @@ int GXOpenDisplay(CWindow* window, unsigned flags)
         return 0;
     d.drawing = false;
     d.windowSerial = window->Impl()->serial;
-    d.width = client.Width();
-    d.height = client.Height();
+    // Display pixels are the window's device pixels.
+    const int scale = window->DeviceScale();
+    d.width = client.Width() * scale;
+    d.height = client.Height() * scale;
     (void)flags;
     d.bytesPerPixel = d.deviceDepth / 8;
     // DirectDisplay memory starts out white, as the view's background is.

@@ -3,7 +3,8 @@
 //
 // On the desktop there is no display memory to write into, so this layer
 // keeps its own: a 5-6-5 surface the size of the client area of the window
-// given to GXOpenDisplay, its pixel (0, 0) at the client's top-left corner.
+// given to GXOpenDisplay in its device pixels (see CWindow::DeviceScale), its
+// pixel (0, 0) at the client's top-left corner.
 // GXEndDraw shows what was written there in that window (within the
 // viewport set by GXSetViewport), as the handheld's display shows its memory
 // at once. The display's metrics below are chosen so that a frame placed the

@@ -5,10 +5,13 @@
 #include "platform/Application.h"
 #include "platform/DeviceContext.h"
 #include "platform/Dialog.h"
+#include "platform/Picture.h"
 #include "platform/PixelImage.h"
 #include "platform/Window.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -18,7 +21,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
+
+class QPainter;
+class QPaintDevice;
 
 class CMenuBar;
 
@@ -112,7 +119,11 @@ struct WindowImpl {
 
     QPointer<QWidget> widget;    // the client widget (drawn) or the Qt control
     QPointer<FrameWidget> frame; // top-level windows only
-    QImage image;                // drawn windows: logical client size
+    QImage image;                // drawn windows: client size times imageScale
+    // Device pixels per logical pixel of the image: 1, or the display scale
+    // (times the screen's own ratio) for a window drawn at device resolution.
+    int imageScale = 1;
+    bool atDeviceResolution = false;
 
     Rect place; // child: position in the parent's client; top-level: (0, 0, w, h)
     bool shown = true;
@@ -152,6 +163,8 @@ struct WindowImpl {
     bool Drawn() const { return platform::KindIsDrawn(kind) && !image.isNull(); }
     void ApplyGeometry(); // logical place -> widget geometry at the scale
     void ResizeImage(int width, int height);
+    int WantedImageScale() const; // what imageScale should be now
+    Rect LogicalImageRect() const { return Rect{0, 0, image.width() / imageScale, image.height() / imageScale}; }
     void ApplyClientSize(int width, int height); // a new logical client size: image, OnSize
     void SchedulePaint();
     void PaintNow();
@@ -164,9 +177,51 @@ struct WindowImpl {
     static void ForAll(void (*fn)(WindowImpl*));
 };
 
-// Device context state.
+class QSvgGenerator;
+class QPdfWriter;
+
+// A picture for a file: the image of a PNG, or an SVG or PDF generator
+// writing into bytes. Its painter is begun by the first context that draws
+// and ended when the file is made (a PDF takes one painter in its life).
+struct PictureImpl {
+    PictureImpl(PictureFormat format, int width, int height, int scale);
+    ~PictureImpl();
+    PictureFormat format;
+    int width = 0, height = 0, scale = 1;
+    QImage image;
+    QByteArray bytes;
+    QBuffer buffer;
+    std::unique_ptr<QSvgGenerator> svg;
+    std::unique_ptr<QPdfWriter> pdf;
+    std::unique_ptr<QPainter> painter;
+    bool finished = false;
+    QPaintDevice* Device();
+    QPainter* Painter(); // null once finished
+    void Finish();
+};
+
+// Device context state. A context draws its figures pixel by pixel on an
+// image at one device pixel per logical pixel (the exact rules), or through
+// a painter under a scale transform (vector mode): an image at several
+// device pixels per logical pixel, an SVG or a PDF. XOR and NOT figures are
+// always rasterized by the exact rules, each logical pixel a block of
+// scale × scale device pixels, so that drawing one twice restores the image.
 struct DcImpl {
-    QImage* image = nullptr;
+    DcImpl();
+    ~DcImpl();
+    QImage* image = nullptr; // null for a vector file
+    int scale = 1;           // device pixels per logical pixel of image
+    Size logical;            // the target's logical size when it has no image
+    // The logical size now: an image may be resized while a context is open.
+    Size Logical() const { return image ? Size{image->width() / scale, image->height() / scale} : logical; }
+    bool vector = false; // figures go through the painter
+    QPaintDevice* device = nullptr;
+    PictureImpl* picture = nullptr; // the picture's painter is used, not one of our own
+    std::unique_ptr<QPainter> ownPainter;
+    QPainter* painter = nullptr; // begun lazily in vector mode
+    // Consecutive lines of one pen are stroked as one path.
+    struct PendingPath;
+    std::unique_ptr<PendingPath> path;
     WindowImpl* window = nullptr; // set for window contexts: shown on release
     uint64_t windowSerial = 0;
     Rect clip;
@@ -189,6 +244,19 @@ struct DcImpl {
 };
 
 namespace platform {
+
+// Vector mode: the painter of a context, begun on first use with the
+// context's transform and clip; FlushPath strokes the pending lines.
+QPainter& PainterOf(DcImpl& d);
+void FlushPath(DcImpl& d);
+void DropPath(DcImpl& d); // forgets the pending lines
+void EndPainter(DcImpl& d);
+// Ends the painter any context holds on this device (before the device is
+// replaced, or another context paints on it).
+void ReleasePainterOn(QPaintDevice* device);
+// Sets a context up on a window's image (clip in logical pixels).
+void AttachWindow(DcImpl& d, WindowImpl& w, const Rect& clip);
+bool Smooth();
 
 // Run queued work (posted commands, deferred ticks) after the current handler.
 void PostToRouter(uint64_t serial, int what, int a, int b);

@@ -15,6 +15,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <unordered_map>
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr int kTopBarHeight = 26; // screen rows above a top-level client area
 constexpr int kMaxImageSide = 8192;
+constexpr int kMaxDeviceImageSide = 16384;
 
 std::vector<WindowImpl*> g_windows; // creation order: parents before children
 std::unordered_map<uint64_t, WindowImpl*> g_bySerial;
@@ -232,8 +234,11 @@ void DrawnWidget::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // An image at device resolution lands pixel for pixel; one in logical
+    // pixels is enlarged by whole blocks.
     const int s = platform::Scale();
-    p.drawImage(QRect(0, 0, owner->image.width() * s, owner->image.height() * s), owner->image);
+    const Rect logical = owner->LogicalImageRect();
+    p.drawImage(QRect(0, 0, logical.Width() * s, logical.Height() * s), owner->image);
 }
 
 FrameWidget::FrameWidget(WindowImpl* o) : QWidget(nullptr), owner(o) { setAttribute(Qt::WA_DeleteOnClose, false); }
@@ -346,30 +351,49 @@ void WindowImpl::ApplyGeometry()
     }
 }
 
+int WindowImpl::WantedImageScale() const
+{
+    if (!atDeviceResolution || !platform::Smooth())
+        return 1;
+    double ratio = 1.0;
+    if (widget)
+        ratio = widget->devicePixelRatioF();
+    int s = std::max(1, static_cast<int>(std::lround(platform::Scale() * std::max(1.0, ratio))));
+    // Held to what an image may be on a side.
+    const int side = std::max({place.Width(), place.Height(), 1});
+    return std::clamp(s, 1, std::max(1, kMaxDeviceImageSide / side));
+}
+
 void WindowImpl::ResizeImage(int width, int height)
 {
     if (!platform::KindIsDrawn(kind))
         return;
     width = std::clamp(width, 0, kMaxImageSide);
     height = std::clamp(height, 0, kMaxImageSide);
-    if (width == image.width() && height == image.height())
+    const int s = std::clamp(WantedImageScale(), 1, std::max(1, kMaxDeviceImageSide / std::max({width, height, 1})));
+    const Rect logical = image.isNull() ? Rect{} : LogicalImageRect();
+    if (width == logical.Width() && height == logical.Height() && s == imageScale && !image.isNull())
         return;
+    platform::ReleasePainterOn(&image);
     if (width == 0 || height == 0) {
         image = QImage();
+        imageScale = s;
         return;
     }
-    QImage fresh(width, height, QImage::Format_RGB32);
+    QImage fresh(width * s, height * s, QImage::Format_RGB32);
     fresh.fill(platform::ToImagePixel(background));
     if (!image.isNull()) {
         QPainter p(&fresh);
-        p.drawImage(0, 0, image);
+        p.drawImage(QRect(0, 0, logical.Width() * s, logical.Height() * s), image);
     }
     image = fresh;
+    imageScale = s;
 }
 
 void WindowImpl::ApplyClientSize(int width, int height)
 {
-    if (width == place.Width() && height == place.Height() && (image.isNull() == (width == 0 || height == 0)))
+    if (width == place.Width() && height == place.Height() && (image.isNull() == (width == 0 || height == 0)) &&
+        imageScale == WantedImageScale())
         return;
     place.right = place.left + width;
     place.bottom = place.top + height;
@@ -409,7 +433,7 @@ void WindowImpl::PaintNow()
 {
     if (!Drawn() || invalid.IsEmpty())
         return;
-    const Rect r = invalid.Intersect(Rect{0, 0, image.width(), image.height()});
+    const Rect r = invalid.Intersect(LogicalImageRect());
     const bool erase = eraseNeeded;
     invalid = Rect{};
     eraseNeeded = false;
@@ -419,10 +443,7 @@ void WindowImpl::PaintNow()
     ++paintDepth;
     {
         CDeviceContext dc;
-        dc.m_impl->image = &image;
-        dc.m_impl->window = this;
-        dc.m_impl->windowSerial = serial;
-        dc.m_impl->clip = r;
+        platform::AttachWindow(*dc.m_impl, *this, r);
         if (erase)
             self->OnEraseBackground(dc);
         if (FromSerial(mySerial))
@@ -500,6 +521,12 @@ void platform::RepaintAllForScale()
     WindowImpl::ForAll([](WindowImpl* w) {
         if (!w->topLevel)
             w->ApplyGeometry();
+        // A window drawn at device resolution draws again at the new one.
+        if (w->Drawn() && w->imageScale != w->WantedImageScale()) {
+            w->ResizeImage(w->place.Width(), w->place.Height());
+            w->self->Invalidate(true);
+            w->self->OnSize(w->place.Width(), w->place.Height());
+        }
     });
     WindowImpl::ForAll([](WindowImpl* w) {
         if (w->topLevel)
@@ -619,7 +646,9 @@ void CWindow::Destroy()
         w.frame->owner = nullptr;
     w.widget = nullptr;
     w.frame = nullptr;
+    platform::ReleasePainterOn(&w.image);
     w.image = QImage();
+    w.imageScale = 1;
     w.menuBar = nullptr;
     w.menuBarHeight = 0;
     w.invalid = Rect{};
@@ -681,6 +710,12 @@ void CWindow::ScrollPixels(int dx, int dy, const Rect* scroll, const Rect* clip)
     const Rect dest = (clip ? clip->Intersect(client) : client).Intersect(src);
     if (dest.IsEmpty())
         return;
+    if (w.imageScale != 1) {
+        // The finer picture is drawn again rather than moved in blocks.
+        InvalidateRect(dest, false);
+        return;
+    }
+    platform::ReleasePainterOn(&w.image);
     const QImage before = w.image.copy();
     Rect uncovered;
     for (int y = dest.top; y < dest.bottom; ++y) {
@@ -914,10 +949,52 @@ void CWindow::SetIcon(const CPixelImage& icon)
 COLORREF CWindow::GetImagePixel(int x, int y) const
 {
     const QImage& img = m_impl->image;
+    const int s = m_impl->imageScale;
+    const Rect logical = m_impl->LogicalImageRect();
+    if (img.isNull() || !logical.Contains(Point{x, y}))
+        return COLOR_INVALID;
+    return platform::FromImagePixel(reinterpret_cast<const uint32_t*>(img.constScanLine(y * s))[x * s]);
+}
+
+COLORREF CWindow::GetDevicePixel(int x, int y) const
+{
+    const QImage& img = m_impl->image;
     if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height())
         return COLOR_INVALID;
     return platform::FromImagePixel(reinterpret_cast<const uint32_t*>(img.constScanLine(y))[x]);
 }
+
+int CWindow::DeviceScale() const { return m_impl->imageScale; }
+
+void CWindow::SetDrawnAtDeviceResolution(bool on)
+{
+    WindowImpl& w = *m_impl;
+    if (w.atDeviceResolution == on)
+        return;
+    w.atDeviceResolution = on;
+    if (w.Drawn()) {
+        w.ResizeImage(w.place.Width(), w.place.Height());
+        Invalidate(true);
+    }
+}
+
+namespace {
+bool g_smooth = true;
+} // namespace
+
+bool platform::Smooth() { return g_smooth; }
+
+void PlatformSetSmooth(bool on)
+{
+    if (on == g_smooth)
+        return;
+    g_smooth = on;
+    platform::RepaintAllForScale();
+}
+
+bool PlatformSmooth() { return g_smooth; }
+
+int PlatformDisplayScale() { return platform::Scale(); }
 
 namespace {
 // The window with its children (controls drawn by Qt included), at logical size.
@@ -950,13 +1027,15 @@ bool CWindow::SaveImage(const std::string& pngPathUtf8) const
 bool CWindow::CopyImage(uint32_t* pixels, int width, int height) const
 {
     const QImage img = ComposeImage(*m_impl);
-    if (img.isNull() || !pixels || width != img.width() || height != img.height())
+    // Sizes in logical pixels take a finer image's first pixel of each block.
+    const int s = img.width() == width * m_impl->imageScale ? m_impl->imageScale : 1;
+    if (img.isNull() || !pixels || width * s != img.width() || height * s != img.height())
         return false;
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+        const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y * s));
         for (int x = 0; x < width; ++x)
             pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                platform::FromImagePixel(row[x]);
+                platform::FromImagePixel(row[x * s]);
     }
     return true;
 }

@@ -165,11 +165,22 @@ public:
     // Window icon of a top-level window (big and small alike).
     void SetIcon(const CPixelImage& icon);
 
-    // The backing image, for tests and for the headless renderer.
-    COLORREF GetImagePixel(int x, int y) const; // COLOR_INVALID outside
+    // The backing image, for tests and for the headless renderer. A pixel
+    // in logical coordinates reads the first device pixel of its block.
+    COLORREF GetImagePixel(int x, int y) const;  // COLOR_INVALID outside
+    COLORREF GetDevicePixel(int x, int y) const; // device coordinates
+    // The picture as drawn (at device resolution when the window is).
     bool SaveImage(const std::string& pngPathUtf8) const;
-    // A copy of the client area as 0x00BBGGRR values, row after row.
+    // A copy of the client area as 0x00BBGGRR values, row after row: of the
+    // logical size, or of the device size of a window drawn finer.
     bool CopyImage(uint32_t* pixels, int width, int height) const;
+
+    // A view asks to be drawn at the screen's own resolution: its image
+    // then holds DeviceScale() device pixels per logical pixel (the display
+    // scale times the screen's ratio, unless smoothing is off), and its
+    // paint draws through the scale. Its coordinates stay logical.
+    void SetDrawnAtDeviceResolution(bool on);
+    int DeviceScale() const;
 
     // The message handlers. The base versions are the default handling: for
     // plain windows they do nothing (erase fills the background colour); for
@@ -210,6 +221,14 @@ private:
     std::unique_ptr<WindowImpl> m_impl;
     friend struct WindowImpl;
 };
+
+// Smoothing (on at start): windows that ask for it are drawn at the
+// screen's resolution, antialiased; off, every window shows the handheld's
+// pixels enlarged by the display scale.
+void PlatformSetSmooth(bool on);
+bool PlatformSmooth();
+// The display scale now (see PlatformSetScale).
+int PlatformDisplayScale();
 
 // Command tables: a class lists its commands once and dispatches by them.
 //

@@ -29,7 +29,8 @@ Size MeasureLabel(CDeviceContext& dc, const std::string& text)
 
 } // namespace
 
-CPlot2DWnd::CPlot2DWnd(IPlot2DHost* host) : host_(host) {}
+// The view draws at the screen's resolution: the same paint, finer.
+CPlot2DWnd::CPlot2DWnd(IPlot2DHost* host) : host_(host) { SetDrawnAtDeviceResolution(true); }
 
 CPlot2DWnd::~CPlot2DWnd() = default;
 

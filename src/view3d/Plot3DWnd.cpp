@@ -34,6 +34,8 @@ CPlot3DWnd::CPlot3DWnd(IPlot3DHost* host) : host_(host), scene_(new (std::nothro
         // Large frames are rasterized on every core; RenderFrame finishes them.
         scene_->Context().SetRasterThreads(0);
     }
+    // The frame is rendered in the screen's own pixels.
+    SetDrawnAtDeviceResolution(true);
 }
 
 CPlot3DWnd::~CPlot3DWnd()
@@ -67,8 +69,11 @@ void CPlot3DWnd::SetupDisplay()
         return;
 
     suspended_ = true;
-    bufferWidth_ = std::max(clientWidth_, 0) + 2 * GXGetSystemMetric(GX_METRIC_BORDER_WIDTH);
-    bufferHeight_ = std::max(clientHeight_, 0) + 2 * GXGetSystemMetric(GX_METRIC_BORDER_HEIGHT);
+    // The frame has the client's device pixels, one border more on every
+    // side; the field of view and the aspect stay those of the client.
+    bufferScale_ = DeviceScale();
+    bufferWidth_ = std::max(clientWidth_, 0) * bufferScale_ + 2 * GXGetSystemMetric(GX_METRIC_BORDER_WIDTH);
+    bufferHeight_ = std::max(clientHeight_, 0) * bufferScale_ + 2 * GXGetSystemMetric(GX_METRIC_BORDER_HEIGHT);
     frameBuffer_.reset();
     frameBuffer_.reset(new (std::nothrow)
                            uint16_t[static_cast<size_t>(bufferWidth_) * static_cast<size_t>(bufferHeight_)]);
@@ -102,6 +107,8 @@ void CPlot3DWnd::OnPaint(CDeviceContext& dc)
 {
     uint32_t t0 = GetTickCountMs();
     AbortDrawing = false;
+    if (!suspended_ && DeviceScale() != bufferScale_)
+        SetupDisplay(); // the display scale changed under the view
     if (suspended_) {
         dc.FillSolidRect(GetClientRect(), RGB(255, 255, 255));
         return;

@@ -108,6 +108,7 @@ private:
     CSceneGeometry sink_;
     int clientWidth_ = 0, clientHeight_ = 0;
     int bufferWidth_ = 0, bufferHeight_ = 0;
+    int bufferScale_ = 1; // device pixels per logical pixel of the frame
     bool penDown_ = false;
     int dragMode_ = PLOT3D_ROTATE;
     Grid3DBounds bounds_;
