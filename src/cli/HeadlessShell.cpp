@@ -1,5 +1,6 @@
 #include "cli/HeadlessShell.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -53,6 +54,19 @@ bool CHeadlessShell::Open()
     static int argc = 1;
     PlatformStart(argc, argv);
     CSettingsStore::SetFolder(settingsFolder_);
+    // Nobody can answer a box in a tool: its text goes to standard error and
+    // the answer is the one that changes nothing (Cancel, No, OK).
+    SetMessageBoxHandler([](const MessageBoxRequest& request) {
+        std::fprintf(stderr, "grafivo-cli: %s\n", WideToUtf8(request.Text).c_str());
+        switch (request.Kind) {
+        case MESSAGE_YES_NO_CANCEL:
+            return static_cast<int>(ANSWER_CANCEL);
+        case MESSAGE_YES_NO:
+            return static_cast<int>(ANSWER_NO);
+        default:
+            return static_cast<int>(ANSWER_OK);
+        }
+    });
 
     SetDialogColors(kDialogBackground, kDialogText);
     app_ = std::make_unique<CGrapherApp>();

@@ -252,8 +252,15 @@ int RenderCommand(int argc, char** argv)
     // first script goes there. Every other one, and every one after a
     // document's curves, goes into a curve added by the menu command.
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0 || !opt.document.empty())
+        if (i > 0 || !opt.document.empty()) {
+            const int before = dlg.CurveCount();
             dlg.OnAddCurve();
+            // A refused curve would have its script typed over the last one.
+            if (dlg.CurveCount() == before) {
+                std::fprintf(stderr, "grafivo-cli render: no room for the curve of %s\n", opt.scripts[i].c_str());
+                return 1;
+            }
+        }
         TypeInto(dlg.scriptField, texts[i]);
         // The parameter fields belong to the curve just added.
         if (!opt.range.empty()) {

@@ -24,7 +24,10 @@ Result RunTool(const std::string& arguments, const std::string& input)
         std::ofstream file(inputPath, std::ios::binary);
         file << input;
     }
-    const std::string command = std::string(GRAFIVO_CLI_PATH) + " " + arguments + " < " + inputPath + " 2>/dev/null";
+    // Globbing off: "[body]" must reach the tool as it stands, whatever
+    // one-letter files the working folder holds.
+    const std::string command =
+        "set -f; " + std::string(GRAFIVO_CLI_PATH) + " " + arguments + " < " + inputPath + " 2>/dev/null";
     Result r;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)

@@ -36,10 +36,13 @@ std::string Slurp(const fs::path& p)
     return std::string(b.begin(), b.end());
 }
 
-ToolResult Tool(const fs::path& folder, const std::string& arguments)
+std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+ToolResult Tool(const fs::path& folder, const std::string& arguments, const fs::path& workingFolder = {})
 {
     const fs::path err = folder / "stderr.txt";
-    const std::string command = std::string(GRAFIVO_CLI_PATH) + " " + arguments + " 2>" + err.string();
+    const std::string command = (workingFolder.empty() ? std::string() : "cd " + Q(workingFolder) + " && ") +
+                                std::string(GRAFIVO_CLI_PATH) + " " + arguments + " 2>" + err.string();
     ToolResult r;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -53,8 +56,6 @@ ToolResult Tool(const fs::path& folder, const std::string& arguments)
     r.Err = Slurp(err);
     return r;
 }
-
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // A version-3 document: scripts, colours and parameter ranges, six Bounds.
 Bytes VersionThree()
@@ -328,6 +329,28 @@ TEST(DocumentCommands, RenderRefusesAFileThatIsNotADocument)
     EXPECT_EQ(r.Status, 1);
     EXPECT_FALSE(fs::exists(dir / "out.png"));
     EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << r.Err;
+}
+
+} // namespace
+
+namespace {
+
+// Past the document's curve limit a script has no curve of its own: the
+// tool says so and fails instead of typing it over the last curve, and the
+// limit's message box, which nobody could answer, waits for no one.
+TEST(DocumentCommands, RenderRefusesMoreScriptsThanADocumentHolds)
+{
+    const fs::path dir = TestFolder();
+    WriteText(dir / "e", "");
+    // Short relative names keep the command line within one argument's limit.
+    std::string arguments = "render out.png --timeout 60";
+    for (int i = 0; i <= 10000; ++i)
+        arguments += " --script e";
+    ToolResult r = Tool(dir, arguments, dir);
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_NE(r.Err.find("10\u00A0000"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("no room for the curve of e"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(dir / "out.png"));
 }
 
 } // namespace
