@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,14 @@ int Render(const std::string& args)
     std::string cmd = std::string(GRAFIVO_CLI_PATH) + " render " + args + " 2>/dev/null";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 // The curve passes through (c, r) give or take a row.
@@ -106,9 +116,71 @@ TEST_F(RenderCommandTest, ExitStatuses)
         {"range short of a number", out + " --range 0,6", 64},
         {"missing script", out + " --script /nonexistent/grafivo.gfs", 1},
         {"unwritable output", "/nonexistent/dir/out.png --script " + Scripts + "sine.gfs", 1},
+        {"scale zero", out + " --scale 0", 64},
+        {"scale not whole", out + " --scale 1.5", 64},
+        {"scale without a number", out + " --scale", 64},
+        {"scale beyond the largest side", out + " --scale 8 --size 4000x100", 64},
+        {"scale of a vector file", out + ".svg --scale 2", 64},
     };
     for (auto& c : cases)
         EXPECT_EQ(Render(c.args), c.status) << c.name;
+}
+
+TEST_F(RenderCommandTest, ScaleThreeIsTheSamePictureFinerAndAntialiased)
+{
+    const std::string args = " --script " + Scripts + "sine.gfs";
+    ASSERT_EQ(Render(out + args), 0);
+    CPixelImage small;
+    ASSERT_TRUE(small.Load(out));
+    ASSERT_EQ(Render(out + args + " --scale 3"), 0);
+    const std::string first = Bytes(out);
+    CPixelImage large;
+    ASSERT_TRUE(large.Load(out));
+    EXPECT_EQ(large.Width(), 720);
+    EXPECT_EQ(large.Height(), 483);
+    // The same places: the y axis and the crest of the sine.
+    EXPECT_EQ(large.GetPixel(361, 60), RGB(128, 128, 240)) << "the y axis, three times as wide";
+    bool crest = false;
+    for (int y = 186; y <= 200; ++y)
+        crest = crest || large.GetPixel(476, y) == RGB(255, 0, 0);
+    EXPECT_TRUE(crest);
+    // Edges blended between the curve and the background, which the
+    // handheld's pixels never have.
+    auto blends = [](const CPixelImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.Height(); ++y)
+            for (int x = 0; x < img.Width(); ++x) {
+                const COLORREF p = img.GetPixel(x, y);
+                n += GetRed(p) == 255 && GetGreen(p) > 0 && GetGreen(p) < 255 && GetGreen(p) == GetBlue(p);
+            }
+        return n;
+    };
+    EXPECT_EQ(blends(small), 0);
+    EXPECT_GT(blends(large), 200);
+    ASSERT_EQ(Render(out + args + " --scale 3"), 0);
+    EXPECT_TRUE(Bytes(out) == first) << "two renders of one input differ";
+}
+
+TEST_F(RenderCommandTest, SvgAndPdfByTheExtension)
+{
+    const std::string svg = out + ".svg", pdf = out + ".PDF";
+    ASSERT_EQ(Render(svg + " --script " + Scripts + "sine.gfs"), 0);
+    ASSERT_EQ(Render(pdf + " --script " + Scripts + "sine.gfs"), 0);
+    const std::string svgText = Bytes(svg), pdfBytes = Bytes(pdf);
+    std::filesystem::remove(svg);
+    std::filesystem::remove(pdf);
+    EXPECT_EQ(svgText.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svgText.find("viewBox=\"0 0 240 161\""), std::string::npos);
+    EXPECT_NE(svgText.find("stroke=\"#ff0000\""), std::string::npos) << "the red curve";
+    EXPECT_NE(svgText.find("<path"), std::string::npos);
+    EXPECT_NE(svgText.find("</svg>"), std::string::npos);
+    EXPECT_EQ(pdfBytes.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdfBytes.find("%%EOF"), std::string::npos);
+    // Any other name is a PNG, as it always was.
+    ASSERT_EQ(Render(out + ".picture --script " + Scripts + "sine.gfs"), 0);
+    CPixelImage img;
+    EXPECT_TRUE(img.Load(out + ".picture"));
+    std::filesystem::remove(out + ".picture");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -150,6 +151,45 @@ TEST_F(RenderCommand3D, SameInputSameBytes)
             dark += GetRed(p) < 110 && GetGreen(p) < 110 && GetBlue(p) < 110;
         }
     EXPECT_EQ(dark, 0) << "no readout text over the frame";
+}
+
+TEST_F(RenderCommand3D, TheFrameIsRenderedAtTheScaleAndGoesIntoVectorFilesAsAnImage)
+{
+    const std::string args = " --view 3d --rotate 30,0,-60 --offset 0,0,85 --script " + Scripts + "saddle.gfs";
+    ASSERT_EQ(Render(out + args), 0);
+    CPixelImage small;
+    ASSERT_TRUE(small.Load(out));
+    ASSERT_EQ(Render(out + args + " --scale 2"), 0);
+    CPixelImage large;
+    ASSERT_TRUE(large.Load(out));
+    ASSERT_EQ(large.Width(), 2 * small.Width());
+    ASSERT_EQ(large.Height(), 2 * small.Height());
+    // The same field of view: the surface's red lines span the same part
+    // of both pictures.
+    auto redBox = [](const CPixelImage& img) {
+        Rect box{img.Width(), img.Height(), 0, 0};
+        for (int y = 0; y < img.Height(); ++y)
+            for (int x = 0; x < img.Width(); ++x) {
+                const COLORREF p = img.GetPixel(x, y);
+                if (GetRed(p) > 200 && GetGreen(p) < 80 && GetBlue(p) < 80)
+                    box = Rect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                               std::max(box.bottom, y + 1)};
+            }
+        return box;
+    };
+    const Rect a = redBox(small), b = redBox(large);
+    ASSERT_GT(a.Width(), 50);
+    EXPECT_NEAR(b.left, 2 * a.left, 3);
+    EXPECT_NEAR(b.top, 2 * a.top, 3);
+    EXPECT_NEAR(b.right, 2 * a.right, 3);
+    EXPECT_NEAR(b.bottom, 2 * a.bottom, 3);
+
+    const std::string svg = out + ".svg";
+    ASSERT_EQ(Render(svg + args), 0);
+    const std::string text = Bytes(svg);
+    std::filesystem::remove(svg);
+    EXPECT_NE(text.find("<image"), std::string::npos);
+    EXPECT_NE(text.find("</svg>"), std::string::npos);
 }
 
 TEST_F(RenderCommand3D, SurfaceUndefinedOnHalfThePlaneLeavesThatHalfEmpty)
