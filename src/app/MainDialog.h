@@ -26,6 +26,7 @@
 #include "view3d/Plot3DWnd.h"
 
 class CCurve;
+class CPicture;
 class CGrapherApp;
 class CRecoveryStore;
 struct LayoutResult;
@@ -133,6 +134,10 @@ public:
     // Pictures out (MainDialogExport.cpp) --------------------------------
     // The shown view as it is drawn now, without the 3D frame-rate readout.
     CPixelImage ShownViewImage();
+    // The same into a picture of the view's client size (2D: its own paint
+    // through the picture; 3D: the frame as an image). False when the sizes
+    // differ.
+    bool DrawShownView(CPicture& picture);
     // Starts the scripts afresh with their timers on a simulated clock and
     // hands frameOut the shown view frames times, frameMs of that clock
     // apart (the first at the start). The scripts are left as they were.

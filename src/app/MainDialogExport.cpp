@@ -1,7 +1,6 @@
 // The main dialog's picture commands: the shown view as a picture file, on
 // the clipboard, and the running animation as an animated GIF.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +13,7 @@
 #include "platform/DeviceContext.h"
 #include "platform/GifWriter.h"
 #include "platform/ManualTimerClock.h"
+#include "platform/Picture.h"
 #include "platform/PixelImage.h"
 #include "platform/PlatformServices.h"
 
@@ -25,23 +25,19 @@ constexpr int kAnimationFramesPerSecond = 20;
 
 const char16_t kExportCaption[] = u"Grafivo";
 
-std::string LowerExtension(const std::string& path)
-{
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
-}
+const char kImageFilter[] = "PNG (*.png)|*.png|SVG (*.svg)|*.svg|PDF (*.pdf)|*.pdf|";
+const char kAnimationFilter[] = "GIF (*.gif)|*.gif|";
 
-// The save dialog of an export: one kind of file (extension without its
-// dot), named after the document ("grafivo" without one).
-bool AskExportPath(CWindow* owner, const char* title, const char* kind, const char* extension,
+// The save dialog of an export, named after the document ("grafivo"
+// without one) with the default extension (without its dot).
+bool AskExportPath(CWindow* owner, const char* title, const char* filter, const char* extension,
                    const std::string& documentPath, std::string& path)
 {
     std::string stem = std::filesystem::path(documentPath).stem().string();
     if (stem.empty())
         stem = "grafivo";
     FileDialogOptions o;
-    o.Filter = std::string(kind) + " (*." + extension + ")|*." + extension + "|";
+    o.Filter = filter;
     o.Title = title;
     o.DefaultExtension = extension;
     o.InitialName = stem + "." + extension;
@@ -50,25 +46,31 @@ bool AskExportPath(CWindow* owner, const char* title, const char* kind, const ch
 
 } // namespace
 
+// The 3D frame reaches the view's own pixels through the direct display, so
+// the view paints itself; a picture carries no frame-rate readout, so that
+// the same input gives the same bytes however long its frames take.
+static void PaintFrameWithoutReadout(CPlot3DWnd& view)
+{
+    const bool readout = view.ReadoutShown();
+    view.SetReadoutShown(false);
+    {
+        CDeviceContext dc(view);
+        view.OnPaint(dc);
+    }
+    view.SetReadoutShown(readout);
+    if (readout)
+        view.Invalidate(false); // the window shows its readout again
+}
+
 CPixelImage CMainDialog::ShownViewImage()
 {
     if (Show3D) {
-        // The frame reaches the view's own pixels through the direct
-        // display, so the view paints itself and its pixels are read back.
-        const bool readout = view3D.ReadoutShown();
-        view3D.SetReadoutShown(false);
-        {
-            CDeviceContext dc(view3D);
-            view3D.OnPaint(dc);
-        }
-        view3D.SetReadoutShown(readout);
+        PaintFrameWithoutReadout(view3D);
         const Rect rc = view3D.GetClientRect();
         std::vector<uint32_t> pixels(static_cast<std::size_t>(std::max(rc.Width(), 0)) *
                                      static_cast<std::size_t>(std::max(rc.Height(), 0)));
         if (pixels.empty() || !view3D.CopyImage(pixels.data(), rc.Width(), rc.Height()))
             return CPixelImage();
-        if (readout)
-            view3D.Invalidate(false); // the window shows its readout again
         return CPixelImage(rc.Width(), rc.Height(), pixels.data());
     }
     const Rect rc = view2D.GetClientRect();
@@ -79,6 +81,26 @@ CPixelImage CMainDialog::ShownViewImage()
         view2D.OnPaint(dc);
     }
     return picture;
+}
+
+bool CMainDialog::DrawShownView(CPicture& picture)
+{
+    CWindow& view = Show3D ? static_cast<CWindow&>(view3D) : static_cast<CWindow&>(view2D);
+    const Rect rc = view.GetClientRect();
+    if (rc.Width() != picture.Width() || rc.Height() != picture.Height())
+        return false;
+    if (Show3D)
+        PaintFrameWithoutReadout(view3D);
+    CDeviceContext dc(picture);
+    if (!dc.IsValid())
+        return false;
+    if (Show3D) {
+        dc.DrawWindowImage(view3D, rc);
+    } else {
+        view2D.OnEraseBackground(dc);
+        view2D.OnPaint(dc);
+    }
+    return true;
 }
 
 bool CMainDialog::RecordAnimation(int frames, uint32_t frameMs, const std::function<bool(const CPixelImage&)>& frameOut)
@@ -132,17 +154,23 @@ bool CMainDialog::WriteAnimation(const std::string& path, int frames, int frames
 void CMainDialog::OnExportImage()
 {
     std::string path;
-    if (!AskExportPath(this, "Exporter l'image", "PNG", "png", DocumentPath, path))
+    if (!AskExportPath(this, "Exporter l'image", kImageFilter, "png", DocumentPath, path))
         return;
-    if (LowerExtension(path) != ".png") {
-        MessageBoxWarning(this, u"L'image s'exporte en PNG : donnez au fichier l'extension .png.", kExportCaption);
+    PictureFormat format;
+    if (!PictureFormatOfPath(path, &format)) {
+        MessageBoxWarning(this,
+                          u"L'image s'exporte en PNG, SVG ou PDF : donnez au fichier l'extension .png, .svg ou .pdf.",
+                          kExportCaption);
         return;
     }
     bool saved = false;
     {
         CWaitCursor wait;
-        const CPixelImage picture = ShownViewImage();
-        saved = !picture.IsEmpty() && picture.Save(path);
+        CWindow& view = Show3D ? static_cast<CWindow&>(view3D) : static_cast<CWindow&>(view2D);
+        const Rect rc = view.GetClientRect();
+        // A PNG has the pixels the screen shows; SVG and PDF are vectors.
+        CPicture picture(format, rc.Width(), rc.Height(), format == PICTURE_PNG ? view.DeviceScale() : 1);
+        saved = !rc.IsEmpty() && DrawShownView(picture) && picture.Save(path);
     }
     if (!saved)
         MessageBoxWarning(this, u"L'image n'a pas pu être écrite dans " + Utf8ToWide(path) + u".", kExportCaption);
@@ -158,7 +186,7 @@ void CMainDialog::OnCopyImage()
 void CMainDialog::OnExportAnimation()
 {
     std::string path;
-    if (!AskExportPath(this, "Exporter l'animation", "GIF", "gif", DocumentPath, path))
+    if (!AskExportPath(this, "Exporter l'animation", kAnimationFilter, "gif", DocumentPath, path))
         return;
     bool written = false;
     {

@@ -110,33 +110,7 @@ CWindow& ShownView(CMainDialog& dlg)
     return dlg.Show3D ? static_cast<CWindow&>(dlg.view3D) : static_cast<CWindow&>(dlg.view2D);
 }
 
-bool DrawShownView(CMainDialog& dlg, CPicture& picture)
-{
-    CWindow& view = ShownView(dlg);
-    const Rect rc = view.GetClientRect();
-    if (rc.Width() != picture.Width() || rc.Height() != picture.Height())
-        return false;
-    CDeviceContext dc(picture);
-    if (!dc.IsValid())
-        return false;
-    if (!dlg.Show3D) {
-        dlg.view2D.OnEraseBackground(dc);
-        dlg.view2D.OnPaint(dc);
-        return true;
-    }
-    // The frame reaches the view's own pixels through the direct display;
-    // a picture carries no frame-rate readout, so that the same input gives
-    // the same bytes however long its frames take.
-    const bool readout = dlg.view3D.ReadoutShown();
-    dlg.view3D.SetReadoutShown(false);
-    {
-        CDeviceContext viewDc(dlg.view3D);
-        dlg.view3D.OnPaint(viewDc);
-    }
-    dlg.view3D.SetReadoutShown(readout);
-    dc.DrawWindowImage(dlg.view3D, rc);
-    return true;
-}
+bool DrawShownView(CMainDialog& dlg, CPicture& picture) { return dlg.DrawShownView(picture); }
 
 bool WriteShownView(CMainDialog& dlg, const std::string& path, int width, int height, int scale)
 {

@@ -4,6 +4,8 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,23 @@ TEST_F(ExportTest, ExportImageWritesTheShownTwoDView)
     ASSERT_TRUE(written.Load(out.string()));
     ExpectShows(written, d.view2D);
     EXPECT_GT(Colours(written), 2); // background, grid and axes, the curve
+}
+
+// SVG and PDF by the name's extension: the 2D view's curve as a vector path.
+TEST_F(ExportTest, ExportImageWritesSvgAndPdfByTheExtension)
+{
+    CMainDialog& d = OpenWith("animation.crb");
+    const fs::path svg = folder / "view.SVG", pdf = folder / "view.pdf";
+    Command(d, ID_EXPORT_IMAGE, svg);
+    Command(d, ID_EXPORT_IMAGE, pdf);
+    std::ifstream svgIn(svg, std::ios::binary), pdfIn(pdf, std::ios::binary);
+    const std::string svgText((std::istreambuf_iterator<char>(svgIn)), {});
+    const std::string pdfText((std::istreambuf_iterator<char>(pdfIn)), {});
+    EXPECT_NE(svgText.find("<svg"), std::string::npos);
+    EXPECT_NE(svgText.find("<path"), std::string::npos);
+    EXPECT_NE(svgText.find("</svg>"), std::string::npos);
+    EXPECT_EQ(pdfText.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdfText.find("%%EOF"), std::string::npos);
 }
 
 // The 3D picture has no frame-rate readout, so two exports agree.
