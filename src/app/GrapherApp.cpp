@@ -11,6 +11,10 @@
 #include "platform/PlatformServices.h"
 #include "platform/SettingsStore.h"
 #include "platform/Dialog.h"
+#include "platform/Window.h"
+
+#include <cctype>
+#include <string>
 
 // Every script of the program answers a key press while it runs.
 CGrapherApp::CGrapherApp() { InstallSafePoints(); }
@@ -39,6 +43,7 @@ bool CGrapherApp::Initialise()
     }
     SetDialogColors(kDialogBackground, kDialogText);
     PlatformSetScale(DisplayScaleFromSettings());
+    PlatformSetSmooth(SmoothFromSettings());
 
     dialog_ = std::make_unique<CMainDialog>(*this);
     dialog_->Interactive = true;
@@ -59,6 +64,17 @@ int CGrapherApp::DisplayScaleFromSettings()
     if (stored >= 1.0 && stored <= 8.0)
         return static_cast<int>(stored);
     return PlatformFitScale(240, 268 + MENU_BAR_HEIGHT);
+}
+
+bool CGrapherApp::SmoothFromSettings()
+{
+    // "Display"/"Smooth" is on unless it says 0 (or "off", "false", "non").
+    std::string text = NarrowText(CSettingsStore::ReadText("Display", "Smooth", "1"));
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    text.erase(0, text.find_first_not_of(" \t"));
+    text.erase(text.find_last_not_of(" \t") + 1);
+    return !(text == "0" || text == "off" || text == "false" || text == "non" || text == "no");
 }
 
 bool CGrapherApp::FilterMessage(const Message& msg)

@@ -53,6 +53,10 @@ public:
     // The factor at which the window is shown: the stored one, else the
     // largest that fits the screen.
     static int DisplayScaleFromSettings();
+    // Whether the views are drawn at the screen's resolution, antialiased
+    // ("Display"/"Smooth", on by default), or as the handheld's pixels
+    // enlarged.
+    static bool SmoothFromSettings();
 
 private:
     std::unique_ptr<CMainDialog> dialog_;

@@ -119,3 +119,12 @@ LayoutResult ComputeLayout(const LayoutInput& in)
     b.Place(IDC_DRAW, in.showScript, 167, v + kScriptRowGap, 117, 20);
     return r;
 }
+
+int MinimumClientWidth() { return 240; }
+
+int MinimumClientHeight()
+{
+    // The view ends two rows above the first row of fields; with the M and
+    // parameter rows there are four rows below it, then the script panel.
+    return kMinimumViewHeight + 2 + 4 * kRowStep + kScriptPanelHeight;
+}

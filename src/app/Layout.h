@@ -49,3 +49,10 @@ constexpr int kScreenBottom = 320;
 constexpr int kMenuBarHeight = 26;
 
 LayoutResult ComputeLayout(const LayoutInput& in);
+
+// The smallest client area at which every control shows whole, with the
+// most rows of fields a curve can ask for, and the view keeps
+// kMinimumViewHeight rows: the handheld's width, and that height.
+constexpr int kMinimumViewHeight = 80;
+int MinimumClientWidth();
+int MinimumClientHeight();

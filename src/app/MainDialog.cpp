@@ -176,6 +176,10 @@ bool CMainDialog::OnInitialise()
         for (int x = 0; x < pic.width; ++x)
             icon.SetPixel(x, y, pic.At(x, y));
     SetIcon(icon);
+    // Below this size a control would be cut off or the graph left too
+    // small to read (a tool's dialog takes any size it asks for).
+    if (Interactive)
+        SetMinimumClientSize(MinimumClientWidth(), MinimumClientHeight());
 
     SetWindowText(u"Grafivo");
     BaseTitle = GetWindowText();

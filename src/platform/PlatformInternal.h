@@ -130,6 +130,7 @@ struct WindowImpl {
     bool enabled = true;
     bool topLevel = false;
     bool resizable = false;
+    Size minimumClient; // top-level windows: the smallest client a resize may give
 
     Rect invalid; // empty when nothing waits for paint
     bool eraseNeeded = false;

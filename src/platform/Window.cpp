@@ -332,7 +332,7 @@ void WindowImpl::ApplyGeometry()
         if (frame) {
             const QSize size(place.Width() * s, (place.Height() + menuBarHeight) * s);
             if (resizable) {
-                frame->setMinimumSize(0, 0);
+                frame->setMinimumSize(minimumClient.cx * s, (minimumClient.cy + menuBarHeight) * s);
                 frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
                 frame->resize(size);
             } else {
@@ -965,6 +965,19 @@ COLORREF CWindow::GetDevicePixel(int x, int y) const
 }
 
 int CWindow::DeviceScale() const { return m_impl->imageScale; }
+
+void CWindow::SetMinimumClientSize(int width, int height)
+{
+    WindowImpl& w = *m_impl;
+    w.minimumClient = Size{std::clamp(width, 0, kMaxImageSide), std::clamp(height, 0, kMaxImageSide)};
+    if (w.topLevel && w.frame && w.resizable) {
+        const int s = platform::Scale();
+        w.frame->setMinimumSize(w.minimumClient.cx * s, (w.minimumClient.cy + w.menuBarHeight) * s);
+        // A window already smaller grows to the minimum at once.
+        if (w.place.Width() < w.minimumClient.cx || w.place.Height() < w.minimumClient.cy)
+            Move(0, 0, std::max(w.place.Width(), w.minimumClient.cx), std::max(w.place.Height(), w.minimumClient.cy));
+    }
+}
 
 void CWindow::SetDrawnAtDeviceResolution(bool on)
 {

@@ -182,6 +182,11 @@ public:
     void SetDrawnAtDeviceResolution(bool on);
     int DeviceScale() const;
 
+    // A resizable top-level window: its client area is never made smaller
+    // than this (logical pixels; the menu bar comes on top), by the user's
+    // resize or by Move(). A smaller window grows to it at once.
+    void SetMinimumClientSize(int width, int height);
+
     // The message handlers. The base versions are the default handling: for
     // plain windows they do nothing (erase fills the background colour); for
     // controls they let the control do its usual work with the message.
