@@ -31,14 +31,7 @@ struct AnimateOptions {
     bool viewGiven = false;
 };
 
-int Usage(const char* why)
-{
-    std::fprintf(stderr, "grafivo-cli animate: %s\n", why);
-    for (const CliCommand& c : Commands)
-        if (std::strcmp(c.Name, "animate") == 0)
-            std::fprintf(stderr, "usage: grafivo-cli %s\n", c.Usage);
-    return EXIT_USAGE;
-}
+int Usage(const char* why) { return CommandUsageError("animate", why); }
 
 // A whole number from low to high, and nothing after it.
 bool ParseCount(const char* text, int low, int high, int* out)
@@ -48,21 +41,6 @@ bool ParseCount(const char* text, int low, int high, int* out)
     if (end == text || *end != '\0' || v < low || v > high)
         return false;
     *out = static_cast<int>(v);
-    return true;
-}
-
-bool ParseSize(const char* text, int* width, int* height)
-{
-    char* end = nullptr;
-    const long w = std::strtol(text, &end, 10);
-    if (end == text || (*end != 'x' && *end != 'X'))
-        return false;
-    const char* second = end + 1;
-    const long h = std::strtol(second, &end, 10);
-    if (end == second || *end != '\0' || w < 1 || h < 1 || w > MaxRenderSide || h > MaxRenderSide)
-        return false;
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
     return true;
 }
 
@@ -81,7 +59,7 @@ int ParseOptions(int argc, char** argv, AnimateOptions* o)
                 return Usage("--fps needs a whole number from 1 to 100");
             ++i;
         } else if (std::strcmp(a, "--size") == 0) {
-            if (v == nullptr || !ParseSize(v, &o->width, &o->height))
+            if (v == nullptr || !ParseViewSize(v, &o->width, &o->height))
                 return Usage("--size needs WxH, each 1 to 8192");
             ++i;
         } else if (std::strcmp(a, "--view") == 0) {

@@ -3,6 +3,9 @@
 // A command receives the arguments after its name (argv[0] is the name) and
 // returns the process exit status.
 
+#include <cstdio>
+#include <cstring>
+
 // Exit status of a command line that cannot be understood.
 constexpr int EXIT_USAGE = 64;
 
@@ -28,3 +31,14 @@ inline constexpr CliCommand Commands[] = {
      "[--family MMIN,MMAX,MPAS] [--range MIN,MAX,STEP] [--view 2d|3d] [--rotate RZ,RY,RX] [--offset X,Y,Z]"},
     {"animate", AnimateCommand, "animate DOC.crb OUT.gif [--frames N] [--fps F] [--size WxH] [--view 2d|3d]"},
 };
+
+// A command line that command cannot understand: the reason and the
+// command's usage line on standard error; returns EXIT_USAGE.
+inline int CommandUsageError(const char* command, const char* why)
+{
+    std::fprintf(stderr, "grafivo-cli %s: %s\n", command, why);
+    for (const CliCommand& c : Commands)
+        if (std::strcmp(c.Name, command) == 0)
+            std::fprintf(stderr, "usage: grafivo-cli %s\n", c.Usage);
+    return EXIT_USAGE;
+}

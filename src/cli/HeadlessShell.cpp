@@ -76,6 +76,21 @@ bool CHeadlessShell::Open()
     return dialog_->CreateTopLevel(nullptr, STYLE_HIDDEN);
 }
 
+bool ParseViewSize(const char* text, int* width, int* height)
+{
+    char* end = nullptr;
+    const long w = std::strtol(text, &end, 10);
+    if (end == text || (*end != 'x' && *end != 'X'))
+        return false;
+    const char* second = end + 1;
+    const long h = std::strtol(second, &end, 10);
+    if (end == second || *end != '\0' || w < 1 || h < 1 || w > MaxRenderSide || h > MaxRenderSide)
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
 // Sizes the dialog so that the view (2D or 3D) gets width × height. Its
 // height follows the client height less the panels, which depend on the
 // current curve's kind; a client reaching the bottom of the handheld's

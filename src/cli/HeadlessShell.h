@@ -36,6 +36,10 @@ private:
     std::unique_ptr<CMainDialog> dialog_;
 };
 
+// A view size "WxH" (or "WXH"), each side 1 to MaxRenderSide; false, and
+// nothing set, for anything else.
+bool ParseViewSize(const char* text, int* width, int* height);
+
 // Sizes the dialog so that the view (2D or 3D) gets width × height; false
 // when no dialog size gives it.
 bool LayOutForView(CMainDialog& dlg, CWindow& view, int width, int height);

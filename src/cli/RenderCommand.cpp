@@ -50,14 +50,7 @@ struct RenderOptions {
     std::vector<std::string> offset; // 3D view offsets x, y and distance z
 };
 
-int Usage(const char* why)
-{
-    std::fprintf(stderr, "grafivo-cli render: %s\n", why);
-    for (const CliCommand& c : Commands)
-        if (std::strcmp(c.Name, "render") == 0)
-            std::fprintf(stderr, "usage: grafivo-cli %s\n", c.Usage);
-    return EXIT_USAGE;
-}
+int Usage(const char* why) { return CommandUsageError("render", why); }
 
 // A comma-separated list of exactly n numbers, each kept as its text.
 bool SplitNumbers(const char* text, std::size_t n, std::vector<std::string>* out)
@@ -78,23 +71,6 @@ bool SplitNumbers(const char* text, std::size_t n, std::vector<std::string>* out
         if (end == s.c_str() || *end != '\0')
             return false;
     }
-    return true;
-}
-
-bool ParseSize(const char* text, int* width, int* height)
-{
-    char* end = nullptr;
-    long w = std::strtol(text, &end, 10);
-    if (end == text || (*end != 'x' && *end != 'X'))
-        return false;
-    const char* second = end + 1;
-    long h = std::strtol(second, &end, 10);
-    if (end == second || *end != '\0')
-        return false;
-    if (w < 1 || h < 1 || w > MaxRenderSide || h > MaxRenderSide)
-        return false;
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
     return true;
 }
 
@@ -147,7 +123,7 @@ int ParseOptions(int argc, char** argv, RenderOptions* o)
             o->scale = static_cast<int>(s);
             ++i;
         } else if (std::strcmp(a, "--size") == 0) {
-            if (v == nullptr || !ParseSize(v, &o->width, &o->height))
+            if (v == nullptr || !ParseViewSize(v, &o->width, &o->height))
                 return Usage("--size needs WxH, each 1 to 8192");
             ++i;
         } else if (a[0] == '-' && a[1] != '\0') {
