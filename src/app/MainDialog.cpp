@@ -819,9 +819,14 @@ bool CMainDialog::FilterScriptField(const Message& msg)
     if (msg.type == MSG_CHAR)
         return DefaultFilterMessage(msg);
     if (msg.type == MSG_KEY_DOWN && msg.key == KEY_TAB) {
+        // Ctrl+Tab leaves the field as it leaves any control (Tab itself
+        // indents, so it cannot).
+        if (msg.flags & PEN_FLAG_CTRL)
+            return DefaultFilterMessage(msg);
         int s = 0, e = 0;
         scriptField.GetSelection(s, e);
-        ApplyScriptEdit(PressTab(scriptField.GetWindowText(), s, e));
+        const WideText text = scriptField.GetWindowText();
+        ApplyScriptEdit((msg.flags & PEN_FLAG_SHIFT) ? PressShiftTab(text, s, e) : PressTab(text, s, e));
         return true;
     }
     if (msg.type == MSG_KEY_DOWN && msg.key == KEY_RETURN) {

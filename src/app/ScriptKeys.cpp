@@ -1,6 +1,7 @@
 #include "app/ScriptKeys.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -77,5 +78,36 @@ ScriptEdit PressTab(std::u16string_view text, int s, int e)
     }
     out.selStart = s + before;
     out.selEnd = e + before + inside;
+    return out;
+}
+
+ScriptEdit PressShiftTab(std::u16string_view text, int s, int e)
+{
+    const int len = static_cast<int>(text.size());
+    s = Clamp(s, 0, len);
+    e = Clamp(e, s, len);
+    ScriptEdit out{std::u16string(text), s, e};
+    std::u16string& t = out.text;
+    // The last line touched: a selection that ends just after a break does
+    // not touch the line that follows it.
+    const int last = (e > s && t[e - 1] == kBreak) ? e - 1 : e;
+    int lineStart = s;
+    while (lineStart > 0 && t[lineStart - 1] != kBreak)
+        --lineStart;
+    std::vector<int> starts;
+    for (int i = lineStart; i <= last; ++i)
+        if (i == lineStart || t[i - 1] == kBreak)
+            starts.push_back(i);
+    // From the last line up, so that earlier positions stay where they are.
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+        const int at = *it;
+        if (at >= static_cast<int>(t.size()) || t[at] != kTab)
+            continue;
+        t.erase(t.begin() + at);
+        if (at < out.selStart)
+            --out.selStart;
+        if (at < out.selEnd)
+            --out.selEnd;
+    }
     return out;
 }

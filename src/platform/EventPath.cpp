@@ -16,12 +16,15 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
 #include <cmath>
 #include <thread>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -595,6 +598,49 @@ bool PlatformIsHeadless()
     return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
 }
 
+bool MoveFocusToNextControl(CWindow& from, bool backwards)
+{
+    QWidget* start = from.Impl() ? from.Impl()->widget.data() : nullptr;
+    if (!start)
+        return false;
+    QWidget* top = start->window();
+    // The controls that take the focus from the keyboard, in the order the
+    // eye reads them: row by row, left to right. Only the controls
+    // themselves count, not the parts Qt builds inside them nor the menu
+    // bar's buttons.
+    std::vector<QWidget*> controls;
+    for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        WindowImpl* control = WindowImpl::FromWidget(w);
+        if (!control || control->widget != w || InMenuBar(w) || w->window() != top ||
+            !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(top))
+            continue;
+        if (std::find(controls.begin(), controls.end(), w) == controls.end())
+            controls.push_back(w);
+    }
+    const auto place = [top](QWidget* w) {
+        const QPoint p = w->mapTo(top, QPoint(0, 0));
+        return std::pair(p.y(), p.x());
+    };
+    std::stable_sort(controls.begin(), controls.end(),
+                     [&place](QWidget* a, QWidget* b) { return place(a) < place(b); });
+    if (controls.empty())
+        return false;
+    const auto at = std::find(controls.begin(), controls.end(), start);
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(controls.size());
+    std::ptrdiff_t i;
+    if (at == controls.end()) {
+        // From a control outside the list (a view): the first or the last.
+        i = backwards ? n - 1 : 0;
+    } else {
+        const std::ptrdiff_t here = at - controls.begin();
+        i = (here + (backwards ? n - 1 : 1)) % n;
+    }
+    if (controls[static_cast<size_t>(i)] == start)
+        return false;
+    controls[static_cast<size_t>(i)]->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
+}
+
 // --- default pre-translation and direct delivery ------------------------------------
 
 bool CWindow::DefaultFilterMessage(const Message& msg)
@@ -609,6 +655,12 @@ bool CWindow::DefaultFilterMessage(const Message& msg)
     }
     if (msg.key == KEY_ESCAPE) {
         platform::RouteCommand(this, CMD_CANCEL, 0);
+        return true;
+    }
+    // Ctrl+Tab and Ctrl+Shift+Tab move on and back from every control, also
+    // from those where Tab itself is text.
+    if (msg.key == KEY_TAB && (msg.flags & PEN_FLAG_CTRL) && msg.window) {
+        MoveFocusToNextControl(*msg.window, (msg.flags & PEN_FLAG_SHIFT) != 0);
         return true;
     }
     return false;

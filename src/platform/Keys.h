@@ -51,3 +51,10 @@ enum PenFlags : unsigned {
 // True while the key is held. Ctrl and Shift are tracked from every key and
 // pen event the platform sees (including test events).
 bool IsKeyDown(int virtualKey);
+
+class CWindow;
+
+// Moves the keyboard focus from the control that has it (from) to the next
+// control of the same window that takes the focus from the keyboard, or to
+// the one before it; round at the ends. False when there is none.
+bool MoveFocusToNextControl(CWindow& from, bool backwards);

@@ -59,4 +59,39 @@ TEST_F(BoundsKeysTest, LeavingABoundsFieldRedrawsTheView)
     EXPECT_TRUE(Pixels(d.view2D) != typed) << "the view shows the new YMax";
 }
 
+using ScriptTabKeysTest = ShellTest;
+
+TEST_F(ScriptTabKeysTest, TabIndentsShiftTabTakesALevelAwayCtrlTabMovesTheFocus)
+{
+    CMainDialog& d = OpenDialog();
+    d.scriptField.SetFocus();
+    d.scriptField.SetWindowText(u"y=x;");
+    d.scriptField.SetSelection(0, 0);
+    TestFlush();
+    ASSERT_TRUE(d.scriptField.HasFocus());
+
+    TestKeyDown(d.scriptField, KEY_TAB);
+    TestKeyDown(d.scriptField, KEY_TAB);
+    EXPECT_EQ(d.scriptField.GetWindowText(), u"\t\ty=x;");
+    TestKeyDown(d.scriptField, KEY_TAB, false, PEN_FLAG_SHIFT);
+    TestKeyUp(d.scriptField, KEY_SHIFT);
+    EXPECT_EQ(d.scriptField.GetWindowText(), u"\ty=x;") << "Shift+Tab takes one level away";
+    EXPECT_TRUE(d.scriptField.HasFocus());
+
+    TestKeyDown(d.scriptField, KEY_TAB, false, PEN_FLAG_CTRL);
+    TestKeyUp(d.scriptField, KEY_CONTROL);
+    TestFlush();
+    EXPECT_EQ(d.scriptField.GetWindowText(), u"\ty=x;") << "Ctrl+Tab inserts nothing";
+    CWindow* next = CWindow::GetFocus();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, &d.scriptField) << "Ctrl+Tab moves the focus on";
+
+    TestKeyDown(*next, KEY_TAB, false, PEN_FLAG_CTRL | PEN_FLAG_SHIFT);
+    TestKeyUp(*next, KEY_SHIFT);
+    TestKeyUp(*next, KEY_CONTROL);
+    TestFlush();
+    EXPECT_EQ(CWindow::GetFocus(), &d.scriptField) << "Ctrl+Shift+Tab comes back";
+    EXPECT_EQ(d.scriptField.GetWindowText(), u"\ty=x;");
+}
+
 } // namespace

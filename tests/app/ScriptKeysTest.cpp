@@ -75,6 +75,31 @@ TEST(ScriptKeys, LineAfterAnEmptyLineIsNotIndented)
     EXPECT_EQ(r.text, u"\tab\n\t\ncd\nef");
 }
 
+TEST(ScriptKeys, ShiftTabTakesOneLevelFromTheLinesTheSelectionTouches)
+{
+    struct Row {
+        const char16_t* text;
+        int s, e;
+        const char16_t* result;
+        int selStart, selEnd;
+    } rows[] = {
+        {u"\t\ty=1;", 3, 3, u"\ty=1;", 2, 2},               // the caret's line
+        {u"y=1;", 2, 2, u"y=1;", 2, 2},                     // no tab: unchanged
+        {u"\taa\n\t\tbb\ncc", 2, 7, u"aa\n\tbb\ncc", 1, 5}, // two lines of three
+        {u"\taa\n\tbb", 0, 4, u"aa\n\tbb", 0, 3},           // ends after the break
+        {u"\taa\n\tbb", 0, 0, u"aa\n\tbb", 0, 0},           // caret before the tab
+        {u"a\tb", 2, 2, u"a\tb", 2, 2},                     // a tab inside the line stays
+        {u"\tab", 9, 12, u"ab", 2, 2},                      // clamped to the text
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::PrintToString(r.s) + "," + testing::PrintToString(r.e));
+        ScriptEdit out = PressShiftTab(r.text, r.s, r.e);
+        EXPECT_EQ(out.text, std::u16string(r.result));
+        EXPECT_EQ(out.selStart, r.selStart);
+        EXPECT_EQ(out.selEnd, r.selEnd);
+    }
+}
+
 TEST(ScriptKeys, OutOfRangeSelectionIsClamped)
 {
     ScriptEdit r = PressTab(u"ab", 7, 9);
