@@ -51,7 +51,7 @@ TEST(MinimumSize, EveryControlShowsWholeForEveryKind)
         auto band = [](int id) {
             if (id == IDC_VIEW2D || id == IDC_VIEW3D)
                 return 0;
-            if (id == IDC_SCRIPT || id == IDC_ERROR_LINE || id == IDC_CURVE_COMBO || id == IDC_SWATCH || id == IDC_DRAW)
+            if (id == IDC_SCRIPT || id == IDC_CURVE_COMBO || id == IDC_SWATCH || id == IDC_DRAW)
                 return 1;
             return 2;
         };
@@ -65,8 +65,9 @@ TEST(MinimumSize, EveryControlShowsWholeForEveryKind)
             EXPECT_GE(a.x, 0);
             for (int j = i + 1; j < r.count; ++j) {
                 const ControlPlacement& b = r.controls[j];
-                if (b.shown && (band(a.id) != band(b.id) || (band(a.id) == 1 && a.id != IDC_SCRIPT)))
+                if (b.shown && (band(a.id) != band(b.id) || (band(a.id) == 1 && a.id != IDC_SCRIPT))) {
                     EXPECT_FALSE(Overlap(a, b)) << "and control " << b.id;
+                }
             }
         }
     }

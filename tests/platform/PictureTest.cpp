@@ -202,8 +202,9 @@ TEST(PictureTest, FormatByExtension)
     for (const auto& c : cases) {
         PictureFormat f = PICTURE_PNG;
         EXPECT_EQ(PictureFormatOfPath(c.path, &f), c.known) << c.path;
-        if (c.known)
+        if (c.known) {
             EXPECT_EQ(f, c.format) << c.path;
+        }
     }
 }
 
