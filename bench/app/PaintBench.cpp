@@ -6,6 +6,13 @@
 //   paint_welcome_1920x1080: examples/welcome.crb; the limit draws the
 //     polylines the paint draws (recorded once from the curves) straight
 //     with the platform's painter over a cleared picture.
+//   paint_welcome_1920x1080_scale3: the same document on a 640 x 360 view
+//     drawn at display scale 3, so through the scale transform, antialiased,
+//     into 1920 x 1080 device pixels (beside the row above: scale 1).
+//   frame_surface_1920x1080 and frame_surface_1920x1080_scale3: the 3D
+//     view's paint of examples/surface.crb (render, present, no readout) on
+//     a 1920 x 1080 view at scale 1 and on a 640 x 360 view at scale 3,
+//     both 1920 x 1080 device pixels with the same field of view.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,7 +24,10 @@
 #include "app/MainDialog.h"
 #include "curves/Curve.h"
 #include "platform/DeviceContext.h"
+#include "platform/Picture.h"
 #include "platform/PixelImage.h"
+#include "platform/PlatformServices.h"
+#include "platform/Window.h"
 #include "platform/PlatformTesting.h"
 #include "plot2d/CurveDrawing.h"
 
@@ -156,7 +166,7 @@ private:
     std::vector<CurveColour> pens_;
 };
 
-bool OpenWelcome(CHeadlessShell& shell, benchmark::State& state)
+bool OpenWelcome(CHeadlessShell& shell, benchmark::State& state, int width = 1920, int height = 1080)
 {
     if (!shell.Open()) {
         state.SkipWithError("no main dialog");
@@ -171,12 +181,69 @@ bool OpenWelcome(CHeadlessShell& shell, benchmark::State& state)
     TestFlush();
     if (dlg.Show3D)
         dlg.OnView2D();
-    if (!LayOutForView(dlg, dlg.view2D, 1920, 1080)) {
+    if (!LayOutForView(dlg, dlg.view2D, width, height)) {
         state.SkipWithError("cannot lay the view out");
         return false;
     }
     return true;
 }
+
+// The welcome view at a third of the size, painted through scale 3.
+void PaintWelcomeScale3(benchmark::State& state)
+{
+    CHeadlessShell shell;
+    if (!OpenWelcome(shell, state, 640, 360))
+        return;
+    for (auto _ : state) {
+        CPicture picture(PICTURE_PNG, 640, 360, 3);
+        CDeviceContext dc(picture);
+        shell.Dialog().view2D.OnEraseBackground(dc);
+        shell.Dialog().view2D.OnPaint(dc);
+    }
+}
+
+// The 3D view's own paint at width x height, drawn at display scale s.
+void FrameSurface(benchmark::State& state, int width, int height, int scale)
+{
+    CHeadlessShell shell;
+    if (!shell.Open()) {
+        state.SkipWithError("no main dialog");
+        return;
+    }
+    CMainDialog& dlg = shell.Dialog();
+    TestFlush();
+    if (!dlg.LoadDocument(GRAFIVO_SOURCE_DIR "/examples/surface.crb")) {
+        state.SkipWithError("cannot load examples/surface.crb");
+        return;
+    }
+    TestFlush();
+    PlatformSetScale(scale);
+    if (!dlg.Show3D)
+        dlg.OnView3D();
+    dlg.view3D.SetReadoutShown(false);
+    if (!LayOutForView(dlg, dlg.view3D, width, height)) {
+        state.SkipWithError("cannot lay the view out");
+        PlatformSetScale(1);
+        return;
+    }
+    {
+        CDeviceContext dc(dlg.view3D);
+        dlg.view3D.OnPaint(dc); // warm: the display opens at the first frame
+    }
+    if (dlg.view3D.BufferWidth() != 1920 + 2 || dlg.view3D.BufferHeight() != 1080 + 2) {
+        state.SkipWithError("the frame is not 1920 x 1080 device pixels");
+        PlatformSetScale(1);
+        return;
+    }
+    for (auto _ : state) {
+        CDeviceContext dc(dlg.view3D);
+        dlg.view3D.OnPaint(dc);
+    }
+    PlatformSetScale(1);
+}
+
+void FrameSurfaceScale1(benchmark::State& state) { FrameSurface(state, 1920, 1080, 1); }
+void FrameSurfaceScale3(benchmark::State& state) { FrameSurface(state, 640, 360, 3); }
 
 void PaintWelcome(benchmark::State& state)
 {
@@ -239,5 +306,8 @@ BENCHMARK(PaintFractal)->Name("paint_fractal_240x320/grafivo")->Unit(benchmark::
 BENCHMARK(FractalLimit)->Name("paint_fractal_240x320/limit")->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintWelcome)->Name("paint_welcome_1920x1080/grafivo")->Unit(benchmark::kMillisecond);
 BENCHMARK(WelcomeLimit)->Name("paint_welcome_1920x1080/limit")->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintWelcomeScale3)->Name("paint_welcome_1920x1080_scale3/grafivo")->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameSurfaceScale1)->Name("frame_surface_1920x1080/grafivo")->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameSurfaceScale3)->Name("frame_surface_1920x1080_scale3/grafivo")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
