@@ -193,4 +193,14 @@ TEST(AnimateCommand, RefusesBadCommandLinesAndWritesNothing)
     }
 }
 
+// The time limit stops a long animation between two frames: exit 3, no
+// file, and no hidden file of its own left beside the target.
+TEST(AnimateCommand, TheTimeLimitStopsALongAnimationAndWritesNothing)
+{
+    const fs::path folder = TestFolder();
+    const fs::path out = folder / "long.gif";
+    EXPECT_EQ(Tool("animate " + kExamples + "/spin.crb " + out.string() + " --frames 10000 --timeout 0.3"), 3);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
 } // namespace
