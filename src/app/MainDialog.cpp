@@ -34,6 +34,8 @@ constexpr CommandEntry<CMainDialog> kCommands[] = {
     {ID_SAVE, &CMainDialog::OnSaveDocument},
     {ID_SAVE_AS, &CMainDialog::OnSaveDocumentAs},
     {ID_QUIT, &CMainDialog::OnQuit},
+    {ID_SAVE_IN_PLACE, &CMainDialog::SaveInPlace},
+    {ID_USER_GUIDE, &CMainDialog::OnUserGuide},
     {ID_SHOW_BOUNDS, &CMainDialog::OnToggleBounds},
     {ID_SHOW_SCRIPT, &CMainDialog::OnToggleScript},
     {ID_VIEW_2D, &CMainDialog::OnView2D},
@@ -162,6 +164,8 @@ bool CMainDialog::CreateMenuBar()
         if (!menuBar.AddToolButton(b.id, image, Widen(b.tip)))
             return false;
     }
+    for (const ShortcutDef& s : MainShortcuts())
+        menuBar.AddShortcut(Widen(s.keys), s.command, s.shownBeside);
     barMenu = &menu;
     return true;
 }
@@ -627,6 +631,21 @@ void CMainDialog::OnRemoveAll()
 
 void CMainDialog::OnQuit() { SendClose(); }
 
+void CMainDialog::OnUserGuide()
+{
+    switch (OpenUserGuide()) {
+    case GUIDE_OPENED:
+        return;
+    case GUIDE_NOT_FOUND:
+        MessageBoxWarning(this, u"Le guide de l'utilisateur est introuvable : il est installé avec le programme.",
+                          u"Guide de l'utilisateur");
+        return;
+    case GUIDE_NOT_OPENED:
+        MessageBoxWarning(this, u"Le guide de l'utilisateur n'a pas pu être ouvert.", u"Guide de l'utilisateur");
+        return;
+    }
+}
+
 void CMainDialog::OnToggleBounds()
 {
     ShowBounds = !ShowBounds;
@@ -850,6 +869,9 @@ bool CMainDialog::FilterMessage(const Message& msg)
         checkPosted_ = true;
         PostCommand(kCheckChangesCommand);
     }
+    // The menu's keys work from every control, the script field included.
+    if (msg.type == MSG_KEY_DOWN && menuBar.DispatchShortcut(msg))
+        return true;
     if (msg.type == MSG_KEY_DOWN && msg.key == KEY_ESCAPE) {
         // The copy posted to the 2D view goes through here again: let it through.
         if (msg.window == &view2D)

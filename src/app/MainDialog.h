@@ -235,6 +235,7 @@ public:
     void OnRemoveCurve();
     void OnRemoveAll();
     void OnQuit();
+    void OnUserGuide();
     void OnToggleBounds();
     void OnToggleScript();
     void OnView2D();

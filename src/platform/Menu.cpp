@@ -74,6 +74,21 @@ WideText CMenu::GetItemText(int id) const
     return item ? item->text : WideText{};
 }
 
+bool CMenu::SetItemShortcutText(int id, const WideText& keys)
+{
+    MenuItem* item = m_impl->Find(id);
+    if (!item)
+        return false;
+    item->shortcut = keys;
+    return true;
+}
+
+WideText CMenu::GetItemShortcutText(int id) const
+{
+    const MenuItem* item = m_impl->Find(id);
+    return item ? item->shortcut : WideText{};
+}
+
 int CMenu::GetItemCount() const { return static_cast<int>(m_impl->items.size()); }
 
 int CMenu::GetItemId(int index) const

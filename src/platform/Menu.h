@@ -34,6 +34,10 @@ public:
     bool IsItemEnabled(int id) const;
     bool HasItem(int id) const;
     WideText GetItemText(int id) const;
+    // The keys shown beside an item's text ("Ctrl+N"); false when no item
+    // has that identifier.
+    bool SetItemShortcutText(int id, const WideText& keys);
+    WideText GetItemShortcutText(int id) const;
 
     // Direct entries of this menu, in order (separators have id 0 and are
     // counted too).

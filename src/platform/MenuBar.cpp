@@ -7,7 +7,10 @@
 #include "platform/MenuInternal.h"
 #include "platform/PlatformInternal.h"
 
+#include "platform/Keys.h"
+
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
@@ -16,6 +19,13 @@
 #include <vector>
 
 namespace {
+
+struct Shortcut {
+    int key;        // virtual key
+    unsigned flags; // PEN_FLAG_CTRL, PEN_FLAG_SHIFT
+    bool alt;
+    int command;
+};
 
 struct ToolButton {
     int id;
@@ -34,6 +44,7 @@ struct MenuBarImpl {
     CMenu menu;
     std::vector<std::pair<CMenu*, QPointer<QToolButton>>> dropDowns;
     std::vector<ToolButton> tools;
+    std::vector<Shortcut> shortcuts;
     bool toolsStarted = false;
 
     CWindow* Owner() const
@@ -57,7 +68,12 @@ void Fill(QMenu* qm, CMenu& menu, uint64_t ownerSerial)
             QMenu* sub = qm->addMenu(platform::ToQString(item.text));
             Fill(sub, *item.popup, ownerSerial);
         } else {
-            QAction* a = qm->addAction(platform::ToQString(item.text));
+            // The text after a tab is drawn as the item's keys; nothing is
+            // bound to them here, the bar dispatches its shortcuts itself.
+            QString text = platform::ToQString(item.text);
+            if (!item.shortcut.empty())
+                text += QLatin1Char('\t') + platform::ToQString(item.shortcut);
+            QAction* a = qm->addAction(text);
             a->setCheckable(item.checked);
             a->setChecked(item.checked);
             a->setEnabled(item.enabled);
@@ -240,4 +256,45 @@ bool CMenuBar::Trigger(int id)
         return false;
     platform::RouteCommand(owner, id, 0);
     return true;
+}
+
+bool CMenuBar::AddShortcut(const WideText& keys, int command, int shownBeside)
+{
+    const QKeySequence sequence = QKeySequence::fromString(platform::ToQString(keys), QKeySequence::PortableText);
+    if (sequence.count() != 1)
+        return false;
+    const QKeyCombination combination = sequence[0];
+    const int vk = platform::VirtualKeyFromQt(combination.key());
+    if (vk == KEY_NONE)
+        return false;
+    const Qt::KeyboardModifiers m = combination.keyboardModifiers();
+    unsigned flags = 0;
+    if (m & Qt::ControlModifier)
+        flags |= PEN_FLAG_CTRL;
+    if (m & Qt::ShiftModifier)
+        flags |= PEN_FLAG_SHIFT;
+    m_impl->shortcuts.push_back(Shortcut{vk, flags, (m & Qt::AltModifier) != 0, command});
+    if (shownBeside != 0)
+        m_impl->menu.SetItemShortcutText(shownBeside,
+                                         platform::FromQString(sequence.toString(QKeySequence::NativeText)));
+    return true;
+}
+
+bool CMenuBar::DispatchShortcut(const Message& msg)
+{
+    if (msg.type != MSG_KEY_DOWN || msg.repeat)
+        return false;
+    CWindow* owner = m_impl->Owner();
+    if (!owner)
+        return false;
+    const unsigned flags = msg.flags & (PEN_FLAG_CTRL | PEN_FLAG_SHIFT);
+    for (const Shortcut& s : m_impl->shortcuts) {
+        if (s.key != msg.key || s.flags != flags || s.alt != IsKeyDown(KEY_MENU))
+            continue;
+        if (m_impl->menu.HasItem(s.command) && !m_impl->menu.IsItemEnabled(s.command))
+            return true; // the key is the shortcut's, its entry is off
+        owner->PostCommand(s.command, 0);
+        return true;
+    }
+    return false;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CDialog;
+struct Message;
 struct MenuBarImpl;
 
 constexpr int MENU_BAR_HEIGHT = 26;
@@ -36,6 +37,14 @@ public:
     bool AddToolButton(int id, const CPixelImage& picture, const WideText& tip = {});
     void AddToolSeparator();
     int GetToolButtonCount() const; // buttons only
+
+    // A key that runs command as its menu item would: keys is written as
+    // "Ctrl+Shift+S" or "F1" and shown beside the item shownBeside (none
+    // when 0). False when keys names no key.
+    bool AddShortcut(const WideText& keys, int command, int shownBeside = 0);
+    // When the key-down msg is one of the shortcuts, posts its command to
+    // the owner and returns true.
+    bool DispatchShortcut(const Message& msg);
 
     // Chooses a menu item or presses a tool button as the user would
     // (tests): true when an enabled item or button with that id exists.

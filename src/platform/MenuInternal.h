@@ -10,6 +10,7 @@
 struct MenuItem {
     int id = 0;
     WideText text;
+    WideText shortcut; // the keys shown beside the text
     bool checked = false;
     bool enabled = true;
     bool separator = false;

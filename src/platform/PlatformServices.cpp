@@ -4,6 +4,9 @@
 #include "platform/PlatformInternal.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
 #include <QCursor>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -24,6 +27,7 @@ namespace {
 
 MessageBoxHandler g_messageBoxHandler;
 FileDialogHandler g_fileDialogHandler;
+FileOpenHandler g_fileOpenHandler;
 
 // "Desc|*.a;*.b|All|*.*|" -> Qt's "Desc (*.a *.b);;All (*.*)".
 QStringList NameFilters(const std::string& filter)
@@ -285,4 +289,32 @@ Point GetCursorScreenPos()
     const double s = platform::Scale();
     return ref->ClientToScreen(
         Point{static_cast<int>(std::floor(local.x() / s)), static_cast<int>(std::floor(local.y() / s))});
+}
+
+std::string FindUserGuide(const std::string& programFolder)
+{
+    const QDir bin(QString::fromStdString(programFolder));
+    for (const char* place : {"../share/doc/grafivo/user-guide.md", "../share/grafivo/user-guide.md"}) {
+        const QFileInfo guide(bin.filePath(QString::fromLatin1(place)));
+        if (guide.isFile())
+            return QDir::cleanPath(guide.absoluteFilePath()).toStdString();
+    }
+    return {};
+}
+
+void SetFileOpenHandler(FileOpenHandler handler) { g_fileOpenHandler = std::move(handler); }
+
+UserGuideResult OpenUserGuide()
+{
+    if (!PlatformStarted())
+        return GUIDE_NOT_OPENED;
+    const std::string guide = FindUserGuide(QCoreApplication::applicationDirPath().toStdString());
+    if (guide.empty())
+        return GUIDE_NOT_FOUND;
+    if (g_fileOpenHandler)
+        return g_fileOpenHandler(guide) ? GUIDE_OPENED : GUIDE_NOT_OPENED;
+    if (PlatformIsHeadless())
+        return GUIDE_NOT_OPENED;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(guide))) ? GUIDE_OPENED
+                                                                                         : GUIDE_NOT_OPENED;
 }

@@ -79,6 +79,22 @@ struct FileDialogRequest {
 using FileDialogHandler = std::function<bool(const FileDialogRequest&, std::string& path)>;
 void SetFileDialogHandler(FileDialogHandler handler);
 
+// The user guide installed with the program: user-guide.md under
+// share/doc/grafivo or share/grafivo beside the folder that holds the
+// program (programFolder, UTF-8). Empty when there is none.
+std::string FindUserGuide(const std::string& programFolder);
+
+// Opens the guide found from the running program's folder with the
+// desktop's browser.
+enum UserGuideResult { GUIDE_OPENED, GUIDE_NOT_FOUND, GUIDE_NOT_OPENED };
+UserGuideResult OpenUserGuide();
+
+// What opens a local file in the desktop's program for it instead of the
+// desktop itself (a test harness installs one); handed the file's path,
+// returns whether it opened. An empty handler brings the desktop back.
+using FileOpenHandler = std::function<bool(const std::string& path)>;
+void SetFileOpenHandler(FileOpenHandler handler);
+
 // The wait cursor while the object lives.
 class CWaitCursor {
 public:

@@ -13,7 +13,8 @@ constexpr MenuItemDef kMenuItems[] = {
     {ID_OPEN, "Ouvrir", false, false},
     {ID_SAVE, "Enregistrer", false, false},
     {ID_SAVE_AS, "Enregistrer sous", false, true},
-    {ID_QUIT, "&Quitter", false, false},
+    {ID_QUIT, "&Quitter", false, true},
+    {ID_USER_GUIDE, "&Guide de l'utilisateur", false, false},
 };
 
 constexpr MenuItemDef kToolsItems[] = {
@@ -56,7 +57,20 @@ constexpr ToolButtonDef kToolButtons[] = {
     {ID_APP_ABOUT, 1, "A propos"},
 };
 
+// Ctrl+S saves a document that has a name where it is; "Enregistrer" from
+// the menu always asks where.
+constexpr ShortcutDef kShortcuts[] = {
+    {"Ctrl+N", ID_NEW, ID_NEW},
+    {"Ctrl+O", ID_OPEN, ID_OPEN},
+    {"Ctrl+S", ID_SAVE_IN_PLACE, ID_SAVE},
+    {"Ctrl+Shift+S", ID_SAVE_AS, ID_SAVE_AS},
+    {"F1", ID_USER_GUIDE, ID_USER_GUIDE},
+    {"Ctrl+Q", ID_QUIT, ID_QUIT},
+};
+
 } // namespace
+
+std::span<const ShortcutDef> MainShortcuts() { return kShortcuts; }
 
 std::span<const MenuPopupDef> MainMenu() { return kPopups; }
 

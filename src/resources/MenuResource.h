@@ -33,4 +33,13 @@ struct ToolButtonDef {
 // Toolbar 128: run or stop the scripts, a separator, About.
 std::span<const ToolButtonDef> MainToolbar();
 
+struct ShortcutDef {
+    const char* keys; // "Ctrl+Shift+S", "F1"
+    int command;      // what the keys run
+    int shownBeside;  // the menu item whose text shows the keys
+};
+
+// The keyboard shortcuts of the main dialog's menu.
+std::span<const ShortcutDef> MainShortcuts();
+
 } // namespace res

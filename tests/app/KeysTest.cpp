@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "platform/Keys.h"
+#include "platform/PlatformServices.h"
+#include "platform/testmain/TestAnswers.h"
+#include "resources/ResourceIds.h"
+
+#include <fstream>
 
 namespace {
 
@@ -92,6 +97,141 @@ TEST_F(ScriptTabKeysTest, TabIndentsShiftTabTakesALevelAwayCtrlTabMovesTheFocus)
     TestFlush();
     EXPECT_EQ(CWindow::GetFocus(), &d.scriptField) << "Ctrl+Shift+Tab comes back";
     EXPECT_EQ(d.scriptField.GetWindowText(), u"\ty=x;");
+}
+
+// The file dialogs asked for while the object lives, answered "cancel".
+struct FileDialogRecorder {
+    FileDialogRecorder()
+    {
+        SetFileDialogHandler([this](const FileDialogRequest& r, std::string&) {
+            titles.push_back(r.Options.Title + (r.Save ? " (save)" : " (open)"));
+            return false;
+        });
+    }
+    ~FileDialogRecorder() { ClearFileDialogAnswerForTests(); }
+    std::vector<std::string> titles;
+};
+
+using ShortcutTest = ShellTest;
+
+TEST_F(ShortcutTest, TheKeysAreShownBesideTheirMenuEntries)
+{
+    CMainDialog& d = OpenDialog();
+    const struct {
+        int id;
+        const char16_t* keys;
+    } rows[] = {{res::ID_NEW, u"Ctrl+N"},           {res::ID_OPEN, u"Ctrl+O"},   {res::ID_SAVE, u"Ctrl+S"},
+                {res::ID_SAVE_AS, u"Ctrl+Shift+S"}, {res::ID_USER_GUIDE, u"F1"}, {res::ID_QUIT, u"Ctrl+Q"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(d.menuBar.GetMenu().GetItemShortcutText(r.id), std::u16string(r.keys)) << r.id;
+    EXPECT_EQ(d.menuBar.GetMenu().GetItemShortcutText(res::ID_ADD_CURVE), u"");
+}
+
+TEST_F(ShortcutTest, OpenAndSaveAsAskForTheirFileFromAnyControl)
+{
+    CMainDialog& d = OpenDialog();
+    FileDialogRecorder dialogs;
+    SetMessageBoxAnswerForTests(ANSWER_NO); // before opening: leave the changes
+    const struct {
+        CWindow* from;
+        int key;
+        unsigned modifiers;
+        const char* title;
+    } rows[] = {
+        {&d.scriptField, 'O', PEN_FLAG_CTRL, "Load Grapher file (open)"},
+        {&d.XMin, 'O', PEN_FLAG_CTRL, "Load Grapher file (open)"},
+        {&d.scriptField, 'S', PEN_FLAG_CTRL | PEN_FLAG_SHIFT, "Save as Grapher file (save)"},
+        // Without a name, Ctrl+S asks where, as "Enregistrer" does.
+        {&d.scriptField, 'S', PEN_FLAG_CTRL, "Save Grapher file (save)"},
+    };
+    for (const auto& r : rows) {
+        dialogs.titles.clear();
+        r.from->SetFocus();
+        d.scriptField.SetWindowText(u"y=x; // " + std::u16string(1, static_cast<char16_t>(u'a' + r.key % 26)));
+        TestFlush();
+        TestKeyDown(*r.from, r.key, false, r.modifiers);
+        TestKeyUp(*r.from, KEY_SHIFT);
+        TestKeyUp(*r.from, KEY_CONTROL);
+        TestFlush();
+        EXPECT_EQ(dialogs.titles, std::vector<std::string>{r.title}) << r.title;
+    }
+    EXPECT_EQ(d.scriptField.GetWindowText().find(u'O'), std::u16string::npos) << "the keys type nothing";
+    SetMessageBoxAnswerForTests(0);
+}
+
+TEST_F(ShortcutTest, CtrlSSavesANamedDocumentInPlace)
+{
+    CMainDialog& d = OpenDialog();
+    const std::string path = (folder / "kept.crb").string();
+    ASSERT_TRUE(d.SaveDocument(path));
+    d.DocumentPath = path;
+    TestFlush();
+    FileDialogRecorder dialogs;
+    d.scriptField.SetFocus();
+    TypeInto(d.scriptField, "y=2*x;");
+    TestFlush();
+    ASSERT_TRUE(d.DocumentChanged());
+    TestKeyDown(d.scriptField, 'S', false, PEN_FLAG_CTRL);
+    TestKeyUp(d.scriptField, KEY_CONTROL);
+    TestFlush();
+    EXPECT_TRUE(dialogs.titles.empty()) << "no dialog for a document with a name";
+    EXPECT_FALSE(d.DocumentChanged());
+    std::ifstream saved(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("2*x"), std::string::npos);
+}
+
+TEST_F(ShortcutTest, CtrlNStartsANewDocumentAndCtrlQCloses)
+{
+    CMainDialog& d = OpenDialog();
+    d.AddCurve(u"y=x;", u"2");
+    d.MarkUnchanged();
+    TestFlush();
+    const int before = app->curves.Count();
+    ASSERT_GE(before, 2);
+    TestKeyDown(d.scriptField, 'N', false, PEN_FLAG_CTRL);
+    TestKeyUp(d.scriptField, KEY_CONTROL);
+    TestFlush();
+    EXPECT_EQ(app->curves.Count(), 1);
+
+    TestKeyDown(d.scriptField, 'Q', false, PEN_FLAG_CTRL);
+    TestKeyUp(d.scriptField, KEY_CONTROL);
+    TestFlush();
+    EXPECT_FALSE(d.IsCreated() && d.IsShown()) << "Ctrl+Q closes the dialog";
+}
+
+TEST_F(ShortcutTest, F1OpensTheInstalledGuideOrSaysItIsMissing)
+{
+    CMainDialog& d = OpenDialog();
+    std::vector<std::string> opened;
+    SetFileOpenHandler([&opened](const std::string& p) {
+        opened.push_back(p);
+        return true;
+    });
+    const int boxes = LastMessageBoxForTests().Count;
+    SetMessageBoxAnswerForTests(0);
+    TestKeyDown(d.scriptField, KEY_F1);
+    TestFlush();
+    SetFileOpenHandler(nullptr);
+    // The tests run from the build tree, where nothing is installed.
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(LastMessageBoxForTests().Count, boxes + 1);
+    EXPECT_NE(LastMessageBoxForTests().Text.find(u"introuvable"), std::u16string::npos);
+}
+
+TEST(UserGuide, IsFoundBesideTheProgramsFolder)
+{
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("grafivo-guide-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "bin");
+    EXPECT_EQ(FindUserGuide((root / "bin").string()), "");
+    for (const char* place : {"share/grafivo", "share/doc/grafivo"}) {
+        std::filesystem::create_directories(root / place);
+        std::ofstream(root / place / "user-guide.md") << "# Guide\n";
+        EXPECT_EQ(FindUserGuide((root / "bin").string()), (root / place / "user-guide.md").string()) << place;
+    }
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
