@@ -41,7 +41,7 @@ double PenCentre(int v, int w) { return v + ((w & 1) ? 0.5 : 0.0); }
 
 QPen QtPen(const CPen& pen)
 {
-    return QPen(platform::ToQColor(pen.Colour), pen.Width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+    return QPen(platform::ToQColor(pen.Colour), pen.Width, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
 }
 
 // A hatch as an 8 × 8 tile from the client origin: the brush colour where
