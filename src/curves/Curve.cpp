@@ -63,6 +63,25 @@ int CCurve::Setup(const char* text)
     Reset();
     BodyStart = -1;
 
+    RegisterHostNames();
+
+    if (text == nullptr)
+        return -1;
+
+    const int offset = Compile(text);
+    WidenSourceInto(text, Source);
+
+    if (ErrorCode() == ERR_NONE && HasCode()) {
+        Kind = DetectKind();
+        BodyStart = SectionStart("[body]");
+        if (RunSection("[Init]") == ERR_NO_SECTION)
+            SetErrorCode(ERR_NONE);
+    }
+    return ErrorCode() == ERR_NONE ? -1 : offset;
+}
+
+void CCurve::RegisterHostNames()
+{
     RegisterFunction("Derivate", 1, FN_HOST_RAW, this, &CCurve::HostDerivate);
     RegisterFunction("dx", 1, FN_HOST_RAW, this, &CCurve::HostDerivate);
     RegisterFunction("Integral", 1, FN_HOST_RAW, this, &CCurve::HostIntegral);
@@ -97,20 +116,6 @@ int CCurve::Setup(const char* text)
     BindVariable("PI", &pi);
     BindVariable("XYStep", &xystep);
     BindVariable("Fractal", &fractal);
-
-    if (text == nullptr)
-        return -1;
-
-    const int offset = Compile(text);
-    WidenSourceInto(text, Source);
-
-    if (ErrorCode() == ERR_NONE && HasCode()) {
-        Kind = DetectKind();
-        BodyStart = SectionStart("[body]");
-        if (RunSection("[Init]") == ERR_NO_SECTION)
-            SetErrorCode(ERR_NONE);
-    }
-    return ErrorCode() == ERR_NONE ? -1 : offset;
 }
 
 int CCurve::DetectKind()

@@ -141,6 +141,21 @@ public:
     // same way. Returns the number of points written.
     int FillAreaPoints(const CurveRect& rect, CurveAreaPoint* out);
 
+    // Cells of a fractal on several threads. CellsAreIndependent: the
+    // per-cell code ("[body]", or the whole script) carries nothing from
+    // one cell to the next: it writes only its own variables and Fractal,
+    // reads none of those before writing it in the same cell, writes
+    // Fractal and the drawing colour on every path when it writes them at
+    // all, and calls only functions that act on the cell (the built-ins but
+    // the random ones, the colour calls, Print, Puts, Modulus, ComplexSqr).
+    // Decided from the compiled code.
+    bool CellsAreIndependent() const;
+    // Makes this curve (a fresh one) a copy of source for running cells:
+    // the same compiled code, variables and colours, no drawing targets,
+    // no companions, no timer. "[Init]" does not run and the globals are
+    // left as they were. False when the copy cannot be made the same.
+    bool CopyCellsFrom(const CCurve& source);
+
     // Companion curves built from the parent's "y=" line.
     bool CreateDerivativeCurve();
     bool CreateIntegralCurve();
@@ -205,6 +220,8 @@ public:
     CurveColour DrawColour = 255;
 
 private:
+    // The host functions and built-in variables every compilation has.
+    void RegisterHostNames();
     bool CreateCompanion(bool integral);
     void SetDrawingColour(double red, double green, double blue, double alpha);
     // The colour just set to the 3D sink of a drawing in progress, or as the

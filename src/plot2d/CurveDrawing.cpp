@@ -1,13 +1,21 @@
 #include "plot2d/CurveDrawing.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "curves/Curve.h"
 #include "curves/CurveFamily.h"
 #include "curves/SurfaceSampling.h"
+#include "plot2d/CellWorkers.h"
 #include "plot2d/PlotMapping.h"
 
 namespace {
@@ -140,22 +148,228 @@ CPlotMapping CurveMapping(const CCurve& curve)
     return CPlotMapping::WithScales(b.XMin, b.XMax, b.YMin, b.YMax, curve.ScaleX, curve.ScaleY);
 }
 
+FractalThreading g_fractalThreading{CCellWorkers::MaxWorkers, FractalParallelPixels};
+long long g_lastWorkerCells = 0;
+
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// The cells of a fractal computed ahead on worker threads, for a sweep whose
+// every cell has the size of the first one. Each worker runs its own copy of
+// the curve over whole columns, in column order, into a window of columns
+// the drawing thread has not used yet; the drawing thread takes a cell from
+// here only where its own sweep stands on the same x and y, bit for bit, so
+// a cell of another size (which moves the sweep) or an error (which leaves
+// the cell's outputs to the cell before) puts it back on its own machine.
+class CFractalAhead {
+public:
+    enum : std::uint8_t { CELL_USED, CELL_OWN };
+    struct Cell {
+        CurveColour Colour;
+        std::uint8_t State;
+    };
+
+    CFractalAhead(const CCurve& curve, double f, double dx, double dy, int maxColumns, int maxRows, int workers)
+        : Step(f)
+    {
+        const CurveBoundsCopy& b = curve.CurveBounds;
+        for (double x = b.XMin; x <= b.XMax && static_cast<int>(Xs.size()) < maxColumns; x = x + f * dx)
+            Xs.push_back(x);
+        for (double y = b.YMin; y <= b.YMax && static_cast<int>(Ys.size()) < maxRows; y = y + f * dy)
+            Ys.push_back(y);
+        Columns = static_cast<int>(Xs.size());
+        Rows = static_cast<int>(Ys.size());
+        workers = std::min(workers, Columns);
+        for (int i = 0; i < workers; ++i) {
+            auto copy = std::make_unique<CCurve>();
+            if (!copy->CopyCellsFrom(curve))
+                break;
+            copy->SetStatementHook(&StopWhenCancelled, this, 256);
+            Copies.push_back(std::move(copy));
+        }
+        Window = std::max(4 * static_cast<int>(Copies.size()), 16);
+        Cells.resize(static_cast<std::size_t>(Window) * Rows);
+        Ready = std::make_unique<std::atomic<int>[]>(Window);
+        for (int i = 0; i < Window; ++i)
+            Ready[i].store(-1, std::memory_order_relaxed);
+    }
+
+    ~CFractalAhead() { Stop(); }
+
+    bool Usable() const { return !Copies.empty() && Rows > 0 && Columns > 0; }
+
+    void Start()
+    {
+        CCellWorkers::Shared().Start([this](int i) { Work(i); }, static_cast<int>(Copies.size()));
+        Started = true;
+    }
+
+    // Stops the workers and waits until they have: the copies are then the
+    // drawing thread's again.
+    void Stop()
+    {
+        Cancel();
+        if (Started)
+            CCellWorkers::Shared().Wait();
+        Started = false;
+    }
+
+    void Cancel()
+    {
+        {
+            std::lock_guard<std::mutex> hold(Lock);
+            Cancelled.store(true, std::memory_order_relaxed);
+        }
+        RoomMade.notify_all();
+    }
+
+    bool Cancelled_() const { return Cancelled.load(std::memory_order_relaxed); }
+
+    // The sweep has reached column c at x: the columns before it are used.
+    // A sweep off the columns computed ahead (a cell of another size moved
+    // it) stays off them: the workers stop.
+    void ColumnReached(int c, double x)
+    {
+        if (c >= Columns || !SameBits(x, Xs[c])) {
+            Cancel();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> hold(Lock);
+            Consumed = c;
+        }
+        RoomMade.notify_all();
+    }
+
+    // The cell at (column, row) when it was computed ahead for exactly this
+    // x and y; nullptr otherwise. Waits for its column while it is being
+    // computed, calling the curve's statement hook in between so that a key
+    // press still stops the drawing (nullptr then too).
+    const Cell* Find(CCurve& curve, int column, int row, double x, double y)
+    {
+        if (column >= Columns || row >= Rows || !SameBits(x, Xs[column]) || !SameBits(y, Ys[row]) || Cancelled_())
+            return nullptr;
+        const int slot = column % Window;
+        if (Ready[slot].load(std::memory_order_acquire) != column) {
+            std::unique_lock<std::mutex> hold(Lock);
+            while (Ready[slot].load(std::memory_order_acquire) != column) {
+                ColumnDone.wait_for(hold, std::chrono::milliseconds(2));
+                hold.unlock();
+                curve.CallStatementHook();
+                hold.lock();
+                if (AbortDrawing)
+                    return nullptr;
+            }
+        }
+        const Cell* cell = &Cells[static_cast<std::size_t>(slot) * Rows + row];
+        return cell->State == CELL_USED ? cell : nullptr;
+    }
+
+    double Step; // the cell size of every cell computed ahead
+    std::atomic<long long> WorkerCells{0};
+
+private:
+    static void StopWhenCancelled(CScriptMachine& machine, void* context)
+    {
+        if (static_cast<CFractalAhead*>(context)->Cancelled_())
+            machine.RequestStop();
+    }
+
+    void Work(int index)
+    {
+        CCurve& copy = *Copies[index];
+        long long done = 0;
+        for (;;) {
+            const int column = Next.fetch_add(1, std::memory_order_relaxed);
+            if (column >= Columns)
+                break;
+            {
+                std::unique_lock<std::mutex> hold(Lock);
+                RoomMade.wait(hold, [&] { return Cancelled_() || column < Consumed + Window; });
+            }
+            if (Cancelled_())
+                break;
+            Cell* cells = &Cells[static_cast<std::size_t>(column % Window) * Rows];
+            copy.x = Xs[column];
+            for (int row = 0; row < Rows; ++row) {
+                copy.y = Ys[row];
+                const int error = copy.EvaluatePoint();
+                const double f = copy.fractal;
+                const bool sameSize = Step == 1.0 ? !(f > 1.0) : f == Step;
+                cells[row].Colour = copy.DrawColour;
+                cells[row].State = error == ERR_NONE && sameSize ? CELL_USED : CELL_OWN;
+                // The body writes neither x nor y, but a copy is checked as
+                // cheaply as it is trusted.
+                if (!SameBits(copy.x, Xs[column]))
+                    cells[row].State = CELL_OWN, copy.x = Xs[column];
+            }
+            if (Cancelled_())
+                break;
+            done += Rows;
+            {
+                std::lock_guard<std::mutex> hold(Lock);
+                Ready[column % Window].store(column, std::memory_order_release);
+            }
+            ColumnDone.notify_one();
+        }
+        WorkerCells.fetch_add(done, std::memory_order_relaxed);
+    }
+
+    std::vector<double> Xs, Ys;
+    int Columns = 0, Rows = 0, Window = 0;
+    std::vector<std::unique_ptr<CCurve>> Copies;
+    std::vector<Cell> Cells;
+    std::unique_ptr<std::atomic<int>[]> Ready; // per window slot: the column it holds
+    std::atomic<int> Next{0};
+    std::atomic<bool> Cancelled{false};
+    std::mutex Lock;
+    std::condition_variable RoomMade, ColumnDone;
+    int Consumed = 0; // under Lock
+    bool Started = false;
+};
+
 // A fractal pixel field: the script is run once per cell and says in Fractal
 // how many pixels the cell covers. Cells below one pixel (and values that are
 // no number) advance by one pixel, so the sweep always moves forward; the
 // column and row counts are held to the rectangle's size plus a margin for
 // rounding, whatever the script does to x and y.
+//
+// A body that carries nothing from one cell to the next has its cells
+// computed ahead on the worker threads (CFractalAhead); this loop still
+// walks every cell in order and draws it, on this thread, so the picture is
+// the same. Where it runs a cell itself after cells taken from the workers,
+// it first runs the cell before again, so that its machine stands where one
+// thread would have left it.
 int SampleFractal(CCurve& curve, const CurveRect& rect, IPlotCanvas& canvas, double dx)
 {
     const CurveBoundsCopy& b = curve.CurveBounds;
     int width = rect.Right - rect.Left;
     int height = rect.Bottom - rect.Top;
     double dy = (b.YMax - b.YMin) / height;
+    g_lastWorkerCells = 0;
     if (dx == 0.0 || dy == 0.0 || !std::isfinite(dx) || !std::isfinite(dy))
         return 0;
     const CPlotMapping map = CurveMapping(curve);
     const int maxColumns = std::max(width, 0) + 2;
     const int maxRows = std::max(height, 0) + 2;
+    const int workers = std::min(g_fractalThreading.MaxWorkers, CCellWorkers::Shared().Count());
+    bool shareCells = workers > 0 && static_cast<long long>(std::max(width, 0)) * std::max(height, 0) >=
+                                         g_fractalThreading.MinimumPixels;
+    std::unique_ptr<CFractalAhead> ahead;
+    // The last cell taken from the workers, not run here: its x and y.
+    bool ownStateBehind = false;
+    double behindX = 0.0, behindY = 0.0;
+    auto catchUp = [&] {
+        if (!ownStateBehind)
+            return;
+        const double x = curve.x, y = curve.y;
+        curve.x = behindX;
+        curve.y = behindY;
+        curve.EvaluatePoint();
+        curve.x = x;
+        curve.y = y;
+        ownStateBehind = false;
+    };
+
     int cells = 0;
     double f = 1.0;
     int column = 0;
@@ -166,33 +380,67 @@ int SampleFractal(CCurve& curve, const CurveRect& rect, IPlotCanvas& canvas, dou
     double pixelX = NAN;
     int pixelColumn = 0;
     for (curve.x = b.XMin; curve.x <= b.XMax && !AbortDrawing && column < maxColumns; ++column) {
+        if (ahead)
+            ahead->ColumnReached(column, curve.x);
         int row = 0;
         for (curve.y = b.YMin; curve.y <= b.YMax && !AbortDrawing && row < maxRows; ++row) {
-            curve.EvaluatePoint();
+            const CFractalAhead::Cell* cell = ahead ? ahead->Find(curve, column, row, curve.x, curve.y) : nullptr;
+            CurveColour colour;
+            if (cell != nullptr) {
+                f = ahead->Step;
+                colour = cell->Colour;
+                ownStateBehind = true;
+                behindX = curve.x;
+                behindY = curve.y;
+            } else {
+                if (AbortDrawing)
+                    break;
+                catchUp();
+                curve.EvaluatePoint();
+                f = curve.fractal;
+                colour = curve.DrawColour;
+            }
             ++cells;
-            f = curve.fractal;
             double x = curve.x, y = curve.y;
             if (!(f > 1.0)) {
                 if (!(x == pixelX)) {
                     pixelX = x;
                     pixelColumn = map.CurveColumn(x);
                 }
-                canvas.SetPixel(pixelColumn, map.CurveRow(y), curve.DrawColour);
+                canvas.SetPixel(pixelColumn, map.CurveRow(y), colour);
                 f = 1.0;
             } else if (f < 3.0) {
                 for (int i = 0; i < f && !AbortDrawing; ++i)
                     for (int j = 0; j < f && !AbortDrawing; ++j)
-                        canvas.SetPixel(map.CurveColumn(x + i * dx), map.CurveRow(y + j * dy), curve.DrawColour);
+                        canvas.SetPixel(map.CurveColumn(x + i * dx), map.CurveRow(y + j * dy), colour);
             } else {
                 // The far corner is f pixels beyond the cell's own, rounded
                 // as one sum.
                 canvas.FillSolidRect(map.CurveColumn(x), map.CurveRow(y), map.CurveCellRight(x, f),
-                                     map.CurveCellBottom(y, f), curve.DrawColour);
+                                     map.CurveCellBottom(y, f), colour);
             }
             curve.y = curve.y + f * dy;
+            // The size of the first cell is the size the workers assume.
+            if (shareCells) {
+                shareCells = false;
+                if (curve.CellsAreIndependent()) {
+                    ahead = std::make_unique<CFractalAhead>(curve, f, dx, dy, maxColumns, maxRows, workers);
+                    if (ahead->Usable())
+                        ahead->Start();
+                    else
+                        ahead.reset();
+                }
+            }
         }
         curve.x = curve.x + f * dx;
     }
+    if (ahead) {
+        ahead->Stop();
+        g_lastWorkerCells = ahead->WorkerCells.load();
+    }
+    // The machine ends as one thread would have left it, after the last cell.
+    if (!AbortDrawing)
+        catchUp();
     return cells;
 }
 
@@ -299,6 +547,15 @@ void PolylineSegments(const CPlotMapping map, IPlotCanvas& canvas, const CurvePo
 }
 
 } // namespace
+
+FractalThreading SetFractalThreading(FractalThreading threading)
+{
+    const FractalThreading was = g_fractalThreading;
+    g_fractalThreading = threading;
+    return was;
+}
+
+long long LastFractalWorkerCells() { return g_lastWorkerCells; }
 
 void DrawCurve(CCurve& curve, IPlotCanvas& canvas) { DrawCurveTo(curve, &canvas, nullptr); }
 

@@ -50,3 +50,18 @@ int SampleCurve(CCurve& curve, const CurveRect& rect, IPlotCanvas* canvas, ICurv
 // sample outside YMin..YMax is moved to, not drawn to; a sample that is not
 // a number has no position, so the next one is moved to as well.
 void DrawPolyline2D(CCurve& curve, IPlotCanvas& canvas, const CurvePoint* samples, int count);
+
+// How a fractal shares its cells with the worker threads (CellWorkers.h):
+// at most MaxWorkers of the pool's workers (0: everything on the calling
+// thread) when the target has at least MinimumPixels pixels. Only bodies
+// that carry nothing from one cell to the next (CCurve::CellsAreIndependent)
+// are shared; the picture is the same either way. Returns the setting it
+// replaces. Tests and measurements change it; the default uses the pool.
+struct FractalThreading {
+    int MaxWorkers;
+    int MinimumPixels;
+};
+inline constexpr int FractalParallelPixels = 64 * 64;
+FractalThreading SetFractalThreading(FractalThreading threading);
+// Cells of the last fractal drawing whose results came from the workers.
+long long LastFractalWorkerCells();

@@ -230,6 +230,13 @@ public:
     // machine of the process answers a key press or a time limit while it
     // runs. Machines made before keep what they have.
     static void SetDefaultStatementHook(StatementHook Hook, void* Context, uint32_t Interval = 1);
+    // Calls the hook now, as a statement boundary would: for a caller that
+    // waits on work done elsewhere and must still answer the hook's checks.
+    void CallStatementHook()
+    {
+        if (Hook)
+            Hook(*this, HookContext);
+    }
 
     // Code runs from a postfix form of its words by default; with false it
     // runs the infix words directly. Both give the same results to the bit;

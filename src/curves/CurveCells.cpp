@@ -1,0 +1,157 @@
+// Running the cells of a fractal on copies of its curve: which per-cell code
+// may, and the copies themselves.
+#include "curves/Curve.h"
+
+#include <cstring>
+
+#include "script/ScriptPurity.h"
+
+namespace {
+
+bool FunctionIs(const FunctionEntry& f, const char* name)
+{
+    const std::size_t n = std::strlen(name);
+    return f.Length == n && std::memcmp(f.Name, name, n) == 0;
+}
+
+bool IsColourCall(const FunctionEntry& f)
+{
+    return FunctionIs(f, "SetColor(") || FunctionIs(f, "SetRGB(") || FunctionIs(f, "SetRGBA(");
+}
+
+// Calls whose whole effect is on the cell being computed: the result, the
+// drawing colour, or the variables passed to them.
+bool ActsOnTheCell(const FunctionEntry& f)
+{
+    if (f.Kind == FN_BUILTIN)
+        return !FunctionIs(f, "rnd(") && !FunctionIs(f, "srnd(");
+    if (f.Kind != FN_HOST)
+        return false;
+    return IsColourCall(f) || FunctionIs(f, "Print(") || FunctionIs(f, "Puts(") || FunctionIs(f, "Modulus(") ||
+           FunctionIs(f, "ComplexSqr(");
+}
+
+} // namespace
+
+bool CCurve::CellsAreIndependent() const
+{
+    if (!HasCode())
+        return false;
+    EReferenceUse uses[MAX_FUNCTIONS] = {};
+    for (int i = 0; i < FunctionCount(); ++i) {
+        const FunctionEntry& f = FunctionAt(i);
+        if (f.Object == this && FunctionIs(f, "Modulus("))
+            uses[i] = REFERENCES_READ;
+        else if (f.Object == this && FunctionIs(f, "ComplexSqr("))
+            uses[i] = REFERENCES_READ_WRITE;
+    }
+    const int start = BodyStart >= 0 ? BodyStart : 0;
+    const RunEffects e = AnalyseRunEffects(*this, start, uses);
+    if (!e.Followed)
+        return false;
+
+    bool colourAlways = false, colourCalled = false;
+    for (int i = 0; i < FunctionCount(); ++i) {
+        if (!e.Called[i])
+            continue;
+        const FunctionEntry& f = FunctionAt(i);
+        if (!ActsOnTheCell(f) || (f.Kind == FN_HOST && f.Object != this))
+            return false;
+        if (IsColourCall(f)) {
+            colourCalled = true;
+            colourAlways = colourAlways || e.AlwaysCalled[i];
+        }
+    }
+    // The drawing loop reads the colour after every cell: set on some
+    // paths only, it would come from an earlier cell on the others.
+    if (colourCalled && !colourAlways)
+        return false;
+    if ((e.ReadFirst & e.Written).any())
+        return false;
+
+    const double* localsEnd = Locals + LocalsUsed;
+    const int end = RunEnd(*this, start);
+    if (end < 0)
+        return false;
+    const auto usedElsewhere = SlotsUsedOutside(*this, start, end + 1, uses);
+    for (int s = 0; s < RunEffects::SlotCount; ++s) {
+        if (!e.Written[s])
+            continue;
+        const double* cell = SlotCell(s);
+        if (cell == &fractal) {
+            // Read by the drawing loop after every cell.
+            if (!e.AlwaysWritten[s])
+                return false;
+            continue;
+        }
+        if (cell == nullptr || cell < Locals || cell >= localsEnd)
+            return false; // a global or a variable of the host
+        // A variable written on some paths only keeps the value of whichever
+        // cell wrote it last: nothing else may see it.
+        if (!e.AlwaysWritten[s] && usedElsewhere[s])
+            return false;
+    }
+    return true;
+}
+
+bool CCurve::CopyCellsFrom(const CCurve& source)
+{
+    if (!source.HasCode() || source.Source.empty())
+        return false;
+    std::string text;
+    text.reserve(source.Source.size());
+    for (char16_t c : source.Source) {
+        if (c == 0 || c > 0xFF)
+            return false;
+        text.push_back(static_cast<char>(static_cast<unsigned char>(c)));
+    }
+
+    // Compiling runs the initialisers of "global" statements: the shared
+    // table must come out as it went in.
+    GlobalTable saved;
+    if (GlobalVariables != nullptr)
+        saved = *GlobalVariables;
+    Reset();
+    RegisterHostNames();
+    Compile(text.c_str());
+    if (GlobalVariables != nullptr)
+        *GlobalVariables = saved;
+    const bool same = HasCode() && ErrorCode() == ERR_NONE && CodeLength() == source.CodeLength() &&
+                      std::memcmp(CodeWords(), source.CodeWords(), sizeof(uint16_t) * CodeLength()) == 0 &&
+                      NameCount() == source.NameCount() && LocalsUsed == source.LocalsUsed &&
+                      FunctionCount() == source.FunctionCount();
+    if (!same) {
+        Reset();
+        return false;
+    }
+    std::memcpy(Locals, source.Locals, sizeof Locals);
+
+    BodyStart = source.BodyStart;
+    Kind = source.Kind;
+    ScaleX = source.ScaleX;
+    ScaleY = source.ScaleY;
+    z = source.z;
+    y = source.y;
+    x = source.x;
+    m = source.m;
+    r = source.r;
+    angle = source.angle;
+    t = source.t;
+    u = source.u;
+    v = source.v;
+    fractal = source.fractal;
+    pi = source.pi;
+    CurveBounds = source.CurveBounds;
+    TRange = source.TRange;
+    URange = source.URange;
+    VRange = source.VRange;
+    xystep = source.xystep;
+    ColourRGBA = source.ColourRGBA;
+    DrawColour = source.DrawColour;
+    BaseColour = source.BaseColour;
+    TargetDC = nullptr;
+    DrawingIn3D = false;
+    Target3D = nullptr;
+    Running = false;
+    return true;
+}
