@@ -822,7 +822,24 @@ void CMainDialog::OnOK() {} // Return without a handler must not close the dialo
 // The whole new text, then the selection; the change handling runs on the text.
 void CMainDialog::ApplyScriptEdit(const ScriptEdit& edit)
 {
-    scriptField.SetWindowText(edit.text);
+    // Only the part that differs is replaced, as typing would: the field's
+    // undo history keeps the step (Ctrl+Z takes back a Tab or a brace).
+    const WideText old = scriptField.GetWindowText();
+    const std::size_t shorter = std::min(old.size(), edit.text.size());
+    std::size_t head = 0;
+    while (head < shorter && old[head] == edit.text[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < shorter - head && old[old.size() - 1 - tail] == edit.text[edit.text.size() - 1 - tail])
+        ++tail;
+    // A line break written as two characters is never cut in two.
+    while (head > 0 && old[head - 1] == u'\r')
+        --head;
+    while (tail > 0 && old[old.size() - tail] == u'\n' && old.size() - tail > head &&
+           old[old.size() - tail - 1] == u'\r')
+        --tail;
+    scriptField.SetSelection(static_cast<int>(head), static_cast<int>(old.size() - tail));
+    scriptField.ReplaceSelection(edit.text.substr(head, edit.text.size() - tail - head));
     scriptField.SetSelection(edit.selStart, edit.selEnd);
     scriptField.ScrollCaret();
 }

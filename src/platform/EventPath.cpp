@@ -13,7 +13,9 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScreen>
 
 #include <algorithm>
@@ -89,6 +91,32 @@ bool IsPrintable(const QString& text)
     return text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F;
 }
 
+// Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo in every text field,
+// whatever keys the desktop's own theme binds.
+bool UndoKey(QWidget* widget, const QKeyEvent* ev)
+{
+    const Qt::KeyboardModifiers m =
+        ev->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool undo = m == Qt::ControlModifier && ev->key() == Qt::Key_Z;
+    const bool redo = (m == Qt::ControlModifier && ev->key() == Qt::Key_Y) ||
+                      (m == (Qt::ControlModifier | Qt::ShiftModifier) && ev->key() == Qt::Key_Z);
+    if (!undo && !redo)
+        return false;
+    if (auto* e = qobject_cast<QPlainTextEdit*>(widget)) {
+        if (e->isReadOnly())
+            return false;
+        undo ? e->undo() : e->redo();
+        return true;
+    }
+    if (auto* l = qobject_cast<QLineEdit*>(widget)) {
+        if (l->isReadOnly())
+            return false;
+        undo ? l->undo() : l->redo();
+        return true;
+    }
+    return false;
+}
+
 bool HandleKey(GApplication& app, QWidget* widget, QKeyEvent* ev, bool down)
 {
     WindowImpl* w = WindowImpl::FromWidget(widget);
@@ -150,8 +178,11 @@ bool HandleKey(GApplication& app, QWidget* widget, QKeyEvent* ev, bool down)
             return true;
         pass = pass && w->passToControl;
     }
-    if (pass && !drawn)
+    if (pass && !drawn) {
+        if (down && UndoKey(widget, ev))
+            return true;
         return app.QApplication::notify(widget, ev);
+    }
     return true;
 }
 

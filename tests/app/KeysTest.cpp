@@ -99,6 +99,75 @@ TEST_F(ScriptTabKeysTest, TabIndentsShiftTabTakesALevelAwayCtrlTabMovesTheFocus)
     EXPECT_EQ(d.scriptField.GetWindowText(), u"\ty=x;");
 }
 
+// Ctrl+Z and the two redo keys as the desktop sends them (no text).
+void Undo(CWindow& w)
+{
+    TestKeyDown(w, 'Z', false, PEN_FLAG_CTRL, u'\x1a');
+    TestKeyUp(w, KEY_CONTROL);
+}
+void RedoShiftZ(CWindow& w)
+{
+    TestKeyDown(w, 'Z', false, PEN_FLAG_CTRL | PEN_FLAG_SHIFT, u'\x1a');
+    TestKeyUp(w, KEY_SHIFT);
+    TestKeyUp(w, KEY_CONTROL);
+}
+void RedoY(CWindow& w)
+{
+    TestKeyDown(w, 'Y', false, PEN_FLAG_CTRL, u'\x19');
+    TestKeyUp(w, KEY_CONTROL);
+}
+
+using UndoKeysTest = ShellTest;
+
+TEST_F(UndoKeysTest, TheScriptFieldUndoesTypingAndItsOwnTabsAndRedoes)
+{
+    CMainDialog& d = OpenDialog();
+    d.scriptField.SetFocus();
+    d.scriptField.SetWindowText(u"");
+    TestFlush();
+    TestTypeChar(d.scriptField, u'{');
+    TestKeyDown(d.scriptField, KEY_RETURN); // the field indents the new line
+    TestFlush();
+    ASSERT_EQ(d.scriptField.GetWindowText().back(), u'\t');
+    const WideText indented = d.scriptField.GetWindowText();
+    TestTypeChar(d.scriptField, u'}'); // takes the indent back
+    const WideText closed = d.scriptField.GetWindowText();
+    ASSERT_NE(closed, indented);
+    Undo(d.scriptField);
+    EXPECT_EQ(d.scriptField.GetWindowText(), indented) << "the brace's edit is one step";
+    RedoShiftZ(d.scriptField);
+    EXPECT_EQ(d.scriptField.GetWindowText(), closed);
+    Undo(d.scriptField);
+    RedoY(d.scriptField);
+    EXPECT_EQ(d.scriptField.GetWindowText(), closed);
+
+    // Tab on a block of two lines is one step too.
+    d.scriptField.SetWindowText(u"a\r\nb");
+    d.scriptField.SetSelection(0, 4);
+    TestKeyDown(d.scriptField, KEY_TAB);
+    EXPECT_EQ(d.scriptField.GetWindowText(), u"\ta\r\n\tb");
+    Undo(d.scriptField);
+    EXPECT_EQ(d.scriptField.GetWindowText(), u"a\r\nb") << "Tab is undone";
+    RedoY(d.scriptField);
+    EXPECT_EQ(d.scriptField.GetWindowText(), u"\ta\r\n\tb");
+}
+
+TEST_F(UndoKeysTest, ABoundsFieldUndoesAndRedoesTyping)
+{
+    CMainDialog& d = OpenDialog();
+    const WideText before = d.XMax.GetWindowText();
+    TypeInto(d.XMax, "7");
+    ASSERT_EQ(d.XMax.GetWindowText(), u"7");
+    Undo(d.XMax);
+    EXPECT_EQ(d.XMax.GetWindowText(), before);
+    RedoShiftZ(d.XMax);
+    EXPECT_EQ(d.XMax.GetWindowText(), u"7");
+    Undo(d.XMax);
+    RedoY(d.XMax);
+    EXPECT_EQ(d.XMax.GetWindowText(), u"7");
+    EXPECT_DOUBLE_EQ(d.XMax.Value, 7.0);
+}
+
 // The file dialogs asked for while the object lives, answered "cancel".
 struct FileDialogRecorder {
     FileDialogRecorder()
