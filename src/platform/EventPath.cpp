@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 
@@ -247,6 +248,30 @@ bool HandleMouse(GApplication& app, QWidget* widget, QMouseEvent* ev)
     return true;
 }
 
+// The wheel over a drawn window is its message; over a control it is the
+// control's own (a field scrolls).
+bool HandleWheel(GApplication& app, QWidget* widget, QWheelEvent* ev)
+{
+    WindowImpl* w = WindowImpl::FromWidget(widget);
+    if (!w || w->widget != widget || !platform::KindIsDrawn(w->kind) || InPopup(widget))
+        return app.QApplication::notify(widget, ev);
+    const QPoint turn = ev->angleDelta();
+    const int delta = turn.y() != 0 ? turn.y() : turn.x();
+    if (delta == 0 || !w->ActiveAncestorsEnabled())
+        return true;
+    platform::NoteModifiers(ev->modifiers());
+    const double s = platform::Scale();
+    const QPointF local = ev->position();
+    Message msg;
+    msg.type = MSG_WHEEL;
+    msg.window = w->self;
+    msg.key = delta;
+    msg.point = Point{static_cast<int>(std::floor(local.x() / s)), static_cast<int>(std::floor(local.y() / s))};
+    msg.flags = FlagsFromModifiers(ev->modifiers());
+    w->Dispatch(msg);
+    return true;
+}
+
 bool GApplication::notify(QObject* receiver, QEvent* event)
 {
     if (g_bypass > 0 || !receiver->isWidgetType())
@@ -267,7 +292,7 @@ bool GApplication::notify(QObject* receiver, QEvent* event)
             Defer(receiver, event->clone());
             return true;
         }
-        break;
+        return HandleWheel(*this, widget, static_cast<QWheelEvent*>(event));
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
         const bool result = QApplication::notify(receiver, event);

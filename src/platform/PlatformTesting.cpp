@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -112,6 +113,18 @@ void TestPenUp(CWindow& target, Point p, unsigned flags)
 {
     g_penHeld = false;
     SendPen(target, QEvent::MouseButtonRelease, p, flags, Qt::LeftButton, Qt::NoButton);
+}
+
+void TestWheel(CWindow& target, Point p, int delta, unsigned flags)
+{
+    QWidget* w = target.Impl()->widget;
+    if (!w)
+        return;
+    const int s = platform::Scale();
+    const QPointF local(p.x * s + s / 2.0, p.y * s + s / 2.0);
+    QWheelEvent ev(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Modifiers(flags),
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &ev);
 }
 
 void TestClick(CWindow& control)

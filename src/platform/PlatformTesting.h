@@ -23,6 +23,9 @@ void TestTypeChar(CWindow& target, char16_t character);
 void TestPenDown(CWindow& target, Point p, unsigned flags = 0);
 void TestPenMove(CWindow& target, Point p, unsigned flags = 0);
 void TestPenUp(CWindow& target, Point p, unsigned flags = 0);
+// The mouse wheel turned by delta (120 a notch, > 0 away from the user)
+// with the pointer at p.
+void TestWheel(CWindow& target, Point p, int delta, unsigned flags = 0);
 // Clicks a check box or a static as the user would.
 void TestClick(CWindow& control);
 // Chooses combobox entry index in its list (notifies the parent).

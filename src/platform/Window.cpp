@@ -507,6 +507,9 @@ void WindowImpl::Dispatch(const Message& msg)
     case MSG_PEN_UP:
         self->OnPenUp(msg.point, msg.flags);
         break;
+    case MSG_WHEEL:
+        self->OnWheel(msg.point, msg.key, msg.flags);
+        break;
     }
 }
 
@@ -1075,5 +1078,6 @@ void CWindow::OnPenMove(Point, unsigned) { m_impl->passToControl = true; }
 void CWindow::OnPenUp(Point, unsigned) { m_impl->passToControl = true; }
 void CWindow::OnSetFocus() {}
 void CWindow::OnKillFocus() {}
+void CWindow::OnWheel(Point, int, unsigned) {}
 void CWindow::OnClose() { Destroy(); }
 bool CWindow::FilterMessage(const Message&) { return false; }

@@ -55,6 +55,7 @@ enum MessageType : int {
     MSG_PEN_DOWN, // point in the window's client coordinates, flags = PenFlags
     MSG_PEN_MOVE,
     MSG_PEN_UP,
+    MSG_WHEEL, // point as for the pen, key = wheel turn (120 a notch, > 0 away from the user)
 };
 
 struct Message {
@@ -201,6 +202,8 @@ public:
     virtual void OnPenDown(Point p, unsigned flags);
     virtual void OnPenMove(Point p, unsigned flags); // also without the pen down (no PEN_FLAG_LEFT)
     virtual void OnPenUp(Point p, unsigned flags);
+    // The mouse wheel over a drawn window; delta as MSG_WHEEL's key.
+    virtual void OnWheel(Point p, int delta, unsigned flags);
     virtual void OnSetFocus();
     virtual void OnKillFocus();
     virtual void OnClose(); // default: Destroy() for windows; dialogs end their modal run

@@ -43,6 +43,20 @@ PlaneRect ZoomBounds(const PlaneRect& b, int d, int width)
     return {b.xMin - ex, b.xMax + ex, b.yMin - ey, b.yMax + ey};
 }
 
+PlaneRect ZoomBoundsAbout(const PlaneRect& b, double d, int width, double x, double y)
+{
+    if (width <= 0)
+        return b;
+    // ZoomBounds widens each side by span * d / width: the spans grow by
+    // 1 + 2d/width. Here every distance from (x, y) grows by that factor.
+    const double f = 1.0 + 2.0 * d / width;
+    if (!(f > 0.0))
+        return b; // a turn past a point: the view would turn inside out
+    return {x - (x - b.xMin) * f, x + (b.xMax - x) * f, y - (y - b.yMin) * f, y + (b.yMax - y) * f};
+}
+
+double WheelZoomPixels(int delta) { return -12.0 * delta / 120.0; }
+
 bool OrthonormalBounds(const PlaneRect& b, int width, int height, PlaneRect* out)
 {
     if (width <= 0 || height <= 0)

@@ -25,6 +25,14 @@ PlaneRect PanBounds(const CPlotMapping& m, PlotPoint from, PlotPoint to);
 // grow by the factor 1 + 2d/width (both measured against the width).
 PlaneRect ZoomBounds(const PlaneRect& b, int d, int width);
 
+// The same zoom by d pixels about the plane point (x, y) instead of the
+// centre: that point keeps its place in the view.
+PlaneRect ZoomBoundsAbout(const PlaneRect& b, double d, int width, double x, double y);
+
+// The zoom drag's pixels that one wheel turn of delta stands for (120 a
+// notch): turning away from the user zooms in.
+double WheelZoomPixels(int delta);
+
 // Both scales become their geometric mean, the centre stays. False (and *out
 // untouched) when the scales cannot be combined: an empty client area, a
 // zero, inverted or non-finite span.

@@ -359,6 +359,26 @@ void CPlot2DWnd::OnPenMove(Point p, unsigned flags)
     CWindow::OnPenMove(p, flags);
 }
 
+void CPlot2DWnd::OnWheel(Point p, int delta, unsigned flags)
+{
+    if (host_ == nullptr || penDown) {
+        CWindow::OnWheel(p, delta, flags);
+        return;
+    }
+    ReadBounds();
+    const CPlotMapping m = Mapping();
+    if (!m.XScaleUsable() || !m.YScaleUsable())
+        return;
+    const CurveBoundsValues b = host_->Bounds();
+    const PlaneRect r = ZoomBoundsAbout({b.XMin, b.XMax, b.YMin, b.YMax}, WheelZoomPixels(delta), m.width,
+                                        m.XOfColumn(p.x), m.YOfRow(p.y));
+    SetXBounds(r.xMin, r.xMax);
+    SetYBounds(r.yMin, r.yMax);
+    ReapplyOrthonormalView();
+    Invalidate(true);
+    CWindow::OnWheel(p, delta, flags);
+}
+
 void CPlot2DWnd::OnPenUp(Point p, unsigned flags)
 {
     penDown = false;

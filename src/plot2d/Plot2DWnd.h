@@ -85,6 +85,7 @@ public:
     void OnKeyUp(int virtualKey, unsigned flags) override;
     void OnPenDown(Point p, unsigned flags) override;
     void OnPenMove(Point p, unsigned flags) override;
+    void OnWheel(Point p, int delta, unsigned flags) override;
     void OnPenUp(Point p, unsigned flags) override;
 
 private:

@@ -333,6 +333,16 @@ void CPlot3DWnd::OnPenMove(Point p, unsigned flags)
     Invalidate(false);
 }
 
+void CPlot3DWnd::OnWheel(Point p, int delta, unsigned flags)
+{
+    view_.offsetZ += static_cast<float>(delta) / 120.0f * kWheelPixels * kZoomPerPixel;
+    // A drag under way carries on from the new distance.
+    if (penDown_)
+        AnchorDrag(lastPen_.x, lastPen_.y);
+    Invalidate(false);
+    CWindow::OnWheel(p, delta, flags);
+}
+
 void CPlot3DWnd::OnKeyDown(int virtualKey, bool repeat, unsigned flags)
 {
     if (virtualKey == KEY_APP2) {

@@ -93,6 +93,10 @@ public:
     void OnPenDown(Point p, unsigned flags) override;
     void OnPenMove(Point p, unsigned flags) override;
     void OnPenUp(Point p, unsigned flags) override;
+    // The wheel moves the view nearer (turned away from the user) or
+    // farther: a notch as a zoom drag of kWheelPixels to the right.
+    void OnWheel(Point p, int delta, unsigned flags) override;
+    static constexpr float kWheelPixels = 12.0f;
     void OnKeyDown(int virtualKey, bool repeat, unsigned flags) override;
     void OnSetFocus() override;
     void OnKillFocus() override;

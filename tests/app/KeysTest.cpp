@@ -8,6 +8,8 @@
 #include "platform/Keys.h"
 #include "platform/PlatformServices.h"
 #include "platform/testmain/TestAnswers.h"
+#include "plot2d/Navigation.h"
+#include "plot2d/PlotMapping.h"
 #include "resources/ResourceIds.h"
 
 #include <fstream>
@@ -166,6 +168,38 @@ TEST_F(UndoKeysTest, ABoundsFieldUndoesAndRedoesTyping)
     RedoY(d.XMax);
     EXPECT_EQ(d.XMax.GetWindowText(), u"7");
     EXPECT_DOUBLE_EQ(d.XMax.Value, 7.0);
+}
+
+using WheelTest = ShellTest;
+
+TEST_F(WheelTest, TheWheelZoomsTheTwoDViewAboutThePointer)
+{
+    CMainDialog& d = OpenDialog();
+    TestFlush();
+    const Point at{60, 40};
+    const auto under = [&d, at] {
+        const CurveBoundsValues b = d.Bounds();
+        const Rect rc = d.view2D.GetClientRect();
+        const CPlotMapping m(b.XMin, b.XMax, b.YMin, b.YMax, rc.Width(), rc.Height());
+        return std::pair(m.XOfColumn(at.x), m.YOfRow(at.y));
+    };
+    const CurveBoundsValues before = d.Bounds();
+    const auto point = under();
+    TestWheel(d.view2D, at, 120);
+    TestFlush();
+    const CurveBoundsValues in = d.Bounds();
+    const int width = d.view2D.GetClientRect().Width();
+    // The zoom drag's factor for its pixels: 1 + 2d/width, d < 0 zooming in.
+    const double f = 1.0 + 2.0 * WheelZoomPixels(120) / width;
+    ASSERT_LT(f, 1.0);
+    EXPECT_NEAR(in.XMax - in.XMin, (before.XMax - before.XMin) * f, 1e-9);
+    EXPECT_NEAR(in.YMax - in.YMin, (before.YMax - before.YMin) * f, 1e-9);
+    const auto after = under();
+    EXPECT_NEAR(after.first, point.first, (in.XMax - in.XMin) / width) << "the point under the pointer stays";
+    EXPECT_NEAR(after.second, point.second, (in.YMax - in.YMin) / width);
+    TestWheel(d.view2D, at, -120);
+    TestFlush();
+    EXPECT_GT(d.Bounds().XMax - d.Bounds().XMin, in.XMax - in.XMin) << "towards the user: out";
 }
 
 // The file dialogs asked for while the object lives, answered "cancel".

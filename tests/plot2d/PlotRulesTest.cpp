@@ -283,6 +283,31 @@ TEST(Navigation, ZoomWidensBySpanOverWidth)
     EXPECT_DOUBLE_EQ(r.xMin, -5.0);
 }
 
+TEST(Navigation, ZoomAboutAPointKeepsItAndMatchesTheCentredZoom)
+{
+    // About the centre it is the drag's zoom.
+    const PlaneRect centred = ZoomBoundsAbout({-5, 5, 0, 20}, -24, 240, 0.0, 10.0);
+    EXPECT_DOUBLE_EQ(centred.xMin, -4.0);
+    EXPECT_DOUBLE_EQ(centred.yMin, 2.0);
+    EXPECT_DOUBLE_EQ(centred.yMax, 18.0);
+    // About a corner that corner stays; the spans scale by 1 + 2d/width.
+    const PlaneRect corner = ZoomBoundsAbout({-5, 5, -5, 5}, 24, 240, -5.0, 5.0);
+    EXPECT_DOUBLE_EQ(corner.xMin, -5.0);
+    EXPECT_DOUBLE_EQ(corner.yMax, 5.0);
+    EXPECT_DOUBLE_EQ(corner.xMax, 7.0);
+    EXPECT_DOUBLE_EQ(corner.yMin, -7.0);
+    // A turn that would shrink the spans through zero, or no client area,
+    // leaves the view as it is.
+    for (const PlaneRect r :
+         {ZoomBoundsAbout({-5, 5, -5, 5}, -120, 240, 1.0, 1.0), ZoomBoundsAbout({-5, 5, -5, 5}, -300, 240, 1.0, 1.0),
+          ZoomBoundsAbout({-5, 5, -5, 5}, 24, 0, 1.0, 1.0)}) {
+        EXPECT_DOUBLE_EQ(r.xMin, -5.0);
+        EXPECT_DOUBLE_EQ(r.yMax, 5.0);
+    }
+    EXPECT_LT(WheelZoomPixels(120), 0.0) << "away from the user zooms in";
+    EXPECT_DOUBLE_EQ(WheelZoomPixels(-240), -2 * WheelZoomPixels(120));
+}
+
 TEST(Navigation, OrthonormalKeepsTheCentre)
 {
     PlaneRect out;

@@ -180,6 +180,20 @@ TEST_F(Plot3DView, AClickTakesTheFocusSoF2ReachesTheView)
     field.Destroy();
 }
 
+TEST_F(Plot3DView, TheWheelMovesTheViewNearerAndFarther)
+{
+    const float start = view.View().offsetZ;
+    const float notch = CPlot3DWnd::kWheelPixels * CPlot3DWnd::kZoomPerPixel; // a zoom drag to the right
+    TestWheel(view, Point{100, 80}, 120);
+    EXPECT_FLOAT_EQ(view.View().offsetZ, start + notch) << "away from the user: nearer";
+    TestWheel(view, Point{100, 80}, -240);
+    EXPECT_FLOAT_EQ(view.View().offsetZ, start - notch);
+    TestWheel(view, Point{100, 80}, 60); // half a notch from a fine wheel
+    EXPECT_FLOAT_EQ(view.View().offsetZ, start - notch / 2);
+    EXPECT_EQ(view.View().rotY, 0.0f);
+    EXPECT_EQ(view.View().offsetX, 0.0f);
+}
+
 TEST_F(Plot3DView, MovesWithoutThePenDownChangeNothing)
 {
     TestPenMove(view, Point{50, 50});
