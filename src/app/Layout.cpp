@@ -21,6 +21,7 @@ constexpr int kFamilyColumn = 168;
 constexpr int kScriptPanelHeight = 71;
 constexpr int kScriptHeight = 46;
 constexpr int kScriptRowGap = 49;
+constexpr int kErrorLineHeight = 13; // taken from the script field's bottom
 
 class Builder {
 public:
@@ -113,7 +114,10 @@ LayoutResult ComputeLayout(const LayoutInput& in)
     b.Place(IDC_VIEW2D, in.show2D, c.left, c.top, width, v - c.top);
     b.Place(IDC_VIEW3D, in.show3D, c.left, c.top, width, v - c.top);
 
-    b.Place(IDC_SCRIPT, in.showScript, c.left, v, width, kScriptHeight);
+    const int lineHeight = in.errorLine ? kErrorLineHeight : 0;
+    b.Place(IDC_SCRIPT, in.showScript, c.left, v, width, kScriptHeight - lineHeight);
+    b.Place(IDC_ERROR_LINE, in.showScript && in.errorLine, c.left + 3, v + kScriptHeight - lineHeight, width - 3,
+            lineHeight);
     b.Place(IDC_CURVE_COMBO, in.showScript, 3, v + kScriptRowGap, 117, 20);
     b.Place(IDC_SWATCH, in.showScript, 125, v + kScriptRowGap, 37, 20);
     b.Place(IDC_DRAW, in.showScript, 167, v + kScriptRowGap, 117, 20);

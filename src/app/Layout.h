@@ -17,6 +17,7 @@ struct LayoutInput {
     bool showScript = true;
     bool show2D = true;
     bool show3D = false;
+    bool errorLine = false; // the line under the script field has a text
 };
 
 struct ControlPlacement {
@@ -28,7 +29,7 @@ struct ControlPlacement {
 
 struct LayoutResult {
     // Every control the layout touches, in a fixed order.
-    static constexpr int kCount = 31;
+    static constexpr int kCount = 32;
     std::array<ControlPlacement, kCount> controls{};
     int count = 0;
 

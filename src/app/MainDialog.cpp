@@ -16,6 +16,7 @@
 #include "resources/StringTable.h"
 #include "curves/Curve.h"
 #include "curves/NarrowText.h"
+#include "script/ScriptColours.h"
 #include "platform/DeviceContext.h"
 #include "platform/Keys.h"
 #include "platform/PlatformServices.h"
@@ -100,17 +101,22 @@ bool CMainDialog::CreateControls()
     // The row labels are wider than the gap before their first field, so
     // they are made first: controls made later lie above them.
     const Made made[] = {
-        {IDC_LABEL_X, &labelX},     {IDC_LABEL_Y, &labelY},   {IDC_LABEL_M, &labelM},
-        {IDC_LABEL_U, &labelU},     {IDC_LABEL_V, &labelV},   {IDC_LABEL_P, &labelP},
-        {IDC_SCRIPT, &scriptField}, {IDC_XMIN, &XMin},        {IDC_XMAX, &XMax},
-        {IDC_XPAS, &XPas},          {IDC_YMIN, &YMin},        {IDC_YMAX, &YMax},
-        {IDC_YPAS, &YPas},          {IDC_MMIN, &MMin},        {IDC_MMAX, &MMax},
-        {IDC_MPAS, &MPas},          {IDC_FAMILY, &familyBox}, {IDC_CURVE_COMBO, &curveCombo},
-        {IDC_DRAW, &drawBox},       {IDC_SWATCH, &swatch},    {IDC_VIEW2D, &view2D},
-        {IDC_VIEW3D, &view3D},      {IDC_UMIN, &UMin},        {IDC_UMAX, &UMax},
-        {IDC_UPAS, &UPas},          {IDC_VMIN, &VMin},        {IDC_VMAX, &VMax},
-        {IDC_VPAS, &VPas},          {IDC_PMIN, &PMin},        {IDC_PMAX, &PMax},
-        {IDC_PPAS, &PPas},
+        {IDC_LABEL_X, &labelX},     {IDC_LABEL_Y, &labelY},
+        {IDC_LABEL_M, &labelM},     {IDC_LABEL_U, &labelU},
+        {IDC_LABEL_V, &labelV},     {IDC_LABEL_P, &labelP},
+        {IDC_SCRIPT, &scriptField}, {IDC_XMIN, &XMin},
+        {IDC_XMAX, &XMax},          {IDC_XPAS, &XPas},
+        {IDC_YMIN, &YMin},          {IDC_YMAX, &YMax},
+        {IDC_YPAS, &YPas},          {IDC_MMIN, &MMin},
+        {IDC_MMAX, &MMax},          {IDC_MPAS, &MPas},
+        {IDC_FAMILY, &familyBox},   {IDC_CURVE_COMBO, &curveCombo},
+        {IDC_DRAW, &drawBox},       {IDC_SWATCH, &swatch},
+        {IDC_VIEW2D, &view2D},      {IDC_VIEW3D, &view3D},
+        {IDC_UMIN, &UMin},          {IDC_UMAX, &UMax},
+        {IDC_UPAS, &UPas},          {IDC_VMIN, &VMin},
+        {IDC_VMAX, &VMax},          {IDC_VPAS, &VPas},
+        {IDC_PMIN, &PMin},          {IDC_PMAX, &PMax},
+        {IDC_PPAS, &PPas},          {IDC_ERROR_LINE, &errorLine},
     };
     bool ok = true;
     for (const Made& m : made) {
@@ -173,6 +179,7 @@ bool CMainDialog::CreateMenuBar()
 bool CMainDialog::OnInitialise()
 {
     CreateControls();
+    ColourScriptField();
 
     const Picture pic = LoadIcon(IDI_MAIN);
     icon.Resize(pic.width, pic.height);
@@ -259,6 +266,8 @@ CWindow* CMainDialog::ControlById(int id)
     switch (id) {
     case IDC_SCRIPT:
         return &scriptField;
+    case IDC_ERROR_LINE:
+        return &errorLine;
     case IDC_XMIN:
         return &XMin;
     case IDC_XMAX:
@@ -338,6 +347,7 @@ void CMainDialog::LayoutControls()
     in.showScript = ShowScript;
     in.show2D = Show2D;
     in.show3D = Show3D;
+    in.errorLine = !ScriptLineText().empty();
     ApplyLayout(ComputeLayout(in));
 }
 
@@ -542,11 +552,14 @@ void CMainDialog::OnScriptChange()
     if (CCurve* c = app_.CurrentCurve) {
         const std::u16string text = scriptField.GetWindowText();
         const std::string narrow = NarrowText(text);
-        c->Setup(narrow.c_str());
+        const int offset = c->Setup(narrow.c_str());
+        ShowSetupResult(*c, offset);
         if (c->ErrorCode() != 0)
             c->Reset(); // no code: the curve is not drawn
         else
             RepaintShownViews();
+    } else {
+        ClearScriptError();
     }
     LayoutControls();
     NoteChange();
@@ -786,8 +799,10 @@ void CMainDialog::OnTimer(int id)
         KeepRecoveryCopy();
         return;
     }
-    if (CCurve* c = app_.curves.CurveAt(id))
+    if (CCurve* c = app_.curves.CurveAt(id)) {
         c->OnScriptTimer();
+        ShowRunError(*c, "[Timer]");
+    }
     CDialog::OnTimer(id);
 }
 
@@ -800,6 +815,10 @@ bool CMainDialog::OnCommand(int id, int code)
     }
     if (id == kStartedCommand) {
         OnStarted();
+        return true;
+    }
+    if (id == kBusyEndCommand) {
+        EndScriptBusy();
         return true;
     }
     const bool handled = DispatchCommand(this, kCommands, id, code) || CDialog::OnCommand(id, code);

@@ -28,6 +28,8 @@
 class CCurve;
 class CPicture;
 class CGrapherApp;
+class CScriptColours;
+class CWaitCursor;
 class CRecoveryStore;
 struct LayoutResult;
 struct ScriptEdit;
@@ -153,6 +155,26 @@ public:
     void OnExportImage();
     void OnCopyImage();
     void OnExportAnimation();
+
+    // The line under the script field (MainDialogScript.cpp) ---------------
+    // What Setup of the current curve left: clears the line and the mark
+    // when it compiled and its "[Init]" ran, else says what failed and where
+    // (offset: Setup's result) and marks the place in the script field.
+    void ShowSetupResult(CCurve& curve, int offset);
+    // A run of section ("[Timer]") left an error in the current curve: the
+    // same line, the mark on the section's header. Stops are not errors.
+    void ShowRunError(CCurve& curve, const char* section);
+    void ClearScriptError();
+    // A script has run long: the line says it runs and that Escape stops
+    // it, under a busy cursor, until the work in progress has returned.
+    void ShowScriptBusy();
+    bool ScriptBusyShown() const { return busyCursor_ != nullptr; }
+    // The text of the line (empty while it is hidden).
+    std::u16string ScriptLineText() const;
+    // Colours the script field with the language's tables.
+    void ColourScriptField();
+    CStaticControl errorLine;
+    static constexpr int kBusyEndCommand = 0x7FFFFF03;
 
     // IColorListener ------------------------------------------------------
     void OnColorPreview(COLORREF colour) override;
@@ -281,4 +303,16 @@ private:
     std::uint64_t changeSerial_ = 0, recoverySerial_ = 0;
     std::unique_ptr<CRecoveryStore> recovery_;
     DocumentResult startupResult_; // of the document named on the command line
+    // The line under the script field: an error (with its marked range) or,
+    // for a while, the busy text over it.
+    std::u16string errorText_;
+    int errorStart_ = -1, errorEnd_ = -1;
+    void ShowScriptLine();
+    void EndScriptBusy();
+    std::unique_ptr<CWaitCursor> busyCursor_;
+    // The machine whose function table the colours read: a curve set up
+    // without a script has the built-ins and the curve's host functions.
+    // The field's colourer shares them: it may outlive the dialog's members.
+    std::shared_ptr<CCurve> colourTable_;
+    std::shared_ptr<const CScriptColours> colours_;
 };

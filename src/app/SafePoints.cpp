@@ -21,6 +21,8 @@ constexpr uint32_t NEW_WORK_GAP_MS = SAFE_POINT_QUIET_MS;
 // point too (a document of curves whose "[Init]" never ends is loaded with
 // one key press, not one per curve and compilation).
 bool g_keyStopped = false;
+// The work in progress is shown as running.
+bool g_busyShown = false;
 
 bool g_limitArmed = false;
 uint32_t g_limitStart = 0;
@@ -38,6 +40,14 @@ void StopEverything(CScriptMachine& machine)
     machine.RequestStop();
 }
 
+void ShowBusy()
+{
+    g_busyShown = true;
+    if (CApplication* app = CApplication::Current())
+        if (auto* dialog = dynamic_cast<CMainDialog*>(app->GetMainWindow()))
+            dialog->ShowScriptBusy();
+}
+
 } // namespace
 
 void InstallSafePoints()
@@ -53,6 +63,12 @@ void RemoveSafePoints()
 }
 
 bool InSafePointPoll() { return g_polling; }
+
+void SafePointsWorkReturned()
+{
+    g_lastCall = GetCoarseTickCountMs() - 2 * NEW_WORK_GAP_MS;
+    g_busyShown = false;
+}
 
 void SetSafePointTimeLimit(uint32_t milliseconds)
 {
@@ -78,6 +94,7 @@ void SafePointHook(CScriptMachine& machine, void*)
     if (now - g_lastCall > NEW_WORK_GAP_MS) {
         g_workStart = now;
         g_keyStopped = false;
+        g_busyShown = false;
     }
     g_lastCall = now;
     if (g_keyStopped) {
@@ -87,6 +104,8 @@ void SafePointHook(CScriptMachine& machine, void*)
     }
     if (g_polling || now - g_workStart < SAFE_POINT_QUIET_MS)
         return;
+    if (!g_busyShown && now - g_workStart >= SAFE_POINT_BUSY_MS)
+        ShowBusy();
     g_polling = true;
     const bool sawKey = PlatformPollInput();
     g_polling = false;

@@ -30,11 +30,18 @@ class CScriptMachine;
 inline constexpr uint32_t SAFE_POINT_INTERVAL = 256;
 // Work shorter than this never polls: paints and short runs stay as they were.
 inline constexpr uint32_t SAFE_POINT_QUIET_MS = 30;
+// Work that has lasted this long is shown as running (the main dialog's
+// busy line and cursor) until it returns.
+inline constexpr uint32_t SAFE_POINT_BUSY_MS = 500;
 
 // Installs the hook as every new machine's default; nests (each install
 // wants its remove). Machines made before keep what they had.
 void InstallSafePoints();
 void RemoveSafePoints();
+
+// The work shown as running has returned to the message loop: whatever
+// reaches a safe point next is new work, however soon it comes.
+void SafePointsWorkReturned();
 
 // The statement hook itself (for machines made before the install).
 void SafePointHook(CScriptMachine& machine, void* context);

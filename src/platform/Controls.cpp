@@ -11,9 +11,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -228,6 +230,113 @@ int FromFieldPos(const QTextDocument* doc, int fieldPos)
     return static_cast<int>(found);
 }
 
+// Colouring again reports the whole range as changed, though no character
+// changed: while it runs, the field's change handling looks away.
+constexpr const char* kColouring = "grafivoColouring";
+
+// The colours of a multi-line field. Qt keeps them in the layouts of the
+// blocks, beside the text; the text and the blocks' user states (their
+// breaks) stay as they are. A string may run on over lines, so each block
+// keeps the state its last line ends in: when that changes, the next block
+// is coloured again.
+class BlockEndState : public QTextBlockUserData {
+public:
+    int state = 0;
+};
+
+class FieldHighlighter : public QSyntaxHighlighter {
+public:
+    FieldHighlighter(QPlainTextEdit* field, LineColourer colourer)
+        : QSyntaxHighlighter(static_cast<QObject*>(field->document())),
+          field_(field),
+          colourer_(std::move(colourer))
+    {
+        QTextDocument* doc = field->document();
+        setDocument(doc);
+        // Colouring inside the change itself (Qt's way) spoils the redo of
+        // an undone edit: the changed blocks are coloured once it is over.
+        disconnect(doc, SIGNAL(contentsChange(int, int, int)), this, nullptr);
+        connect(doc, &QTextDocument::contentsChange, this, [this, doc](int from, int, int added) {
+            if (field_->property(kColouring).toBool())
+                return;
+            const int first = doc->findBlock(from).blockNumber();
+            const int last = doc->findBlock(from + added).blockNumber();
+            QTimer::singleShot(0, this, [this, first, last] {
+                for (int n = first; n <= last; ++n) {
+                    const QTextBlock b = document() ? document()->findBlockByNumber(n) : QTextBlock();
+                    if (!b.isValid())
+                        break;
+                    Recolour(b);
+                }
+            });
+        });
+    }
+
+    // Colours every block now, or block and those after it that need it.
+    void Recolour(const QTextBlock& block = QTextBlock())
+    {
+        const bool was = field_->property(kColouring).toBool();
+        field_->setProperty(kColouring, true);
+        if (block.isValid())
+            rehighlightBlock(block);
+        else
+            rehighlight();
+        field_->setProperty(kColouring, was);
+    }
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        const QTextBlock block = currentBlock();
+        const QTextBlock previous = block.previous();
+        int state = 0;
+        if (previous.isValid())
+            if (auto* d = static_cast<BlockEndState*>(previous.userData()))
+                state = d->state;
+        // A block holds several lines joined by line separators ("\r\n").
+        qsizetype start = 0;
+        while (start <= text.size()) {
+            qsizetype stop = text.indexOf(QChar(QChar::LineSeparator), start);
+            if (stop < 0)
+                stop = text.size();
+            line_.assign(reinterpret_cast<const char16_t*>(text.constData() + start),
+                         static_cast<std::size_t>(stop - start));
+            spans_.clear();
+            state = colourer_(line_, state, spans_);
+            for (const TextColourSpan& span : spans_) {
+                QTextCharFormat f;
+                f.setForeground(QColor(GetRed(span.colour), GetGreen(span.colour), GetBlue(span.colour)));
+                setFormat(static_cast<int>(start) + span.start, span.length, f);
+            }
+            start = stop + 1;
+        }
+        auto* mine = static_cast<BlockEndState*>(currentBlockUserData());
+        if (!mine) {
+            mine = new BlockEndState;
+            setCurrentBlockUserData(mine);
+        } else if (mine->state == state) {
+            return;
+        }
+        mine->state = state;
+        // The block states belong to the breaks, so Qt's own carry-over is
+        // not used: the next block is coloured again once this one is done.
+        const int next = block.blockNumber() + 1;
+        QTimer::singleShot(0, this, [this, next] {
+            const QTextBlock b = document() ? document()->findBlockByNumber(next) : QTextBlock();
+            if (b.isValid())
+                Recolour(b);
+        });
+    }
+
+private:
+    QPlainTextEdit* field_;
+    LineColourer colourer_;
+    WideText line_;
+    std::vector<TextColourSpan> spans_;
+};
+
+constexpr const char* kMarkedRange = "grafivoMarkedRange";
+
 } // namespace
 
 namespace platform {
@@ -246,10 +355,12 @@ QWidget* MakeControlWidget(WindowImpl* impl, int kind, QWidget* parent)
             e->setLineWidth(1);
             e->document()->setDocumentMargin(1);
             QTextDocument* doc = e->document();
-            QObject::connect(doc, &QTextDocument::contentsChange, e,
-                             [doc](int from, int, int added) { KeepBreaksAcrossInsertions(doc, from, added); });
+            QObject::connect(doc, &QTextDocument::contentsChange, e, [doc, e](int from, int, int added) {
+                if (!e->property(kColouring).toBool())
+                    KeepBreaksAcrossInsertions(doc, from, added);
+            });
             QObject::connect(e, &QPlainTextEdit::textChanged, e, [self, e] {
-                if (!e->property(kHoldChange).toBool())
+                if (!e->property(kHoldChange).toBool() && !e->property(kColouring).toBool())
                     static_cast<CEditField*>(self)->OnChange();
             });
             return e;
@@ -383,6 +494,73 @@ void CEditField::ScrollCaret()
 {
     if (QPlainTextEdit* e = AsMulti(this))
         e->ensureCursorVisible();
+}
+
+void CEditField::SetLineColourer(LineColourer colourer)
+{
+    QPlainTextEdit* e = AsMulti(this);
+    if (!e)
+        return;
+    QTextDocument* doc = e->document();
+    delete doc->findChild<FieldHighlighter*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!colourer)
+        return;
+    auto* h = new FieldHighlighter(e, std::move(colourer));
+    h->Recolour();
+}
+
+COLORREF CEditField::ShownColourAt(int position) const
+{
+    QPlainTextEdit* e = AsMulti(this);
+    if (!e || position < 0 || position >= GetTextLength())
+        return COLOR_INVALID;
+    const int at = FromFieldPos(e->document(), position);
+    const QTextBlock b = e->document()->findBlock(at);
+    if (!b.isValid() || !b.layout())
+        return COLOR_INVALID;
+    const int inBlock = at - b.position();
+    for (const QTextLayout::FormatRange& r : b.layout()->formats())
+        if (inBlock >= r.start && inBlock < r.start + r.length && r.format.hasProperty(QTextFormat::ForegroundBrush)) {
+            const QColor c = r.format.foreground().color();
+            return RGB(c.red(), c.green(), c.blue());
+        }
+    return COLOR_INVALID;
+}
+
+void CEditField::SetMarkedRange(int start, int end)
+{
+    QPlainTextEdit* e = AsMulti(this);
+    if (!e)
+        return;
+    QList<QTextEdit::ExtraSelection> marks;
+    if (start >= 0) {
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = QTextCursor(e->document());
+        mark.cursor.setPosition(FromFieldPos(e->document(), start));
+        mark.cursor.setPosition(FromFieldPos(e->document(), std::max(start, end)), QTextCursor::KeepAnchor);
+        mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        mark.format.setUnderlineColor(QColor(220, 0, 0));
+        mark.format.setBackground(QColor(255, 200, 200));
+        mark.format.setProperty(QTextFormat::UserProperty, kMarkedRange);
+        marks.append(mark);
+    }
+    e->setExtraSelections(marks);
+}
+
+bool CEditField::GetMarkedRange(int& start, int& end) const
+{
+    start = end = -1;
+    QPlainTextEdit* e = AsMulti(this);
+    if (!e)
+        return false;
+    for (const QTextEdit::ExtraSelection& mark : e->extraSelections()) {
+        if (mark.format.property(QTextFormat::UserProperty).toString() != QLatin1String(kMarkedRange))
+            continue;
+        start = ToFieldPos(e->document(), mark.cursor.selectionStart());
+        end = ToFieldPos(e->document(), mark.cursor.selectionEnd());
+        return true;
+    }
+    return false;
 }
 
 void CEditField::OnChange()

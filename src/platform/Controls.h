@@ -8,6 +8,8 @@
 #include "platform/PixelImage.h"
 #include "platform/Window.h"
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 enum EditStyle : unsigned {
@@ -16,6 +18,18 @@ enum EditStyle : unsigned {
     EDIT_AUTO_VSCROLL = 0x0040,
     EDIT_READ_ONLY = 0x0080,
 };
+
+// A coloured run of one line of a multi-line field: start and length in
+// code units of that line.
+struct TextColourSpan {
+    int start = 0;
+    int length = 0;
+    COLORREF colour = 0;
+};
+// Colours one line of a multi-line field's text (no break inside), which
+// starts in state (0 for the first line); appends its spans and returns the
+// state the next line starts in.
+using LineColourer = std::function<int(const WideText& line, int state, std::vector<TextColourSpan>& out)>;
 
 // An edit field. A multi-line field gives back exactly the text it was
 // given, every character and every line break as it came ("\r\n", a lone
@@ -39,6 +53,20 @@ public:
     // Replaces the selection (inserts at the caret); runs OnChange.
     void ReplaceSelection(const WideText& text);
     void ScrollCaret();
+
+    // Multi-line fields only. Colours the text as it is shown (the text
+    // itself is not changed); an empty colourer takes the colours away.
+    void SetLineColourer(LineColourer colourer);
+    // The colour shown at a character position, or COLOR_INVALID for the
+    // plain text colour (and outside the text).
+    COLORREF ShownColourAt(int position) const;
+    // Marks the characters from start to end (character positions as for
+    // SetSelection) with a red wavy underline on a pale red background: the
+    // place of an error. start < 0 takes the mark away. The mark moves with
+    // edits of the text around it.
+    void SetMarkedRange(int start, int end);
+    // False when nothing is marked.
+    bool GetMarkedRange(int& start, int& end) const;
 
     // The change notification, after every change of the text. Default:
     // OnCommand(id, NOTIFY_CHANGE) on the parent.

@@ -158,6 +158,15 @@ void TestResizeClient(CWindow& topLevel, int width, int height)
     w->frame->PlaceChildren();
 }
 
+void TestPostKeyDownAfter(CWindow& target, int virtualKey, uint32_t milliseconds)
+{
+    const uint64_t serial = target.Impl()->serial;
+    QTimer::singleShot(static_cast<int>(milliseconds), QCoreApplication::instance(), [serial, virtualKey] {
+        if (WindowImpl* w = WindowImpl::FromSerial(serial))
+            w->self->PostKeyDown(virtualKey);
+    });
+}
+
 void TestRunFor(uint32_t milliseconds)
 {
     QElapsedTimer timer;

@@ -37,6 +37,10 @@ void TestResizeClient(CWindow& topLevel, int width, int height);
 void TestRunFor(uint32_t milliseconds);
 // Runs everything that is waiting now (posted messages and paints).
 void TestFlush();
+// A key pressed while a handler may still be busy: posted as PostKeyDown
+// does once that many milliseconds have passed, even while the handler
+// holds the message loop (the safe point that next takes input sees it).
+void TestPostKeyDownAfter(CWindow& target, int virtualKey, uint32_t milliseconds);
 
 // What the next modal window showed, once it has been answered.
 struct TestModalSeen {

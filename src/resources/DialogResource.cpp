@@ -23,7 +23,7 @@ constexpr ControlDef kMainControls[] = {
     {IDC_PPAS, K::Edit, "", true, false},          {IDC_LABEL_X, K::Static, "X:", false, false},
     {IDC_LABEL_Y, K::Static, "Y:", false, false},  {IDC_LABEL_M, K::Static, "M:", false, true},
     {IDC_LABEL_U, K::Static, "U:", true, false},   {IDC_LABEL_V, K::Static, "V:", true, false},
-    {IDC_LABEL_P, K::Static, "", true, false},
+    {IDC_LABEL_P, K::Static, "", true, false},     {IDC_ERROR_LINE, K::Static, "", true, false},
 };
 
 } // namespace

@@ -57,6 +57,7 @@ constexpr int IDC_PPAS = 1027;
 constexpr int IDC_LABEL_U = 1028;
 constexpr int IDC_LABEL_V = 1029;
 constexpr int IDC_LABEL_P = 1030;
+constexpr int IDC_ERROR_LINE = 1031; // under the script field: the error or the running script
 
 // Controls of the colour picker, splash and credits dialogs.
 constexpr int IDC_PICKER_RAMP = 1015;

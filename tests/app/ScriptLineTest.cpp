@@ -1,0 +1,230 @@
+// The line under the script field: errors of compilation and of runs with
+// their place marked in the text, the busy line of a long run and Escape
+// stopping it, and the field's colours.
+#include "ShellFixture.h"
+
+#include "curves/Curve.h"
+#include "platform/Keys.h"
+#include "platform/ManualTimerClock.h"
+#include "platform/PlatformServices.h"
+#include "resources/ResourceIds.h"
+#include "script/ScriptMachine.h"
+
+using namespace res;
+
+namespace {
+
+constexpr uint32_t HANG_GUARD_MS = 10000; // a stop that never comes, not a speed goal
+
+std::u16string Message(int code) { return Utf8ToWide(ScriptErrorMessage(code)); }
+
+struct Marked {
+    bool any = false;
+    int start = -1, end = -1;
+};
+
+Marked MarkOf(CMainDialog& d)
+{
+    Marked m;
+    m.any = d.scriptField.GetMarkedRange(m.start, m.end);
+    return m;
+}
+
+// Some pixel of the control's backing image that is not its background.
+bool HasInk(const CWindow& w)
+{
+    const Rect r = w.GetClientRect();
+    const COLORREF background = w.GetImagePixel(r.Width() - 1, r.Height() - 1);
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x)
+            if (w.GetImagePixel(x, y) != background)
+                return true;
+    return false;
+}
+
+TEST_F(ShellTest, CompileErrorsShowTheirPlaceAndMessage)
+{
+    CMainDialog& d = OpenDialog();
+    struct Case {
+        const char16_t* script;
+        int code;
+        const char16_t* place;
+        int markStart;
+    };
+    const Case cases[] = {
+        {u"y = x;\r\ny = sin(x;", ERR_NO_CLOSE_PAREN, u"Ligne 2, colonne 10 : ", 17},
+        {u"y = nosuch(x);", ERR_UNDEFINED_FUNCTION, u"Ligne 1, colonne 5 : ", 4},
+        {u"y = x;\ny = 2 *\n;", ERR_EXPRESSION_EXPECTED, u"Ligne 2, colonne 8 : ", 14},
+        {u"[Init] y = 1;", ERR_NO_OPEN_PAREN, u"Ligne 1, colonne 8 : ", 7},
+    };
+    for (const Case& c : cases) {
+        d.scriptField.SetWindowText(c.script);
+        TestFlush();
+        ASSERT_EQ(app->CurrentCurve->ErrorCode(), 0) << "the curve with an error is reset";
+        const std::u16string line = d.ScriptLineText();
+        const std::u16string message = Message(c.code);
+        EXPECT_EQ(line.rfind(c.place, 0), 0u) << WideToUtf8(line) << " for " << WideToUtf8(c.script);
+        EXPECT_EQ(line.substr(line.size() - message.size()), message) << WideToUtf8(line);
+        EXPECT_TRUE(d.errorLine.IsVisible());
+        const Marked m = MarkOf(d);
+        EXPECT_TRUE(m.any);
+        EXPECT_EQ(m.start, c.markStart) << WideToUtf8(c.script);
+        EXPECT_EQ(m.end, m.start + 1);
+        // The text keeps its bytes.
+        EXPECT_EQ(d.scriptField.GetWindowText(), c.script);
+    }
+    // The line is painted, under the script field.
+    EXPECT_TRUE(HasInk(d.errorLine));
+    const Rect field = d.scriptField.GetWindowRect();
+    const Rect line = d.errorLine.GetWindowRect();
+    EXPECT_EQ(line.top, field.bottom);
+
+    // A script that compiles clears both, and the field has its room back.
+    d.scriptField.SetWindowText(u"y = 2*x;");
+    TestFlush();
+    EXPECT_EQ(d.ScriptLineText(), u"");
+    EXPECT_FALSE(d.errorLine.IsVisible());
+    EXPECT_FALSE(MarkOf(d).any);
+    EXPECT_GT(d.scriptField.GetWindowRect().bottom, field.bottom);
+}
+
+TEST_F(ShellTest, TheMarkFollowsTheBreaksOfTheText)
+{
+    CMainDialog& d = OpenDialog();
+    // Every kind of break before the error: positions count each of their
+    // characters.
+    const std::u16string script = u"y = 1;\r\ny = 2;\ry = 3;\ny = nosuch(x);";
+    d.scriptField.SetWindowText(script);
+    TestFlush();
+    const int at = static_cast<int>(script.find(u"nosuch"));
+    const Marked m = MarkOf(d);
+    EXPECT_EQ(m.start, at);
+    EXPECT_EQ(m.end, at + 1);
+    EXPECT_EQ(d.ScriptLineText(), u"Ligne 4, colonne 5 : " + Message(ERR_UNDEFINED_FUNCTION));
+}
+
+// A statement whose host calls nest too deeply: it fails when it runs.
+std::u16string TooDeep()
+{
+    std::u16string s = u"z = ";
+    for (int i = 0; i <= CCurve::MaxRawDepth; ++i)
+        s += u"Derivate(";
+    s += u"x";
+    for (int i = 0; i <= CCurve::MaxRawDepth; ++i)
+        s += u")";
+    return s + u";";
+}
+
+TEST_F(ShellTest, RunErrorsShowTheirSection)
+{
+    CMainDialog& d = OpenDialog();
+    // A host function that fails in "[Init]": too deep a nesting.
+    const std::u16string deep = u"y = x;\r\n[Init]{ " + TooDeep() + u" }\r\n[body]{ y = x; }";
+    d.scriptField.SetWindowText(deep);
+    TestFlush();
+    EXPECT_EQ(d.ScriptLineText(), u"Ligne 2, colonne 1 : " + Message(ERR_TOO_DEEP) + u" ([Init])");
+    const Marked m = MarkOf(d);
+    EXPECT_EQ(m.start, 8);
+    EXPECT_EQ(m.end, 14);
+
+    // A "[Timer]" that fails shows the same way at its tick.
+    CManualTimerClock clock;
+    const std::u16string timer = u"[Init]{ SetTimer(10); }\n[body]{ y = x; }\n[Timer]{ " + TooDeep() + u" }";
+    d.scriptField.SetWindowText(timer);
+    TestFlush();
+    EXPECT_EQ(d.ScriptLineText(), u"");
+    d.OnCommand(ID_RUN, 0);
+    clock.Advance(10);
+    TestFlush();
+    EXPECT_EQ(d.ScriptLineText(), u"Ligne 3, colonne 1 : " + Message(ERR_TOO_DEEP) + u" ([Timer])");
+    EXPECT_EQ(MarkOf(d).start, static_cast<int>(timer.find(u"[Timer]")));
+    d.OnCommand(ID_RUN, 0);
+}
+
+TEST_F(ShellTest, ALongRunShowsTheBusyLineUntilItReturns)
+{
+    CMainDialog& d = OpenDialog();
+    d.scriptField.SetWindowText(u"y = nosuch(x);");
+    TestFlush();
+    const std::u16string error = d.ScriptLineText();
+    ASSERT_FALSE(error.empty());
+    // An "[Init]" that ends by itself after about 0.7 s.
+    d.scriptField.SetWindowText(u"[Init]{ t0 = GetTime(); while(GetTime() - t0 < 700){} }\n[body]{ y = x; }");
+    // Back from the handler, before the event loop has run: the line still
+    // says a script runs, and it was painted while it ran.
+    EXPECT_TRUE(d.ScriptBusyShown());
+    EXPECT_NE(d.ScriptLineText().find(u"Échap"), std::u16string::npos) << WideToUtf8(d.ScriptLineText());
+    EXPECT_TRUE(d.errorLine.IsVisible());
+    EXPECT_TRUE(HasInk(d.errorLine));
+    TestFlush();
+    EXPECT_FALSE(d.ScriptBusyShown());
+    EXPECT_EQ(d.ScriptLineText(), u"") << "the script compiled and ran";
+
+    // A short run shows nothing.
+    d.scriptField.SetWindowText(u"[Init]{ t0 = GetTime(); while(GetTime() - t0 < 100){} }\n[body]{ y = x; }");
+    EXPECT_FALSE(d.ScriptBusyShown());
+    TestFlush();
+}
+
+TEST_F(ShellTest, EscapeStopsAScriptThatNeverEnds)
+{
+    CMainDialog& d = OpenDialog();
+    // Escape comes once the busy line shows, as a user would press it.
+    TestPostKeyDownAfter(d.scriptField, KEY_ESCAPE, 800);
+    const uint32_t start = GetTickCountMs();
+    d.scriptField.SetWindowText(u"[Init]{ while(1){ x = x + 1; } }\n[body]{ y = x; }");
+    const uint32_t took = GetTickCountMs() - start;
+    EXPECT_LT(took, HANG_GUARD_MS);
+    EXPECT_GE(took, 700u);
+    EXPECT_TRUE(d.ScriptBusyShown()) << WideToUtf8(d.ScriptLineText());
+    EXPECT_FALSE(app->CurrentCurve->HasCode()) << "a stopped [Init] is not drawn";
+    TestKeyUp(d, KEY_ESCAPE);
+    TestFlush();
+    EXPECT_FALSE(d.ScriptBusyShown());
+    EXPECT_EQ(d.ScriptLineText(), u"Script arrêté.");
+}
+
+TEST_F(ShellTest, TheScriptFieldIsColouredWithoutChangingItsText)
+{
+    CMainDialog& d = OpenDialog();
+    const std::u16string script =
+        u"// note\r\n[Init]{ SetTimer(10); }\r[body]{\n  if (x > 1.5) y = sin(x); else y = \"a\r\nb\"; }";
+    d.scriptField.SetWindowText(script);
+    TestFlush();
+    EXPECT_EQ(d.scriptField.GetWindowText(), script);
+    const auto colourOf = [&](const char16_t* word, int skip = 0) {
+        return d.scriptField.ShownColourAt(static_cast<int>(script.find(word)) + skip);
+    };
+    const COLORREF comment = colourOf(u"note"), section = colourOf(u"[Init]"), host = colourOf(u"SetTimer"),
+                   number = colourOf(u"1.5"), keyword = colourOf(u"if"), builtin = colourOf(u"sin"),
+                   string = colourOf(u"\"a"), stringGoesOn = colourOf(u"b\"");
+    const COLORREF colours[] = {comment, section, host, number, keyword, builtin, string};
+    for (COLORREF c : colours)
+        EXPECT_NE(c, COLOR_INVALID);
+    for (std::size_t i = 0; i < std::size(colours); ++i)
+        for (std::size_t j = i + 1; j < std::size(colours); ++j)
+            EXPECT_NE(colours[i], colours[j]) << i << " " << j;
+    EXPECT_EQ(stringGoesOn, string) << "a string runs on over its line break";
+    EXPECT_EQ(colourOf(u"else"), keyword);
+    EXPECT_EQ(colourOf(u"[body]"), section);
+    EXPECT_EQ(colourOf(u"10"), number);
+    EXPECT_EQ(d.scriptField.ShownColourAt(static_cast<int>(script.find(u"x > "))), COLOR_INVALID);
+
+    // Typing keeps colouring, and the text still keeps its bytes.
+    d.scriptField.SetSelection(0, 0);
+    TestTypeChar(d.scriptField, u'7');
+    TestFlush();
+    EXPECT_EQ(d.scriptField.GetWindowText(), u"7" + script);
+    EXPECT_EQ(d.scriptField.ShownColourAt(0), number);
+    // Closing the string earlier colours the following line again.
+    const int open = static_cast<int>(script.find(u"\"a")) + 1;
+    d.scriptField.SetSelection(open + 2, open + 2);
+    TestTypeChar(d.scriptField, u'"');
+    TestFlush();
+    const std::u16string now = d.scriptField.GetWindowText();
+    EXPECT_EQ(now, u"7" + script.substr(0, open + 1) + u"\"" + script.substr(open + 1));
+    EXPECT_EQ(d.scriptField.ShownColourAt(static_cast<int>(now.find(u"b\"")) + 1), string)
+        << "the quote after b now opens a string";
+}
+
+} // namespace
