@@ -10,6 +10,7 @@
 #include "script/ScriptColours.h"
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -98,6 +99,10 @@ void CMainDialog::ShowRunError(CCurve& curve, const char* section)
     if (code == ERR_NONE || code == ERR_NO_SECTION || &curve != app_.CurrentCurve)
         return;
     if (code == ERR_STOPPED) {
+        // A stopped "[Timer]" leaves the curve drawn: only a stopped
+        // "[Init]" (the curve is then not drawn) needs saying.
+        if (std::string_view(section) != "[Init]")
+            return;
         errorText_ = kStoppedText;
         errorStart_ = errorEnd_ = -1;
     } else {

@@ -184,6 +184,21 @@ TEST_F(ShellTest, EscapeStopsAScriptThatNeverEnds)
     EXPECT_EQ(d.ScriptLineText(), u"Script arrêté.");
 }
 
+TEST_F(ShellTest, AStoppedTimerSectionIsNoError)
+{
+    // The curve still draws: a key that ends a long "[Timer]" says nothing.
+    CMainDialog& d = OpenDialog();
+    d.scriptField.SetWindowText(u"[Init]{ SetTimer(10); } [Timer]{ while(1){} } [body]{ y=x; }");
+    d.OnCommand(ID_RUN, 0);
+    d.PostKeyDown(KEY_SHIFT);
+    TestRunFor(100);
+    TestKeyUp(d, KEY_SHIFT);
+    TestFlush();
+    EXPECT_FALSE(d.ScriptsRunning);
+    EXPECT_EQ(d.ScriptLineText(), u"");
+    EXPECT_FALSE(MarkOf(d).any);
+}
+
 TEST_F(ShellTest, TheScriptFieldIsColouredWithoutChangingItsText)
 {
     CMainDialog& d = OpenDialog();
