@@ -14,6 +14,7 @@
 #include "app/ScriptKeys.h"
 #include "app/SplashDlg.h"
 #include "resources/StringTable.h"
+#include "resources/Tooltips.h"
 #include "curves/Curve.h"
 #include "curves/NarrowText.h"
 #include "script/ScriptColours.h"
@@ -130,6 +131,8 @@ bool CMainDialog::CreateControls()
         ok = m.window->Create(this, Rect{0, 0, 48, 16}, m.id, style) && ok;
         if (def->text && *def->text)
             m.window->SetWindowText(Widen(def->text));
+        if (const char* tip = ControlTooltip(m.id))
+            m.window->SetToolTip(Widen(tip));
     }
     for (CNumberEdit* f : {&UMin, &UMax, &UPas, &VMin, &VMax, &VPas, &PMin, &PMax, &PPas, &MPas, &MMin, &MMax, &YMin,
                            &YMax, &YPas, &XMin, &XMax, &XPas}) {
@@ -151,6 +154,8 @@ bool CMainDialog::CreateMenuBar()
         CMenu* sub = menu.AppendPopup(popup.buttonId, Widen(LoadString(popup.stringId)));
         if (!sub)
             return false;
+        if (const char* tip = ControlTooltip(popup.buttonId))
+            menuBar.SetDropDownToolTip(popup.buttonId, Widen(tip));
         for (const MenuItemDef& item : popup.items) {
             sub->AppendItem(item.id, Widen(item.text), item.checked);
             if (item.separatorAfter)

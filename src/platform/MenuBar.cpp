@@ -298,3 +298,32 @@ bool CMenuBar::DispatchShortcut(const Message& msg)
     }
     return false;
 }
+
+namespace {
+
+QToolButton* DropDownOf(const MenuBarImpl& impl, int popupId)
+{
+    for (const MenuItem& item : impl.menu.Impl()->items)
+        if (item.popup && item.id == popupId)
+            for (const auto& [menu, button] : impl.dropDowns)
+                if (menu == item.popup.get())
+                    return button.data();
+    return nullptr;
+}
+
+} // namespace
+
+bool CMenuBar::SetDropDownToolTip(int popupId, const WideText& tip)
+{
+    QToolButton* button = DropDownOf(*m_impl, popupId);
+    if (!button)
+        return false;
+    button->setToolTip(platform::ToQString(tip));
+    return true;
+}
+
+WideText CMenuBar::GetDropDownToolTip(int popupId) const
+{
+    QToolButton* button = DropDownOf(*m_impl, popupId);
+    return button ? platform::FromQString(button->toolTip()) : WideText{};
+}

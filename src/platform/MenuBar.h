@@ -33,6 +33,11 @@ public:
     // (appended at once, in order).
     CMenu& GetMenu();
 
+    // The tooltip of the drop-down button of the pop-up with that
+    // identifier; false when there is none.
+    bool SetDropDownToolTip(int popupId, const WideText& tip);
+    WideText GetDropDownToolTip(int popupId) const;
+
     // A tool button with a 16 x 16 picture (white is shown transparent).
     bool AddToolButton(int id, const CPixelImage& picture, const WideText& tip = {});
     void AddToolSeparator();

@@ -790,6 +790,17 @@ void CWindow::SetWindowText(const WideText& text)
 
 WideText CWindow::GetWindowText() const { return m_impl->title; }
 
+void CWindow::SetToolTip(const WideText& text)
+{
+    if (m_impl->widget)
+        m_impl->widget->setToolTip(platform::ToQString(text));
+}
+
+WideText CWindow::GetToolTip() const
+{
+    return m_impl->widget ? platform::FromQString(m_impl->widget->toolTip()) : WideText{};
+}
+
 void CWindow::Show(bool show)
 {
     WindowImpl& w = *m_impl;

@@ -119,6 +119,9 @@ public:
     virtual void SetWindowText(const WideText& text);
     void SetWindowText(std::string_view latin1) { SetWindowText(WidenText(latin1)); }
     virtual WideText GetWindowText() const;
+    // The text shown when the pointer rests over the window.
+    void SetToolTip(const WideText& text);
+    WideText GetToolTip() const;
 
     void Show(bool show = true);
     void Hide() { Show(false); }

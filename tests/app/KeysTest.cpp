@@ -170,6 +170,25 @@ TEST_F(UndoKeysTest, ABoundsFieldUndoesAndRedoesTyping)
     EXPECT_DOUBLE_EQ(d.XMax.Value, 7.0);
 }
 
+using TooltipTest = ShellTest;
+
+TEST_F(TooltipTest, EveryControlAndDropDownButtonHasAFrenchTooltip)
+{
+    CMainDialog& d = OpenDialog();
+    int controls = 0;
+    for (int id = res::IDC_SCRIPT; id <= res::IDC_ERROR_LINE; ++id) {
+        CWindow* control = d.GetChild(id);
+        if (control == nullptr)
+            continue;
+        ++controls;
+        EXPECT_FALSE(control->GetToolTip().empty()) << "control " << id;
+    }
+    EXPECT_GE(controls, 30);
+    for (int id : {res::ID_BUTTON_MENU, res::ID_BUTTON_TOOLS, res::ID_BUTTON_2D, res::ID_BUTTON_3D})
+        EXPECT_FALSE(d.menuBar.GetDropDownToolTip(id).empty()) << "button " << id;
+    EXPECT_EQ(d.XMin.GetToolTip(), u"Plus petite valeur de X affichée");
+}
+
 using WheelTest = ShellTest;
 
 TEST_F(WheelTest, TheWheelZoomsTheTwoDViewAboutThePointer)
