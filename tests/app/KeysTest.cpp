@@ -281,6 +281,26 @@ TEST_F(ShortcutTest, OpenAndSaveAsAskForTheirFileFromAnyControl)
     SetMessageBoxAnswerForTests(0);
 }
 
+TEST_F(ShortcutTest, ANameTypedWithoutItsExtensionOpensTheDocument)
+{
+    CMainDialog& d = OpenDialog();
+    d.scriptField.SetWindowText(u"y=3*x;");
+    const std::string saved = (folder / "plot.crb").string();
+    ASSERT_TRUE(d.SaveDocument(saved));
+    TestKeyDown(d.scriptField, 'N', false, PEN_FLAG_CTRL);
+    TestKeyUp(d.scriptField, KEY_CONTROL);
+    TestFlush();
+    ASSERT_EQ(d.scriptField.GetWindowText(), u"");
+    // What the dialog hands back for "plot" typed in the folder.
+    SetFileDialogAnswerForTests(true, (folder / "plot").string());
+    TestKeyDown(d.scriptField, 'O', false, PEN_FLAG_CTRL);
+    TestKeyUp(d.scriptField, KEY_CONTROL);
+    TestFlush();
+    ClearFileDialogAnswerForTests();
+    EXPECT_EQ(d.DocumentPath, saved);
+    EXPECT_EQ(d.scriptField.GetWindowText(), u"y=3*x;");
+}
+
 TEST_F(ShortcutTest, CtrlSSavesANamedDocumentInPlace)
 {
     CMainDialog& d = OpenDialog();
