@@ -168,7 +168,8 @@ public:
         std::uint8_t State;
     };
 
-    CFractalAhead(const CCurve& curve, double f, double dx, double dy, int maxColumns, int maxRows, int workers)
+    CFractalAhead(const CCurve& curve, const CPlotMapping& map, double f, double dx, double dy, int maxColumns,
+                  int maxRows, int workers)
         : Step(f)
     {
         const CurveBoundsCopy& b = curve.CurveBounds;
@@ -178,6 +179,8 @@ public:
             Ys.push_back(y);
         Columns = static_cast<int>(Xs.size());
         Rows = static_cast<int>(Ys.size());
+        for (double y : Ys)
+            RowPixels.push_back(map.CurveRow(y));
         workers = std::min(workers, Columns);
         for (int i = 0; i < workers; ++i) {
             auto copy = std::make_unique<CCurve>();
@@ -186,7 +189,9 @@ public:
             copy->SetStatementHook(&StopWhenCancelled, this, 256);
             Copies.push_back(std::move(copy));
         }
-        Window = std::max(4 * static_cast<int>(Copies.size()), 16);
+        // Room for the workers to run well ahead, so that they seldom wait
+        // for the drawing thread and it seldom has to wake them.
+        Window = std::clamp(Columns, 1, WindowColumns);
         Cells.resize(static_cast<std::size_t>(Window) * Rows);
         Ready = std::make_unique<std::atomic<int>[]>(Window);
         for (int i = 0; i < Window; ++i)
@@ -233,11 +238,16 @@ public:
             Cancel();
             return;
         }
+        bool wake;
         {
             std::lock_guard<std::mutex> hold(Lock);
             Consumed = c;
+            wake = WaitingForRoom > 0 && c - WokenAt >= WakeColumns;
+            if (wake)
+                WokenAt = c;
         }
-        RoomMade.notify_all();
+        if (wake)
+            RoomMade.notify_all();
     }
 
     // The cell at (column, row) when it was computed ahead for exactly this
@@ -248,26 +258,55 @@ public:
     {
         if (column >= Columns || row >= Rows || !SameBits(x, Xs[column]) || !SameBits(y, Ys[row]) || Cancelled_())
             return nullptr;
-        const int slot = column % Window;
-        if (Ready[slot].load(std::memory_order_acquire) != column) {
-            std::unique_lock<std::mutex> hold(Lock);
-            while (Ready[slot].load(std::memory_order_acquire) != column) {
-                ColumnDone.wait_for(hold, std::chrono::milliseconds(2));
-                hold.unlock();
-                curve.CallStatementHook();
-                hold.lock();
-                if (AbortDrawing)
-                    return nullptr;
-            }
-        }
-        const Cell* cell = &Cells[static_cast<std::size_t>(slot) * Rows + row];
+        if (!WaitForColumn(curve, column))
+            return nullptr;
+        const Cell* cell = &Cells[static_cast<std::size_t>(column % Window) * Rows + row];
         return cell->State == CELL_USED ? cell : nullptr;
     }
+
+    // The cells of column c computed ahead for this x, once they are all
+    // there (waiting as Find does); nullptr when there are none.
+    const Cell* ColumnCells(CCurve& curve, int column, double x)
+    {
+        if (column >= Columns || !SameBits(x, Xs[column]) || Cancelled_() || !WaitForColumn(curve, column))
+            return nullptr;
+        return &Cells[static_cast<std::size_t>(column % Window) * Rows];
+    }
+    int RowCount() const { return Rows; }
+    double RowY(int row) const { return Ys[row]; }
+    int RowPixel(int row) const { return RowPixels[row]; }
+
+    static constexpr int WindowColumns = 256;
+    // Workers waiting for room are woken once this many columns are free.
+    static constexpr int WakeColumns = 8;
 
     double Step; // the cell size of every cell computed ahead
     std::atomic<long long> WorkerCells{0};
 
 private:
+    bool WaitForColumn(CCurve& curve, int column)
+    {
+        const int slot = column % Window;
+        // A column is usually a few microseconds away: sleeping for it would
+        // cost more than it saves, so look again for a short while first.
+        const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        while (Ready[slot].load(std::memory_order_acquire) != column)
+            if (std::chrono::steady_clock::now() > spinUntil)
+                break;
+        if (Ready[slot].load(std::memory_order_acquire) == column)
+            return true;
+        std::unique_lock<std::mutex> hold(Lock);
+        while (Ready[slot].load(std::memory_order_acquire) != column) {
+            ColumnDone.wait_for(hold, std::chrono::milliseconds(2));
+            hold.unlock();
+            curve.CallStatementHook();
+            hold.lock();
+            if (AbortDrawing)
+                return false;
+        }
+        return true;
+    }
+
     static void StopWhenCancelled(CScriptMachine& machine, void* context)
     {
         if (static_cast<CFractalAhead*>(context)->Cancelled_())
@@ -284,7 +323,9 @@ private:
                 break;
             {
                 std::unique_lock<std::mutex> hold(Lock);
+                ++WaitingForRoom;
                 RoomMade.wait(hold, [&] { return Cancelled_() || column < Consumed + Window; });
+                --WaitingForRoom;
             }
             if (Cancelled_())
                 break;
@@ -315,6 +356,7 @@ private:
     }
 
     std::vector<double> Xs, Ys;
+    std::vector<int> RowPixels; // the pixel row of each y
     int Columns = 0, Rows = 0, Window = 0;
     std::vector<std::unique_ptr<CCurve>> Copies;
     std::vector<Cell> Cells;
@@ -323,7 +365,9 @@ private:
     std::atomic<bool> Cancelled{false};
     std::mutex Lock;
     std::condition_variable RoomMade, ColumnDone;
-    int Consumed = 0; // under Lock
+    int Consumed = 0; // under Lock, as the two below
+    int WaitingForRoom = 0;
+    int WokenAt = 0;
     bool Started = false;
 };
 
@@ -380,10 +424,39 @@ int SampleFractal(CCurve& curve, const CurveRect& rect, IPlotCanvas& canvas, dou
     double pixelX = NAN;
     int pixelColumn = 0;
     for (curve.x = b.XMin; curve.x <= b.XMax && !AbortDrawing && column < maxColumns; ++column) {
-        if (ahead)
+        const CFractalAhead::Cell* columnCells = nullptr;
+        if (ahead) {
             ahead->ColumnReached(column, curve.x);
+            if (ahead->Step == 1.0)
+                columnCells = ahead->ColumnCells(curve, column, curve.x);
+        }
         int row = 0;
         for (curve.y = b.YMin; curve.y <= b.YMax && !AbortDrawing && row < maxRows; ++row) {
+            // One-pixel cells computed ahead, a run of them at once: each
+            // moves the sweep to the next y computed ahead, so only the
+            // first needs checking.
+            if (columnCells != nullptr && row < ahead->RowCount() && SameBits(curve.y, ahead->RowY(row)) &&
+                columnCells[row].State == CFractalAhead::CELL_USED) {
+                const double x = curve.x;
+                if (!(x == pixelX)) {
+                    pixelX = x;
+                    pixelColumn = map.CurveColumn(x);
+                }
+                const int rows = ahead->RowCount();
+                int r = row;
+                do {
+                    canvas.SetPixel(pixelColumn, ahead->RowPixel(r), columnCells[r].Colour);
+                    ++r;
+                } while (r < rows && !AbortDrawing && columnCells[r].State == CFractalAhead::CELL_USED);
+                cells += r - row;
+                ownStateBehind = true;
+                behindX = x;
+                behindY = ahead->RowY(r - 1);
+                f = 1.0;
+                curve.y = behindY + f * dy;
+                row = r - 1;
+                continue;
+            }
             const CFractalAhead::Cell* cell = ahead ? ahead->Find(curve, column, row, curve.x, curve.y) : nullptr;
             CurveColour colour;
             if (cell != nullptr) {
@@ -424,7 +497,7 @@ int SampleFractal(CCurve& curve, const CurveRect& rect, IPlotCanvas& canvas, dou
             if (shareCells) {
                 shareCells = false;
                 if (curve.CellsAreIndependent()) {
-                    ahead = std::make_unique<CFractalAhead>(curve, f, dx, dy, maxColumns, maxRows, workers);
+                    ahead = std::make_unique<CFractalAhead>(curve, map, f, dx, dy, maxColumns, maxRows, workers);
                     if (ahead->Usable())
                         ahead->Start();
                     else

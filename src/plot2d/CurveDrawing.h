@@ -61,7 +61,7 @@ struct FractalThreading {
     int MaxWorkers;
     int MinimumPixels;
 };
-inline constexpr int FractalParallelPixels = 64 * 64;
+inline constexpr int FractalParallelPixels = 128 * 128;
 FractalThreading SetFractalThreading(FractalThreading threading);
 // Cells of the last fractal drawing whose results came from the workers.
 long long LastFractalWorkerCells();
