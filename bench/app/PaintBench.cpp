@@ -3,6 +3,9 @@
 //   paint_fractal_240x320: a Mandelbrot pixel field (Fractal = 1, 64
 //     iterations) over the handheld's screen; the limit is plain C++
 //     computing the same cells, colours included, into an array.
+//   paint_fractal_3840x2160: the same field on a 3840 x 2160 view, its
+//     cells on the worker threads, and as grafivo_one_thread on the
+//     calling thread only.
 //   paint_welcome_1920x1080: examples/welcome.crb; the limit draws the
 //     polylines the paint draws (recorded once from the curves) straight
 //     with the platform's painter over a cleared picture.
@@ -29,6 +32,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/Window.h"
 #include "platform/PlatformTesting.h"
+#include "plot2d/CellWorkers.h"
 #include "plot2d/CurveDrawing.h"
 
 namespace {
@@ -64,7 +68,9 @@ void PaintView(CMainDialog& dlg, CPixelImage& picture)
     dlg.view2D.OnPaint(dc);
 }
 
-void PaintFractal(benchmark::State& state)
+// The fractal document painted on a width x height view; workers is the
+// most worker threads its cells may use (0: the calling thread only).
+void PaintFractalOn(benchmark::State& state, int width, int height, int workers)
 {
     CHeadlessShell shell;
     if (!shell.Open()) {
@@ -78,13 +84,16 @@ void PaintFractal(benchmark::State& state)
     TypeInto(dlg.XMax, std::to_string(FXMax));
     TypeInto(dlg.YMin, std::to_string(FYMin));
     TypeInto(dlg.YMax, std::to_string(FYMax));
-    if (!LayOutForView(dlg, dlg.view2D, 240, 320)) {
+    if (!LayOutForView(dlg, dlg.view2D, width, height)) {
         state.SkipWithError("cannot lay the view out");
         return;
     }
-    CPixelImage picture(240, 320);
+    const FractalThreading was = SetFractalThreading({workers, FractalParallelPixels});
+    CPixelImage picture(width, height);
     for (auto _ : state)
         PaintView(dlg, picture);
+    SetFractalThreading(was);
+    state.counters["worker_cells"] = static_cast<double>(LastFractalWorkerCells());
     // A field that did not run would paint in no time: check a cell inside
     // the set has its colour.
     Rect rc = dlg.view2D.GetClientRect();
@@ -93,6 +102,10 @@ void PaintFractal(benchmark::State& state)
     if (picture.GetPixel(column, row) != RGB(0, 0, 40))
         state.SkipWithError("the fractal was not painted");
 }
+
+void PaintFractal(benchmark::State& state) { PaintFractalOn(state, 240, 320, CCellWorkers::MaxWorkers); }
+void PaintFractal4K(benchmark::State& state) { PaintFractalOn(state, 3840, 2160, CCellWorkers::MaxWorkers); }
+void PaintFractal4KOneThread(benchmark::State& state) { PaintFractalOn(state, 3840, 2160, 0); }
 
 // The cells SampleFractal visits for Fractal = 1, and the same colours.
 void FractalLimit(benchmark::State& state)
@@ -304,6 +317,8 @@ void WelcomeLimit(benchmark::State& state)
 
 BENCHMARK(PaintFractal)->Name("paint_fractal_240x320/grafivo")->Unit(benchmark::kMillisecond);
 BENCHMARK(FractalLimit)->Name("paint_fractal_240x320/limit")->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintFractal4K)->Name("paint_fractal_3840x2160/grafivo")->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintFractal4KOneThread)->Name("paint_fractal_3840x2160/grafivo_one_thread")->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintWelcome)->Name("paint_welcome_1920x1080/grafivo")->Unit(benchmark::kMillisecond);
 BENCHMARK(WelcomeLimit)->Name("paint_welcome_1920x1080/limit")->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintWelcomeScale3)->Name("paint_welcome_1920x1080_scale3/grafivo")->Unit(benchmark::kMillisecond);
