@@ -361,7 +361,9 @@ void CPlot2DWnd::OnPenMove(Point p, unsigned flags)
 
 void CPlot2DWnd::OnWheel(Point p, int delta, unsigned flags)
 {
-    if (host_ == nullptr || penDown) {
+    // Not while a trace is held (its figures are drawn over this view) nor
+    // during a drag.
+    if (host_ == nullptr || penDown || traceFlags != 0) {
         CWindow::OnWheel(p, delta, flags);
         return;
     }

@@ -219,6 +219,15 @@ TEST_F(WheelTest, TheWheelZoomsTheTwoDViewAboutThePointer)
     TestWheel(d.view2D, at, -120);
     TestFlush();
     EXPECT_GT(d.Bounds().XMax - d.Bounds().XMin, in.XMax - in.XMin) << "towards the user: out";
+
+    // F3 held: the trace keeps the view still.
+    const CurveBoundsValues held = d.Bounds();
+    TestKeyDown(d.view2D, KEY_APP3);
+    TestWheel(d.view2D, at, 120);
+    TestKeyUp(d.view2D, KEY_APP3);
+    TestFlush();
+    EXPECT_EQ(d.Bounds().XMin, held.XMin);
+    EXPECT_EQ(d.Bounds().XMax, held.XMax);
 }
 
 // The file dialogs asked for while the object lives, answered "cancel".
