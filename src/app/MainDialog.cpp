@@ -993,6 +993,8 @@ void CMainDialog::StopTimer(int id) { KillTimer(id); }
 
 int CMainDialog::CurveCount() const { return app_.curves.Count(); }
 
+uint32_t CMainDialog::TimerClockMs() const { return GetTimerClockMs(); }
+
 CCurve* CMainDialog::CurveAt(int position) const { return app_.curves.CurveAt(position); }
 
 CCurve* CMainDialog::CurrentCurve() const { return app_.CurrentCurve; }

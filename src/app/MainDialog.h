@@ -194,6 +194,7 @@ public:
     void StopTimer(int id) override;
     int CurveCount() const override;
     CCurve* CurveAt(int position) const override;
+    uint32_t TimerClockMs() const override;
     CCurve* CurrentCurve() const override;
     void SetBoundField(EPlotBound field, int digits, double value) override;
     bool OrthonormalView() const override { return OrthonormalViewOn; }

@@ -101,7 +101,16 @@ public:
     virtual int CurveCount() const = 0;
     // The curve at a 1-based position, or nullptr outside 1..CurveCount().
     virtual CCurve* CurveAt(int position) const = 0;
+
+    // Clock ------------------------------------------------------------------
+
+    // Milliseconds on the clock the timers above tick on, wrapping at 32
+    // bits ("GetTime"). By default the machine's steady clock.
+    virtual uint32_t TimerClockMs() const;
 };
+
+// Milliseconds of the machine's steady clock, wrapping at 32 bits.
+uint32_t SteadyClockMs();
 
 // The device context of a 2D drawing in progress, as far as a curve's script
 // touches it. The 2D drawing code implements it over its own device context.

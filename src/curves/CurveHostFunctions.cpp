@@ -3,7 +3,6 @@
 
 #include <bit>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #if defined(__x86_64__) && defined(__SSE2__)
@@ -130,11 +129,10 @@ double CCurve::HostKillTimer()
 
 double CCurve::HostGetTime()
 {
-    // Milliseconds since the machine started, wrapping at 32 bits like the
-    // handheld's tick count.
-    const auto since = std::chrono::steady_clock::now().time_since_epoch();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
-    return static_cast<double>(static_cast<std::uint32_t>(ms));
+    // Milliseconds wrapping at 32 bits like the handheld's tick count, on
+    // the clock the script's timers tick on.
+    const ICurveHost* host = CurveHost();
+    return static_cast<double>(host ? host->TimerClockMs() : SteadyClockMs());
 }
 
 namespace {

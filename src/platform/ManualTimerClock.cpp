@@ -8,6 +8,7 @@ public:
     explicit ManualTimerSource(CManualTimerClock& clock) : clock_(clock) {}
     int Start(unsigned intervalMs) override { return clock_.Start(intervalMs); }
     void Stop(int handle) override { clock_.Stop(handle); }
+    uint32_t NowMs() const override { return static_cast<uint32_t>(clock_.Now()); }
 
 private:
     CManualTimerClock& clock_;

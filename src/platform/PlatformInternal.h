@@ -285,6 +285,7 @@ public:
     virtual ~TimerSource() = default;
     virtual int Start(unsigned intervalMs) = 0; // a negative handle, or 0
     virtual void Stop(int handle) = 0;
+    virtual uint32_t NowMs() const = 0; // the time its timers tick on
 };
 void SetTimerSource(TimerSource* source); // null: Qt's timers again
 // A source's timer is due: the window's tick, as a Qt timer event gives it.

@@ -215,6 +215,12 @@ void RouteCommand(CWindow* window, int id, int code)
 
 } // namespace platform
 
+uint32_t GetTimerClockMs()
+{
+    const platform::TimerSource* source = TheTimerHost().source;
+    return source ? source->NowMs() : GetTickCountMs();
+}
+
 // Places the bar's widget inside its frame (MenuBar.cpp).
 void PlaceMenuBar(CMenuBar* bar, int x, int y, int w, int h);
 

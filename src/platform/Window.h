@@ -267,3 +267,8 @@ bool DispatchCommand(T* self, const CommandEntry<T> (&table)[N], int id, int cod
     }
     return false;
 }
+
+// Milliseconds on the clock the window timers tick on, unsigned 32-bit: the
+// wall clock (GetTickCountMs), or a simulated clock while one drives the
+// timers, so that a script reading the time sees the time its ticks see.
+uint32_t GetTimerClockMs();

@@ -12,6 +12,8 @@
 #include <vector>
 #include <sys/wait.h>
 
+#include "app/GrapherDocument.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -156,6 +158,30 @@ TEST(AnimateCommand, TwoRunsWriteTheSameBytes)
         EXPECT_GT(bytes.size(), 100u);
         EXPECT_EQ(bytes, Bytes(b));
     }
+}
+
+// A script that reads GetTime sees the simulated clock too: its frames
+// repeat byte for byte, and the time it reads moves with the frames.
+TEST(AnimateCommand, GetTimeReadsTheSimulatedClock)
+{
+    const fs::path folder = TestFolder();
+    GrapherDocument doc;
+    GrapherCurveRecord wave;
+    wave.Name = "wave";
+    wave.Source = "[Init]{ SetTimer(50); t0 = GetTime(); }\n"
+                  "[Timer]{ phase = (GetTime() - t0) / 20; }\n"
+                  "[body]{ y = 3 * sin(x - phase); }\n";
+    doc.Curves.push_back(wave);
+    const fs::path in = folder / "clock.crb";
+    ASSERT_TRUE(WriteGrapherDocument(in.string().c_str(), doc).Ok());
+    const fs::path a = folder / "a.gif", b = folder / "b.gif";
+    ASSERT_EQ(Tool("animate " + in.string() + " " + a.string() + " --frames 8"), 0);
+    ASSERT_EQ(Tool("animate " + in.string() + " " + b.string() + " --frames 8"), 0);
+    EXPECT_EQ(Bytes(a), Bytes(b));
+    Animation gif;
+    ASSERT_TRUE(ReadGif(a, &gif));
+    ASSERT_EQ(gif.Frames.size(), 8u);
+    EXPECT_NE(gif.Frames[1], gif.Frames[2]);
 }
 
 // Refused command lines exit 64, a document that cannot be read exits 1,
