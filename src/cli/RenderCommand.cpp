@@ -223,20 +223,23 @@ int RenderCommand(int argc, char** argv)
             dlg.OnView2D();
     }
 
+    // Every script needs a curve of its own; without a document the first
+    // one goes into the dialog's first curve.
+    const std::size_t room =
+        static_cast<std::size_t>(GRAPHER_DOCUMENT_MAX_CURVES - dlg.CurveCount()) + (opt.document.empty() ? 1 : 0);
+    if (texts.size() > room) {
+        std::fprintf(stderr, "grafivo-cli render: %zu scripts do not fit: a document holds at most %d curves\n",
+                     texts.size(), GRAPHER_DOCUMENT_MAX_CURVES);
+        return 1;
+    }
+
     SetCliStage("compiling the scripts");
     // Without a document the dialog starts with an empty curve "1": the
     // first script goes there. Every other one, and every one after a
     // document's curves, goes into a curve added by the menu command.
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i > 0 || !opt.document.empty()) {
-            const int before = dlg.CurveCount();
+        if (i > 0 || !opt.document.empty())
             dlg.OnAddCurve();
-            // A refused curve would have its script typed over the last one.
-            if (dlg.CurveCount() == before) {
-                std::fprintf(stderr, "grafivo-cli render: no room for the curve of %s\n", opt.scripts[i].c_str());
-                return 1;
-            }
-        }
         TypeInto(dlg.scriptField, texts[i]);
         // The parameter fields belong to the curve just added.
         if (!opt.range.empty()) {

@@ -335,9 +335,9 @@ TEST(DocumentCommands, RenderRefusesAFileThatIsNotADocument)
 
 namespace {
 
-// Past the document's curve limit a script has no curve of its own: the
-// tool says so and fails instead of typing it over the last curve, and the
-// limit's message box, which nobody could answer, waits for no one.
+// Past the document's curve limit a script would have no curve of its own:
+// the tool says so at once and fails, instead of typing it over the last
+// curve.
 TEST(DocumentCommands, RenderRefusesMoreScriptsThanADocumentHolds)
 {
     const fs::path dir = TestFolder();
@@ -348,8 +348,8 @@ TEST(DocumentCommands, RenderRefusesMoreScriptsThanADocumentHolds)
         arguments += " --script e";
     ToolResult r = Tool(dir, arguments, dir);
     EXPECT_EQ(r.Status, 1) << r.Err;
-    EXPECT_NE(r.Err.find("10\u00A0000"), std::string::npos) << r.Err;
-    EXPECT_NE(r.Err.find("no room for the curve of e"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("10001 scripts do not fit: a document holds at most 10000 curves"), std::string::npos)
+        << r.Err;
     EXPECT_FALSE(fs::exists(dir / "out.png"));
 }
 
