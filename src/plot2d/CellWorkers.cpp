@@ -1,6 +1,7 @@
 #include "plot2d/CellWorkers.h"
 
 #include <algorithm>
+#include <system_error>
 
 CCellWorkers& CCellWorkers::Shared()
 {
@@ -13,8 +14,11 @@ CCellWorkers& CCellWorkers::Shared()
 
 CCellWorkers::CCellWorkers(int count)
 {
-    for (int i = 0; i < count; ++i)
-        Threads.emplace_back([this, i] { Work(i); });
+    // A thread the system refuses leaves the pool smaller.
+    try {
+        for (int i = 0; i < count; ++i)
+            Threads.emplace_back([this, i] { Work(i); });
+    } catch (const std::system_error&) {}
 }
 
 CCellWorkers::~CCellWorkers()

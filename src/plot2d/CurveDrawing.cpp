@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -297,6 +298,9 @@ private:
             return true;
         std::unique_lock<std::mutex> hold(Lock);
         while (Ready[slot].load(std::memory_order_acquire) != column) {
+            // A worker may still wait for the room this sweep has made.
+            if (WaitingForRoom > 0)
+                RoomMade.notify_all();
             ColumnDone.wait_for(hold, std::chrono::milliseconds(2));
             hold.unlock();
             curve.CallStatementHook();
@@ -497,11 +501,17 @@ int SampleFractal(CCurve& curve, const CurveRect& rect, IPlotCanvas& canvas, dou
             if (shareCells) {
                 shareCells = false;
                 if (curve.CellsAreIndependent()) {
-                    ahead = std::make_unique<CFractalAhead>(curve, map, f, dx, dy, maxColumns, maxRows, workers);
-                    if (ahead->Usable())
-                        ahead->Start();
-                    else
+                    // Without the memory for the cells ahead, the sweep
+                    // goes on as it is, on this thread.
+                    try {
+                        ahead = std::make_unique<CFractalAhead>(curve, map, f, dx, dy, maxColumns, maxRows, workers);
+                        if (ahead->Usable())
+                            ahead->Start();
+                        else
+                            ahead.reset();
+                    } catch (const std::exception&) {
                         ahead.reset();
+                    }
                 }
             }
         }
