@@ -269,12 +269,12 @@ bool CMainDialog::ApplyDocument(GrapherDocument& doc)
 
     // From here on nothing can cancel: the new curves replace the old ones.
     DeleteAllCurves();
-    for (int i = 1; i <= fresh.Count(); ++i) {
-        CCurve* c = fresh.CurveAt(i);
-        app_.curves.Append(c);
-        curveCombo.AddString(c->Name);
-    }
-    fresh.DeleteAll(false); // the curves are the document's now
+    std::vector<std::u16string> names;
+    names.reserve(static_cast<std::size_t>(fresh.Count()));
+    for (int i = 1; i <= fresh.Count(); ++i)
+        names.push_back(fresh.CurveAt(i)->Name);
+    app_.curves.TakeAll(fresh);
+    curveCombo.AddStrings(names); // one sorted fill, however many curves
 
     CNumberEdit* six[] = {&XMin, &XMax, &YMin, &YMax, &XPas, &YPas};
     const double values[] = {doc.XMin, doc.XMax, doc.YMin, doc.YMax, doc.XPas, doc.YPas};
