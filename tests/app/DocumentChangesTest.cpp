@@ -3,7 +3,7 @@
 // Escape or its close box keep the document; a trace gives the title back;
 // removing a curve with a script asks first; a long load can be cancelled.
 #include "ShellFixture.h"
-#include "test_document_bytes.h"
+#include "DocumentBytes.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 // next start finds its recovery copy in the state folder and offers it.
 // XDG_STATE_HOME points at the test's own folder, never the user's.
 #include "ShellFixture.h"
-#include "test_document_bytes.h"
+#include "DocumentBytes.h"
 
 #include <chrono>
 #include <cstdlib>

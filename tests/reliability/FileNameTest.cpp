@@ -3,7 +3,7 @@
 // dialogs and the start-up document; and a folder that cannot be written,
 // which leaves the open document, its path and its title as they were.
 #include "ShellFixture.h"
-#include "test_document_bytes.h"
+#include "DocumentBytes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

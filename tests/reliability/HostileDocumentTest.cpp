@@ -2,7 +2,7 @@
 // rejected cleanly (a rejection leaves the open document as it was), the
 // views then paint in bounded time and memory, and the program stays usable.
 #include "ShellFixture.h"
-#include "test_document_bytes.h"
+#include "DocumentBytes.h"
 
 #include <sys/resource.h>
 

@@ -1,7 +1,7 @@
 // The ".crb" bytes: the reader of every version, the version-7 writer, the
 // rejection of hostile files and the replacing write.
 #include "app/GrapherDocument.h"
-#include "test_document_bytes.h"
+#include "DocumentBytes.h"
 
 #include <gtest/gtest.h>
 

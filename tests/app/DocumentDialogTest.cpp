@@ -2,7 +2,7 @@
 // path rules of the file dialogs, the title states, the question before
 // changes are thrown away, and files that must leave the open document alone.
 #include "ShellFixture.h"
-#include "test_document_bytes.h"
+#include "DocumentBytes.h"
 
 #include <fstream>
 

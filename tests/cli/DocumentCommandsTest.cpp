@@ -9,7 +9,7 @@
 #include <vector>
 #include <sys/wait.h>
 
-#include "../app/test_document_bytes.h"
+#include "../app/DocumentBytes.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 // scripts shown in the script field, and saved again gives back its bytes,
 // whatever characters and line breaks the scripts hold.
 #include "ShellFixture.h"
-#include "test_document_bytes.h"
+#include "DocumentBytes.h"
 
 #include "app/GrapherDocument.h"
 #include "curves/Curve.h"
