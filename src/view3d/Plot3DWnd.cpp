@@ -368,4 +368,13 @@ void CPlot3DWnd::OnKillFocus()
         suspended_ = true;
 }
 
-void CPlot3DWnd::OnSetFocus() { CWindow::OnSetFocus(); }
+void CPlot3DWnd::OnSetFocus()
+{
+    CWindow::OnSetFocus();
+    // Coming back to the program gives the view its display again; on a
+    // desktop no layout follows the return that would set it up.
+    if (suspended_ && scene_) {
+        SetupDisplay();
+        Invalidate(false);
+    }
+}

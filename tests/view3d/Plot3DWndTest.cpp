@@ -243,9 +243,20 @@ TEST_F(Plot3DView, WhiteWhileSuspendedUntilTheNextSetup)
     EXPECT_TRUE(view.Suspended());
     Paint();
     EXPECT_EQ(InkPixels(0, 0, 240, 161), 0);
-    view.OnSetFocus();
-    EXPECT_TRUE(view.Suspended());
     view.SetupDisplay();
+    Paint();
+    EXPECT_GT(InkPixels(0, 16, 240, 161), 0);
+}
+
+// Leaving the program with the focus in the view and coming back: the view
+// draws again as soon as it has the focus, without waiting for a layout.
+TEST_F(Plot3DView, TheFocusComingBackEndsTheSuspension)
+{
+    Paint();
+    view.OnKillFocus();
+    ASSERT_TRUE(view.Suspended());
+    view.OnSetFocus();
+    EXPECT_FALSE(view.Suspended());
     Paint();
     EXPECT_GT(InkPixels(0, 16, 240, 161), 0);
 }
