@@ -188,6 +188,12 @@ protected:
 
 TEST_F(HostileDocumentCostTest, EveryRoadOpensOrRefusesEachDocument)
 {
+#if GRAFIVO_SANITIZED
+    // Under the sanitizers times and memory say nothing of the program, and
+    // the 63 MB roads take many minutes; the hostile documents' other tests
+    // run there.
+    GTEST_SKIP() << "measured only in builds without sanitizers";
+#endif
     // Each file is made when its row comes, and let go before anything is
     // measured: a process forked from this one starts with its pages.
     struct Row {
@@ -237,13 +243,15 @@ TEST_F(HostileDocumentCostTest, EveryRoadOpensOrRefusesEachDocument)
                         bound);
             if (row.Curves < 0) {
                 EXPECT_EQ(r.Status, 1) << road.road << ": " << r.Err;
-                if (road.program != std::string(HOSTILE_OPEN))
+                if (road.program != std::string(HOSTILE_OPEN)) {
                     EXPECT_NE(r.Err.find("curves"), std::string::npos) << road.road << ": " << r.Err;
+                }
                 continue;
             }
             EXPECT_EQ(r.Status, 0) << road.road << ": " << r.Err;
-            if (road.program == std::string(HOSTILE_OPEN))
+            if (road.program == std::string(HOSTILE_OPEN)) {
                 EXPECT_EQ(r.Out, std::to_string(row.Curves) + "\n");
+            }
         }
         if (row.Curves >= 0) {
             EXPECT_EQ(ReadWhole(converted).substr(0, 3), "CRB");
