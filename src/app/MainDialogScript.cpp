@@ -7,6 +7,8 @@
 #include "app/SafePoints.h"
 #include "curves/Curve.h"
 #include "platform/PlatformServices.h"
+#include "resources/ResourceIds.h"
+#include "resources/Tooltips.h"
 #include "script/ScriptColours.h"
 
 #include <string>
@@ -55,7 +57,11 @@ std::u16string CMainDialog::ScriptLineText() const
 void CMainDialog::ShowScriptLine()
 {
     const bool had = !ScriptLineText().empty();
-    errorLine.SetWindowText(busyCursor_ ? std::u16string(kBusyText) : errorText_);
+    const std::u16string text = busyCursor_ ? std::u16string(kBusyText) : errorText_;
+    errorLine.SetWindowText(text);
+    // A message longer than the line shows whole in its tooltip.
+    const char* tip = res::ControlTooltip(res::IDC_ERROR_LINE);
+    errorLine.SetToolTip(!text.empty() ? text : Utf8ToWide(tip != nullptr ? tip : ""));
     if (scriptField.IsCreated())
         scriptField.SetMarkedRange(busyCursor_ ? -1 : errorStart_, errorEnd_);
     if (had != !ScriptLineText().empty())

@@ -66,6 +66,7 @@ TEST_F(ShellTest, CompileErrorsShowTheirPlaceAndMessage)
         EXPECT_EQ(line.rfind(c.place, 0), 0u) << WideToUtf8(line) << " for " << WideToUtf8(c.script);
         EXPECT_EQ(line.substr(line.size() - message.size()), message) << WideToUtf8(line);
         EXPECT_TRUE(d.errorLine.IsVisible());
+        EXPECT_EQ(d.errorLine.GetToolTip(), line) << "the whole message, however narrow the line";
         const Marked m = MarkOf(d);
         EXPECT_TRUE(m.any);
         EXPECT_EQ(m.start, c.markStart) << WideToUtf8(c.script);
@@ -84,6 +85,7 @@ TEST_F(ShellTest, CompileErrorsShowTheirPlaceAndMessage)
     TestFlush();
     EXPECT_EQ(d.ScriptLineText(), u"");
     EXPECT_FALSE(d.errorLine.IsVisible());
+    EXPECT_NE(d.errorLine.GetToolTip().rfind(u"Ligne", 0), 0u) << "the control's own tooltip again";
     EXPECT_FALSE(MarkOf(d).any);
     EXPECT_GT(d.scriptField.GetWindowRect().bottom, field.bottom);
 }
