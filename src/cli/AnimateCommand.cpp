@@ -104,14 +104,8 @@ int AnimateCommand(int argc, char** argv)
     ProcessPendingMessages();
 
     SetCliStage("loading " + opt.document);
-    DocumentResult read;
-    if (!dlg.LoadDocument(opt.document, &read)) {
-        if (CliTimedOut())
-            return EXIT_TIMEOUT;
-        std::fprintf(stderr, "grafivo-cli animate: %s: %s\n", opt.document.c_str(),
-                     GrapherDocumentErrorText(read.Ok() ? DocumentResult{DOC_ERR_READ} : read).c_str());
-        return 1;
-    }
+    if (!LoadDocumentForTool("animate", dlg, opt.document))
+        return CliTimedOut() ? EXIT_TIMEOUT : 1;
     ProcessPendingMessages();
     if (!opt.viewGiven)
         opt.view3d = dlg.Show3D;

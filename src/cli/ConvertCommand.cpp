@@ -24,18 +24,6 @@ int ConvertCommand(int argc, char** argv)
     const char* in = argv[1];
     const char* out = argv[2];
     SetCliOutput(out);
-    SetCliStage(std::string("reading ") + in);
-    {
-        // Read first for the reason of a refusal; the dialog then loads it.
-        GrapherDocument doc;
-        const DocumentResult read = ReadGrapherDocument(in, doc);
-        if (!read.Ok()) {
-            std::fprintf(stderr, "grafivo-cli convert: %s: %s\n", in, GrapherDocumentErrorText(read).c_str());
-            return EXIT_FILE_ERROR;
-        }
-    }
-    if (CliTimedOut())
-        return EXIT_TIMEOUT;
     CHeadlessShell shell;
     if (!shell.Open()) {
         std::fprintf(stderr, "grafivo-cli convert: cannot start the program without a display\n");
@@ -44,10 +32,8 @@ int ConvertCommand(int argc, char** argv)
     const CCliScratchFolder scratch(shell.SettingsFolder());
     CMainDialog& d = shell.Dialog();
     SetCliStage(std::string("loading ") + in);
-    if (!d.LoadDocument(in)) {
-        std::fprintf(stderr, "grafivo-cli convert: %s: cannot load the document\n", in);
-        return EXIT_FILE_ERROR;
-    }
+    if (!LoadDocumentForTool("convert", d, in))
+        return CliTimedOut() ? EXIT_TIMEOUT : EXIT_FILE_ERROR;
     // The bytes "Enregistrer" would write, saved here so that a failure can
     // say why.
     if (CliTimedOut())

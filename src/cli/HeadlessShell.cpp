@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/GrapherApp.h"
+#include "app/GrapherDocument.h"
 #include "app/MainDialog.h"
 #include "platform/Application.h"
 #include "platform/DeviceContext.h"
@@ -96,6 +97,18 @@ bool ParseViewSize(const char* text, int* width, int* height)
 // current curve's kind; a client reaching the bottom of the handheld's
 // screen loses the menu bar's 26 pixels, so a size can be out of reach with
 // the panels shown, and is then made with the panels hidden.
+bool LoadDocumentForTool(const char* tool, CMainDialog& dlg, const std::string& path)
+{
+    DocumentResult read;
+    if (dlg.LoadDocument(path, &read))
+        return true;
+    // A load the dialog gave up although the file read well (only the time
+    // limit stops one in a tool) counts as a read that did not finish.
+    std::fprintf(stderr, "grafivo-cli %s: %s: %s\n", tool, path.c_str(),
+                 GrapherDocumentErrorText(read.Ok() ? DocumentResult{DOC_ERR_READ} : read).c_str());
+    return false;
+}
+
 bool LayOutForView(CMainDialog& dlg, CWindow& view, int width, int height)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -36,6 +36,10 @@ private:
     std::unique_ptr<CMainDialog> dialog_;
 };
 
+// Loads the document at path into the dialog, read once. On failure prints
+// "grafivo-cli TOOL: PATH: reason" on standard error and returns false.
+bool LoadDocumentForTool(const char* tool, CMainDialog& dlg, const std::string& path);
+
 // A view size "WxH" (or "WXH"), each side 1 to MaxRenderSide; false, and
 // nothing set, for anything else.
 bool ParseViewSize(const char* text, int* width, int* height);

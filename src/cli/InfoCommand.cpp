@@ -106,10 +106,8 @@ int InfoCommand(int argc, char** argv)
     const CCliScratchFolder scratch(shell.SettingsFolder());
     CMainDialog& d = shell.Dialog();
     SetCliStage(std::string("loading ") + path);
-    if (!d.LoadDocument(path)) {
-        std::fprintf(stderr, "grafivo-cli info: %s: cannot load the document\n", path);
-        return EXIT_BAD_DOCUMENT;
-    }
+    if (!LoadDocumentForTool("info", d, path))
+        return CliTimedOut() ? EXIT_TIMEOUT : EXIT_BAD_DOCUMENT;
 
     if (CliTimedOut())
         return EXIT_TIMEOUT; // the scripts of a curve were cut short

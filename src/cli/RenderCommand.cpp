@@ -208,13 +208,8 @@ int RenderCommand(int argc, char** argv)
 
     if (!opt.document.empty()) {
         SetCliStage("loading " + opt.document);
-        // Read once, by the dialog, which says why it could not.
-        DocumentResult read;
-        if (!dlg.LoadDocument(opt.document, &read)) {
-            std::fprintf(stderr, "grafivo-cli render: %s: %s\n", opt.document.c_str(),
-                         GrapherDocumentErrorText(read.Ok() ? DocumentResult{DOC_ERR_READ} : read).c_str());
+        if (!LoadDocumentForTool("render", dlg, opt.document))
             return 1;
-        }
         ProcessPendingMessages();
         // The document's view unless --view says otherwise.
         if (!opt.viewGiven)
