@@ -1,6 +1,7 @@
 #include "app/CreditsDlg.h"
 
 #include "resources/ResourceIds.h"
+#include "resources/Version.h"
 
 const char16_t* const kCreditsTitle = u"Credits Grafivo";
 
@@ -19,7 +20,7 @@ WideText BuildCreditsText()
         u"~BR\u00e9alisation de l'aide\n~NL'\u00e9quipe Grafivo\n\n",
         u"~BDessins\n~NL'\u00e9quipe Grafivo et ses amis\n\n",
         u"~BMerci tout particulier \u00e0\n~NNos premiers utilisateurs\n\n",
-        u"~BGrafivo 1.001\n\n\n",
+        u"~BGrafivo " GRAFIVO_VERSION_NUMBER "\n\n\n",
         u"~BEnvoyer un mail \u00e0\n~Ndocs/user-guide.md\n\n",
     };
     WideText t;

@@ -6,8 +6,9 @@
 #include "platform/DeviceContext.h"
 #include "platform/PlatformServices.h"
 #include "resources/ResourceIds.h"
+#include "resources/Version.h"
 
-const char16_t* const kSplashVersionText = u"Version 1.001";
+const char16_t* const kSplashVersionText = u"Version " GRAFIVO_VERSION_NUMBER;
 
 Point SplashPictureOrigin(const Rect& client, const Rect& picture)
 {
