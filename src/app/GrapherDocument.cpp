@@ -756,7 +756,9 @@ std::string DocumentFolder(const std::string& path)
 
 std::string WithDocumentExtension(const std::string& path)
 {
-    return path.find('.') == std::string::npos ? path + ".crb" : path;
+    // Only the name counts: a dot in a folder ("~/.local", "v1.0") says
+    // nothing about whether the file was given its extension.
+    return DocumentFileName(path).find('.') == std::string::npos ? path + ".crb" : path;
 }
 
 // --- reasons --------------------------------------------------------------------

@@ -177,5 +177,5 @@ std::string DocumentFileName(const std::string& path);
 // it; the whole path when it has no separator.
 std::string DocumentFolder(const std::string& path);
 
-// The path with ".crb" appended when the whole path contains no '.'.
+// The path with ".crb" appended when its file name contains no '.'.
 std::string WithDocumentExtension(const std::string& path);

@@ -657,7 +657,9 @@ TEST(DocumentPaths, NameFolderAndExtensionRules)
         {"\\Docs\\a", "a", "\\Docs", "\\Docs\\a.crb"},
         {"\\Docs\\a.crb", "a.crb", "\\Docs", "\\Docs\\a.crb"},
         {"/home/me/sine", "sine", "/home/me", "/home/me/sine.crb"},
-        {"/home/me/v1.0/sine", "sine", "/home/me/v1.0", "/home/me/v1.0/sine"},
+        {"/home/me/v1.0/sine", "sine", "/home/me/v1.0", "/home/me/v1.0/sine.crb"},
+        {"/home/me/.local/sine.v2", "sine.v2", "/home/me/.local", "/home/me/.local/sine.v2"},
+        {"/home/me/.hidden", ".hidden", "/home/me", "/home/me/.hidden"},
         {"plain", "plain", "plain", "plain.crb"},
         {"/top", "top", "", "/top.crb"},
     };
