@@ -69,7 +69,10 @@ namespace platform {
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogOptions& options, bool save)
 {
     dialog.setWindowTitle(QString::fromStdString(options.Title));
-    dialog.setDirectory(QString::fromStdString(options.InitialFolder));
+    // No folder remembered yet, or one that has gone: the home folder, not
+    // the list of drives an empty directory would show.
+    const QString folder = QString::fromStdString(options.InitialFolder);
+    dialog.setDirectory(!folder.isEmpty() && QDir(folder).exists() ? folder : QDir::homePath());
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // Not ExistingFile for opening: it refuses "plot" when the caller would

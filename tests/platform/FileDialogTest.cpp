@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // Accepts the dialog with name typed into it; any box it raises instead
@@ -64,6 +66,27 @@ TEST(FileDialogSetup, TypedNamesAreHandedBack)
         EXPECT_EQ(dialog.selectedFiles().first(), QDir(folder.path()).filePath(QString::fromUtf8(c.handedBack)))
             << c.typed;
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("t"));
+    }
+}
+
+TEST(FileDialogSetup, StartsInTheHomeFolderWithoutAFolderThatExists)
+{
+    QTemporaryDir existing;
+    ASSERT_TRUE(existing.isValid());
+    const struct {
+        std::string folder;
+        QString shown;
+    } cases[] = {
+        {"", QDir::homePath()},
+        {existing.path().toStdString() + "/gone", QDir::homePath()},
+        {existing.path().toStdString(), existing.path()},
+    };
+    for (const auto& c : cases) {
+        FileDialogOptions o;
+        o.InitialFolder = c.folder;
+        QFileDialog dialog;
+        platform::ConfigureFileDialog(dialog, o, false);
+        EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(c.shown).canonicalPath()) << c.folder;
     }
 }
 
