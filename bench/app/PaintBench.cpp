@@ -32,7 +32,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/Window.h"
 #include "platform/PlatformTesting.h"
-#include "plot2d/CellWorkers.h"
+#include "curves/CellWorkers.h"
 #include "plot2d/CurveDrawing.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "curves/Curve.h"
 #include "curves/CurveFamily.h"
 #include "curves/SurfaceSampling.h"
-#include "plot2d/CellWorkers.h"
+#include "curves/CellWorkers.h"
 #include "plot2d/PlotMapping.h"
 
 namespace {

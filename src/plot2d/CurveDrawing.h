@@ -51,7 +51,7 @@ int SampleCurve(CCurve& curve, const CurveRect& rect, IPlotCanvas* canvas, ICurv
 // a number has no position, so the next one is moved to as well.
 void DrawPolyline2D(CCurve& curve, IPlotCanvas& canvas, const CurvePoint* samples, int count);
 
-// How a fractal shares its cells with the worker threads (CellWorkers.h):
+// How a fractal shares its cells with the worker threads (curves/CellWorkers.h):
 // at most MaxWorkers of the pool's workers (0: everything on the calling
 // thread) when the target has at least MinimumPixels pixels. Only bodies
 // that carry nothing from one cell to the next (CCurve::CellsAreIndependent)

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "curves/Curve.h"
-#include "plot2d/CellWorkers.h"
+#include "curves/CellWorkers.h"
 #include "plot2d/CurveDrawing.h"
 #include "support/FakeCurveHost.h"
 

@@ -1,4 +1,4 @@
-#include "plot2d/CellWorkers.h"
+#include "curves/CellWorkers.h"
 
 #include <algorithm>
 #include <system_error>
