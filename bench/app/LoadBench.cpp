@@ -13,13 +13,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include <unistd.h>
-
+#include "BenchDocuments.h"
 #include "app/GrapherApp.h"
 #include "app/GrapherDocument.h"
 #include "app/MainDialog.h"
@@ -28,7 +25,7 @@
 namespace {
 
 // A version-7 document of count curves "1", "2", ... each drawing its own
-// function, written by the program's own writer.
+// function.
 std::string WriteDocument(int count)
 {
     GrapherDocument doc;
@@ -40,11 +37,7 @@ std::string WriteDocument(int count)
         rec.Colour = static_cast<std::uint32_t>(i) & 0xFFFFFF;
         doc.Curves.push_back(std::move(rec));
     }
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    const std::string path =
-        (folder / ("grafivo-load-bench-" + std::to_string(::getpid()) + "-" + std::to_string(count) + ".crb")).string();
-    return WriteGrapherDocument(path.c_str(), doc).Ok() ? path : std::string();
+    return WriteBenchDocument(doc, "load-" + std::to_string(count));
 }
 
 void LoadCurves(benchmark::State& state)

@@ -1,14 +1,22 @@
 // The 2D view's paint of whole documents, as the main dialog does it, each
 // as <workload>/grafivo and <workload>/limit:
 //   paint_fractal_240x320: a Mandelbrot pixel field (Fractal = 1, 64
-//     iterations) over the handheld's screen; the limit is plain C++
-//     computing the same cells, colours included, into an array.
-//   paint_fractal_3840x2160: the same field on a 3840 x 2160 view, its
-//     cells on the worker threads, and as grafivo_one_thread on the
-//     calling thread only.
-//   paint_welcome_1920x1080: examples/welcome.crb; the limit draws the
-//     polylines the paint draws (recorded once from the curves) straight
-//     with the platform's painter over a cleared picture.
+//     iterations) over the handheld's screen, its cells on the worker
+//     threads, and as grafivo_one_thread on the calling thread only; the
+//     limit is plain C++ computing the same cells, colours included, into
+//     an array.
+//   paint_fractal_3840x2160: the same field on a 3840 x 2160 view, on the
+//     workers and on the calling thread only.
+//   paint_welcome_<W>x<H>: examples/welcome.crb on a W x H view, from the
+//     handheld's 240 x 161 to 3840 x 2160, the same bounds at every size;
+//     the limit draws the polylines the paint draws (recorded once from the
+//     curves) straight with the platform's painter over a cleared picture.
+//   paint_curves_<N>: a document of N curves y = 2 sin(x + a) + b, each
+//     with its own a and b, on the handheld's 240 x 161 view; the limit as
+//     above.
+//   Both paint and limit begin with a clear of the whole picture, which
+//     <workload>/shared times alone (the limit's own clear) so that the
+//     table can leave it out of both sides.
 //   paint_welcome_1920x1080_scale3: the same document on a 640 x 360 view
 //     drawn at display scale 3, so through the scale transform, antialiased,
 //     into 1920 x 1080 device pixels (beside the row above: scale 1).
@@ -20,11 +28,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "cli/HeadlessShell.h"
+#include "BenchDocuments.h"
+#include "app/GrapherDocument.h"
 #include "app/MainDialog.h"
+#include "cli/HeadlessShell.h"
 #include "curves/Curve.h"
 #include "platform/DeviceContext.h"
 #include "platform/Picture.h"
@@ -104,6 +115,7 @@ void PaintFractalOn(benchmark::State& state, int width, int height, int workers)
 }
 
 void PaintFractal(benchmark::State& state) { PaintFractalOn(state, 240, 320, CCellWorkers::MaxWorkers); }
+void PaintFractalOneThread(benchmark::State& state) { PaintFractalOn(state, 240, 320, 0); }
 void PaintFractal4K(benchmark::State& state) { PaintFractalOn(state, 3840, 2160, CCellWorkers::MaxWorkers); }
 void PaintFractal4KOneThread(benchmark::State& state) { PaintFractalOn(state, 3840, 2160, 0); }
 
@@ -179,7 +191,10 @@ private:
     std::vector<CurveColour> pens_;
 };
 
-bool OpenWelcome(CHeadlessShell& shell, benchmark::State& state, int width = 1920, int height = 1080)
+constexpr const char* WelcomePath = GRAFIVO_SOURCE_DIR "/examples/welcome.crb";
+
+// The document at path open in the shell, its 2D view shown at width x height.
+bool OpenDocument(CHeadlessShell& shell, benchmark::State& state, const std::string& path, int width, int height)
 {
     if (!shell.Open()) {
         state.SkipWithError("no main dialog");
@@ -187,8 +202,8 @@ bool OpenWelcome(CHeadlessShell& shell, benchmark::State& state, int width = 192
     }
     CMainDialog& dlg = shell.Dialog();
     TestFlush();
-    if (!dlg.LoadDocument(GRAFIVO_SOURCE_DIR "/examples/welcome.crb")) {
-        state.SkipWithError("cannot load examples/welcome.crb");
+    if (path.empty() || !dlg.LoadDocument(path)) {
+        state.SkipWithError("cannot load the document");
         return false;
     }
     TestFlush();
@@ -205,7 +220,7 @@ bool OpenWelcome(CHeadlessShell& shell, benchmark::State& state, int width = 192
 void PaintWelcomeScale3(benchmark::State& state)
 {
     CHeadlessShell shell;
-    if (!OpenWelcome(shell, state, 640, 360))
+    if (!OpenDocument(shell, state, WelcomePath, 640, 360))
         return;
     for (auto _ : state) {
         CPicture picture(PICTURE_PNG, 640, 360, 3);
@@ -258,23 +273,48 @@ void FrameSurface(benchmark::State& state, int width, int height, int scale)
 void FrameSurfaceScale1(benchmark::State& state) { FrameSurface(state, 1920, 1080, 1); }
 void FrameSurfaceScale3(benchmark::State& state) { FrameSurface(state, 640, 360, 3); }
 
-void PaintWelcome(benchmark::State& state)
+// One paint row: a document on a view of a size, and the fewest lines its
+// curves must draw (fewer would mean it did not load or draw as meant).
+struct PaintRow {
+    std::string path;
+    int width, height;
+    int minLines;
+};
+
+void PaintDocument(benchmark::State& state, const PaintRow& row)
 {
     CHeadlessShell shell;
-    if (!OpenWelcome(shell, state))
+    if (!OpenDocument(shell, state, row.path, row.width, row.height))
         return;
-    CPixelImage picture(1920, 1080);
+    CPixelImage picture(row.width, row.height);
+    PaintView(shell.Dialog(), picture); // warm: labels rasterized, sample storage taken
     for (auto _ : state)
         PaintView(shell.Dialog(), picture);
 }
 
-void WelcomeLimit(benchmark::State& state)
+// The whole picture made white, as the limit starts each picture: the part
+// of either side that the other pays alike.
+void ClearPicture(CDeviceContext& dc, int width, int height)
+{
+    dc.FillSolidRect(Rect(0, 0, width, height), RGB(255, 255, 255));
+}
+
+void SharedClear(benchmark::State& state, const PaintRow& row)
+{
+    CPixelImage picture(row.width, row.height);
+    for (auto _ : state) {
+        CDeviceContext dc(picture);
+        ClearPicture(dc, row.width, row.height);
+    }
+}
+
+void PolylineLimit(benchmark::State& state, const PaintRow& row)
 {
     CHeadlessShell shell;
-    if (!OpenWelcome(shell, state))
+    if (!OpenDocument(shell, state, row.path, row.width, row.height))
         return;
     CMainDialog& dlg = shell.Dialog();
-    CRecordingCanvas record(1920, 1080);
+    CRecordingCanvas record(row.width, row.height);
     IPlot2DHost* host = dlg.view2D.Host();
     for (int i = 1; i <= host->CurveCount(); ++i)
         if (CCurve* c = host->CurveAt(i))
@@ -282,14 +322,14 @@ void WelcomeLimit(benchmark::State& state)
     int lines = 0;
     for (const CRecordingCanvas::Op& op : record.Ops)
         lines += op.kind == CRecordingCanvas::LINE;
-    if (lines < 100) {
-        state.SkipWithError("the welcome curves drew almost nothing");
+    if (lines < row.minLines) {
+        state.SkipWithError("the curves drew fewer lines than they should");
         return;
     }
-    CPixelImage picture(1920, 1080);
-    for (auto _ : state) {
+    CPixelImage picture(row.width, row.height);
+    auto draw = [&] {
         CDeviceContext dc(picture);
-        dc.FillSolidRect(Rect(0, 0, 1920, 1080), RGB(255, 255, 255));
+        ClearPicture(dc, row.width, row.height);
         for (const CRecordingCanvas::Op& op : record.Ops) {
             switch (op.kind) {
             case CRecordingCanvas::PEN:
@@ -309,20 +349,78 @@ void WelcomeLimit(benchmark::State& state)
                 break;
             }
         }
-    }
+    };
+    draw(); // warm, as the paint is
+    for (auto _ : state)
+        draw();
     state.counters["lines"] = lines;
+}
+
+// The handheld's 2D view.
+constexpr int HandheldWidth = 240, HandheldHeight = 161;
+
+// A document of count curves y = 2 sin(x + a) + b, a and b spread so that
+// no two curves are alike and every curve stays inside the bounds.
+GrapherDocument CurvesDocument(int count)
+{
+    GrapherDocument doc;
+    doc.XMin = -6;
+    doc.XMax = 6;
+    doc.YMin = -5;
+    doc.YMax = 5;
+    doc.Curves.reserve(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+        GrapherCurveRecord rec;
+        rec.Name = std::to_string(i);
+        char init[96];
+        std::snprintf(init, sizeof init, "[Init]{ a = %.4f; b = %.2f; }\r\n", std::fmod(i * 0.618, 6.2832),
+                      (i % 9 - 4) * 0.5);
+        rec.Source = std::string(init) + "y = 2*sin(x + a) + b;";
+        rec.Colour = static_cast<std::uint32_t>(i * 0x1F3D5B) & 0xFFFFFF;
+        doc.Curves.push_back(std::move(rec));
+    }
+    return doc;
 }
 
 } // namespace
 
-BENCHMARK(PaintFractal)->Name("paint_fractal_240x320/grafivo")->Unit(benchmark::kMillisecond);
-BENCHMARK(FractalLimit)->Name("paint_fractal_240x320/limit")->Unit(benchmark::kMillisecond);
-BENCHMARK(PaintFractal4K)->Name("paint_fractal_3840x2160/grafivo")->Unit(benchmark::kMillisecond);
-BENCHMARK(PaintFractal4KOneThread)->Name("paint_fractal_3840x2160/grafivo_one_thread")->Unit(benchmark::kMillisecond);
-BENCHMARK(PaintWelcome)->Name("paint_welcome_1920x1080/grafivo")->Unit(benchmark::kMillisecond);
-BENCHMARK(WelcomeLimit)->Name("paint_welcome_1920x1080/limit")->Unit(benchmark::kMillisecond);
-BENCHMARK(PaintWelcomeScale3)->Name("paint_welcome_1920x1080_scale3/grafivo")->Unit(benchmark::kMillisecond);
-BENCHMARK(FrameSurfaceScale1)->Name("frame_surface_1920x1080/grafivo")->Unit(benchmark::kMillisecond);
-BENCHMARK(FrameSurfaceScale3)->Name("frame_surface_1920x1080_scale3/grafivo")->Unit(benchmark::kMillisecond);
+int main(int argc, char** argv)
+{
+    auto unit = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
+    unit(benchmark::RegisterBenchmark("paint_fractal_240x320/grafivo", PaintFractal));
+    unit(benchmark::RegisterBenchmark("paint_fractal_240x320/grafivo_one_thread", PaintFractalOneThread));
+    unit(benchmark::RegisterBenchmark("paint_fractal_240x320/limit", FractalLimit));
+    unit(benchmark::RegisterBenchmark("paint_fractal_3840x2160/grafivo", PaintFractal4K));
+    unit(benchmark::RegisterBenchmark("paint_fractal_3840x2160/grafivo_one_thread", PaintFractal4KOneThread));
 
-BENCHMARK_MAIN();
+    std::vector<std::pair<std::string, PaintRow>> rows;
+    const int sizes[][2] = {{240, 161}, {480, 322}, {960, 644}, {1920, 1080}, {3840, 2160}};
+    for (const auto& size : sizes)
+        rows.push_back({"paint_welcome_" + std::to_string(size[0]) + "x" + std::to_string(size[1]),
+                        PaintRow{WelcomePath, size[0], size[1], 100}});
+    std::vector<std::string> written;
+    for (int count : {1, 10, 100, 1000}) {
+        const std::string path = WriteBenchDocument(CurvesDocument(count), "paint-curves-" + std::to_string(count));
+        if (!path.empty())
+            written.push_back(path);
+        // Each curve crosses the whole view: a line per column but the first.
+        rows.push_back({"paint_curves_" + std::to_string(count),
+                        PaintRow{path, HandheldWidth, HandheldHeight, count * (HandheldWidth - 1)}});
+    }
+    for (const auto& [name, row] : rows) {
+        unit(benchmark::RegisterBenchmark((name + "/grafivo").c_str(), PaintDocument, row));
+        unit(benchmark::RegisterBenchmark((name + "/limit").c_str(), PolylineLimit, row));
+        unit(benchmark::RegisterBenchmark((name + "/shared").c_str(), SharedClear, row));
+    }
+
+    unit(benchmark::RegisterBenchmark("paint_welcome_1920x1080_scale3/grafivo", PaintWelcomeScale3));
+    unit(benchmark::RegisterBenchmark("frame_surface_1920x1080/grafivo", FrameSurfaceScale1));
+    unit(benchmark::RegisterBenchmark("frame_surface_1920x1080_scale3/grafivo", FrameSurfaceScale3));
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const std::string& path : written)
+        std::remove(path.c_str());
+    return 0;
+}
