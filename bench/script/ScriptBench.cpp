@@ -17,10 +17,12 @@
 //     slower of the two. eval_escape is a loop whose exit depends on each
 //     point, which bulk mode cannot express: the peer evaluates its body
 //     once per iteration until it gives 0.
-//   compile_256, compile_2048: compiling a script of about that many code
-//     words (the "words" counter gives the exact count); the peer sets the
-//     same statements as one muparser expression list and evaluates it
-//     once, which is when muparser parses.
+//   compile_57 ... compile_2048: compiling a script of about that many
+//     code words (57, 128, 256, 512, 1024, 2048; the "words" counter gives
+//     the exact count), so that the table can check that the time per word
+//     does not grow with the script; the peer sets the same statements as
+//     one muparser expression list and evaluates it once, which is when
+//     muparser parses.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
@@ -314,7 +316,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark((name + "/peer_bulk").c_str(), MuparserBulk, w);
         benchmark::RegisterBenchmark((name + "/limit").c_str(), Native, w);
     }
-    for (int words : {256, 2048}) {
+    for (int words : {57, 128, 256, 512, 1024, 2048}) {
         const std::string name = "compile_" + std::to_string(words);
         benchmark::RegisterBenchmark((name + "/grafivo").c_str(), Compile, words);
         benchmark::RegisterBenchmark((name + "/peer").c_str(), MuparserParse, words);
