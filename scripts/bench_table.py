@@ -7,54 +7,68 @@ Every benchmark is named <workload>/<role>, the role being one of
   peer                the peer program on the same work (its label names it)
   peer_all_cores      the peer on every hardware thread
   limit               plain C++ doing the same work
+  shared              the part of the work both sides pay alike (a paint's
+                      clear of the picture), left out of both in every ratio
 Other names (extra rows kept for comparison) are ignored.
 
 Each benchmark runs as repetitions; a role counts by the median of its
 repetitions' times, and the minimum and maximum go beside it, so that the
-spread of a noisy run shows. A row per workload shows the times, the ratios
-that have goals, and whether each goal is met. The rows go to a JSON file as
+spread of a noisy run shows. A row per workload shows the times, every goal
+that applies to it and whether it is met. The rows go to a JSON file as
 {"workloads": [{"name", "grafivo_ns", "grafivo_min_ns", "grafivo_max_ns",
 "grafivo_one_thread_ns", "peer", "peer_ns", "peer_min_ns", "peer_max_ns",
-"peer_all_cores_ns", "limit_ns"}]}; grafivo_one_thread_ns and
-peer_all_cores_ns are there only for rows that have them.
+"peer_all_cores_ns", "limit_ns", "shared_ns", "goals"}]}; grafivo_one_thread_ns,
+peer_all_cores_ns and shared_ns are there only for rows that have them, and
+goals lists each goal's rule, value, bound and verdict ("met" or "missed").
 
 usage: bench_table.py OUTPUT.json INPUT.json...
 """
 import json
 import os
+import re
 import statistics
 import sys
 
 # The rows in the order they are shown; workloads not listed follow, sorted.
-ORDER = [
-    "eval_sin", "eval_poly", "eval_escape", "paint_fractal_240x320", "paint_fractal_3840x2160",
-    "frame_lit_60x60_240x320", "frame_lit_60x60_1280x960", "frame_lit_60x60_1920x1080",
-    "frame_wire_60x60_240x320", "frame_wire_60x60_1280x960", "paint_welcome_1920x1080", "compile_256", "compile_2048",
-    "load_curves_1000", "load_curves_10000",
-]
+COMPILE_WORDS = (57, 128, 256, 512, 1024, 2048)
+PAINT_SIZES = ("240x161", "480x322", "960x644", "1920x1080", "3840x2160")
+CURVE_COUNTS = (1, 10, 100, 1000)
+ORDER = (
+    ["eval_sin", "eval_poly", "eval_escape", "paint_fractal_240x320", "paint_fractal_3840x2160",
+     "frame_lit_60x60_240x320", "frame_lit_60x60_1280x960", "frame_lit_60x60_1920x1080",
+     "frame_wire_60x60_240x320", "frame_wire_60x60_1280x960"]
+    + [f"paint_welcome_{s}" for s in PAINT_SIZES]
+    + [f"paint_curves_{n}" for n in CURVE_COUNTS]
+    + [f"compile_{n}" for n in COMPILE_WORDS]
+    + ["load_curves_1000", "load_curves_10000"]
+)
 
-# (workload prefix, numerator role, denominator role, highest ratio allowed)
+# (workload pattern, numerator role, denominator role, highest ratio allowed);
+# a pattern matches the whole workload name.
 GOALS = [
-    ("eval_", "grafivo", "peer", 1.0),
-    ("eval_sin", "grafivo", "limit", 1.15),
-    ("eval_poly", "grafivo", "limit", 1.5),
-    ("eval_escape", "grafivo", "limit", 2.0),
-    ("paint_fractal_240x320", "grafivo", "limit", 6.0),
-    ("frame_", "grafivo_one_thread", "peer", 0.5),
-    ("frame_lit_60x60_1280x960", "grafivo", "peer_all_cores", 0.8),
-    ("frame_lit_60x60_1920x1080", "grafivo", "peer_all_cores", 0.8),
-    ("paint_welcome_1920x1080", "grafivo", "limit", 1.3),
-    ("compile_", "grafivo", "peer", 1.0),
+    (r"eval_.*", "grafivo", "peer", 1.0),
+    (r"eval_sin", "grafivo", "limit", 1.15),
+    (r"eval_poly", "grafivo", "limit", 1.5),
+    (r"eval_escape", "grafivo", "limit", 2.0),
+    (r"paint_fractal_240x320", "grafivo", "limit", 6.0),
+    (r"paint_fractal_240x320", "grafivo_one_thread", "limit", 6.0),
+    (r"frame_.*", "grafivo_one_thread", "peer", 0.5),
+    (r"frame_lit_60x60_(1280x960|1920x1080)", "grafivo", "peer_all_cores", 0.8),
+    (r"paint_(welcome_\d+x\d+|curves_\d+)", "grafivo", "limit", 1.3),
+    (r"compile_\d+", "grafivo", "peer", 1.0),
 ]
-# Compile time per code word at 2048 words over that at 256.
+# Compile time per code word at each size over the least per-word time of
+# the smaller sizes.
 LINEAR_GOAL = 1.3
+# Paint time per curve of a 1,000-curve document over that of a 10-curve one.
+CURVES_GOAL = ("paint_curves_10", "paint_curves_1000", 1.2)
 # Loading a document of 10,000 curves over loading one of 1,000.
 LOAD_GOAL = 12.0
 # Parallel paint of the 4K fractal: speed-up over one thread of at least this
 # much times min(cores, 8).
 FRACTAL_SPEEDUP = ("paint_fractal_3840x2160", 0.6, 8)
 
-ROLES = ("grafivo", "grafivo_one_thread", "peer", "peer_all_cores", "limit")
+ROLES = ("grafivo", "grafivo_one_thread", "peer", "peer_all_cores", "limit", "shared")
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
@@ -122,8 +136,78 @@ def fmt_ns_short(ns):
     return fmt_ns(ns).replace(" ", "")
 
 
-def goals_for(name):
-    return [(num, den, limit) for prefix, num, den, limit in GOALS if name.startswith(prefix)]
+class Verdicts:
+    """The goals checked, by the row they are shown on."""
+
+    def __init__(self):
+        self.by_row = {}
+        self.missed = 0
+
+    def add(self, row, rule, value, bound, at_most=True):
+        met = value <= bound if at_most else value >= bound
+        self.missed += 0 if met else 1
+        self.by_row.setdefault(row, []).append(
+            {"rule": rule, "value": round(value, 4), "bound": bound, "at_most": at_most,
+             "verdict": "met" if met else "missed"})
+
+    @staticmethod
+    def text(goal):
+        sign = "<=" if goal["at_most"] else ">="
+        return f"{goal['rule']} {goal['value']:.2f} ({sign}{goal['bound']:g} {goal['verdict']})"
+
+
+def row_goals(rows, verdicts):
+    """The goals of single rows: a ratio of two roles' medians, the shared
+    part taken off both sides first."""
+    for name, r in rows.items():
+        shared = r["shared"].median if "shared" in r else 0.0
+        for pattern, num, den, bound in GOALS:
+            if not re.fullmatch(pattern, name) or num not in r or den not in r:
+                continue
+            a, b = r[num].median - shared, r[den].median - shared
+            if b <= 0:
+                print(f"bench_table: {name}: {den} takes no time beyond the shared part", file=sys.stderr)
+                continue
+            rule = f"{num}/{den}" + (" less shared" if shared else "")
+            verdicts.add(name, rule, a / b, bound)
+
+
+def series_goals(rows, verdicts):
+    """The goals that compare rows: how cost grows with the work."""
+    sizes = []
+    for name, r in rows.items():
+        m = re.fullmatch(r"compile_(\d+)", name)
+        if m and "grafivo" in r and r["grafivo"].words:
+            sizes.append((r["grafivo"].words, name, r["grafivo"].median / r["grafivo"].words))
+    sizes.sort()
+    for i, (words, name, per_word) in enumerate(sizes[1:], start=1):
+        least = min(p for _, _, p in sizes[:i])
+        verdicts.add(name, "per code word over least of smaller", per_word / least, LINEAR_GOAL)
+    if sizes:
+        print("compile per code word: " + ", ".join(f"{p:.1f} ns at {w:g}" for w, _, p in sizes))
+
+    small_name, large_name, bound = CURVES_GOAL
+    small, large = rows.get(small_name, {}), rows.get(large_name, {})
+    if "grafivo" in small and "grafivo" in large:
+        n_small = int(small_name.rsplit("_", 1)[1])
+        n_large = int(large_name.rsplit("_", 1)[1])
+
+        def per_curve(r, n):
+            return (r["grafivo"].median - (r["shared"].median if "shared" in r else 0.0)) / n
+
+        verdicts.add(large_name, f"per curve over {small_name}", per_curve(large, n_large) / per_curve(small, n_small),
+                     bound)
+
+    small, large = rows.get("load_curves_1000", {}).get("grafivo"), rows.get("load_curves_10000", {}).get("grafivo")
+    if small and large:
+        verdicts.add("load_curves_10000", "over load_curves_1000", large.median / small.median, LOAD_GOAL)
+
+    name, factor, cap = FRACTAL_SPEEDUP
+    fr = rows.get(name, {})
+    if "grafivo" in fr and "grafivo_one_thread" in fr:
+        speedup = fr["grafivo_one_thread"].median / fr["grafivo"].median
+        verdicts.add(name, "speed-up over one thread", speedup, factor * min(os.cpu_count() or 1, cap),
+                     at_most=False)
 
 
 def main(argv):
@@ -132,9 +216,12 @@ def main(argv):
         return 2
     out_path, inputs = argv[1], argv[2:]
     rows = read_runs(inputs)
+    verdicts = Verdicts()
+    row_goals(rows, verdicts)
+    series_goals(rows, verdicts)
+
     table = []
     lines = []
-    missed = 0
     for name in ordered(rows):
         r = rows[name]
 
@@ -154,65 +241,35 @@ def main(argv):
             "peer_max_ns": max(p.times) if p else None,
             "limit_ns": med("limit"),
         }
-        if "grafivo_one_thread" in r:
-            row["grafivo_one_thread_ns"] = med("grafivo_one_thread")
-        if "peer_all_cores" in r:
-            row["peer_all_cores_ns"] = med("peer_all_cores")
+        for role in ("grafivo_one_thread", "peer_all_cores", "shared"):
+            if role in r:
+                row[role + "_ns"] = med(role)
+        goals = verdicts.by_row.get(name, [])
+        row["goals"] = goals
         table.append(row)
 
-        ratios = []
-        for num, den, limit in goals_for(name):
-            a, b = med(num), med(den)
-            if a is None or not b:
-                continue
-            ratio = a / b
-            ok = ratio <= limit
-            missed += 0 if ok else 1
-            ratios.append(f"{num}/{den} {ratio:.2f} (<={limit:g} {'ok' if ok else 'MISSED'})")
         spread = f"[{fmt_ns_short(row['grafivo_min_ns'])}..{fmt_ns_short(row['grafivo_max_ns'])}]" if g else ""
         lines.append((name, fmt_ns(row["grafivo_ns"]), spread, fmt_ns(med("grafivo_one_thread")),
                       fmt_ns(row["peer_ns"]), fmt_ns(med("peer_all_cores")), fmt_ns(row["limit_ns"]),
-                      row["peer"] or "", "; ".join(ratios)))
+                      fmt_ns(med("shared")), row["peer"] or "",
+                      "; ".join(Verdicts.text(v) for v in goals) or "no goal"))
 
-    header = ("workload", "grafivo", "min..max", "one thread", "peer", "peer all", "limit", "peer is", "goals")
+    header = ("workload", "grafivo", "min..max", "one thread", "peer", "peer all", "limit", "shared", "peer is",
+              "goals")
     widths = [max(len(str(x[i])) for x in lines + [header]) for i in range(len(header) - 1)]
     for line in [header] + lines:
-        cells = [str(c).ljust(w) if i in (0, 2, 7) else str(c).rjust(w) for i, (c, w) in enumerate(zip(line, widths))]
+        cells = [str(c).ljust(w) if i in (0, 2, 8) else str(c).rjust(w) for i, (c, w) in enumerate(zip(line, widths))]
         print("  ".join(cells) + "  " + line[-1])
     missing = [n for n in ORDER if n not in rows]
     if missing:
         print("not measured: " + ", ".join(missing))
 
-    small, large = rows.get("compile_256", {}).get("grafivo"), rows.get("compile_2048", {}).get("grafivo")
-    if small and large and small.words and large.words:
-        per_small, per_large = small.median / small.words, large.median / large.words
-        ratio = per_large / per_small
-        ok = ratio <= LINEAR_GOAL
-        missed += 0 if ok else 1
-        print(f"compile per code word: {per_small:.1f} ns at {small.words:g} words, {per_large:.1f} ns at "
-              f"{large.words:g} words, ratio {ratio:.2f} (<={LINEAR_GOAL:g} {'ok' if ok else 'MISSED'})")
-
-    small, large = rows.get("load_curves_1000", {}).get("grafivo"), rows.get("load_curves_10000", {}).get("grafivo")
-    if small and large:
-        ratio = large.median / small.median
-        ok = ratio <= LOAD_GOAL
-        missed += 0 if ok else 1
-        print(f"load of 10,000 curves over 1,000: ratio {ratio:.2f} (<={LOAD_GOAL:g} {'ok' if ok else 'MISSED'})")
-
-    name, factor, cap = FRACTAL_SPEEDUP
-    fr = rows.get(name, {})
-    if "grafivo" in fr and "grafivo_one_thread" in fr:
-        speedup = fr["grafivo_one_thread"].median / fr["grafivo"].median
-        goal = factor * min(os.cpu_count() or 1, cap)
-        ok = speedup >= goal
-        missed += 0 if ok else 1
-        print(f"{name}: {speedup:.2f} times as fast as on one thread (>={goal:g} {'ok' if ok else 'MISSED'})")
-
     reps = sorted({len(t.times) for r in rows.values() for t in r.values()})
     if reps:
         print(f"repetitions per benchmark: {reps[0]}" + (f" to {reps[-1]}" if len(reps) > 1 else "") +
               "; times are medians")
-    print(f"goals missed: {missed}")
+    met = sum(v["verdict"] == "met" for vs in verdicts.by_row.values() for v in vs)
+    print(f"goals met: {met}, missed: {verdicts.missed}")
 
     with open(out_path, "w") as f:
         json.dump({"workloads": table}, f, indent=2)
