@@ -23,6 +23,24 @@ struct EyeVertex {
     uint32_t color;
 };
 
+// FNV-1a over the colour buffer, then the depth buffer: a change of a single
+// pixel or a single depth value changes it.
+inline uint64_t Fingerprint(const std::vector<uint16_t>& colour, const uint16_t* depth)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&h](uint16_t v) {
+        for (int k = 0; k < 2; ++k) {
+            h ^= static_cast<uint8_t>(v >> (8 * k));
+            h *= 1099511628211ull;
+        }
+    };
+    for (uint16_t v : colour)
+        add(v);
+    for (size_t i = 0; i < colour.size(); ++i)
+        add(depth[i]);
+    return h;
+}
+
 inline uint32_t Argb(unsigned a, unsigned r, unsigned g, unsigned b) { return px::PackArgb(a, r, g, b); }
 
 class TinyTarget {

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "EngineTestUtil.h"
 #include "HeightField.h"
 #include "engine3d/Scene3D.h"
 
@@ -53,23 +54,7 @@ struct FrameCase {
     uint64_t expected;
 };
 
-// FNV-1a over the colour buffer, then the depth buffer.
-uint64_t Fingerprint(const std::vector<uint16_t>& colour, const uint16_t* depth)
-{
-    uint64_t h = 1469598103934665603ull;
-    auto add = [&h](uint16_t v) {
-        for (int k = 0; k < 2; ++k) {
-            h ^= static_cast<uint8_t>(v >> (8 * k));
-            h *= 1099511628211ull;
-        }
-    };
-    for (uint16_t v : colour)
-        add(v);
-    for (size_t i = 0; i < colour.size(); ++i)
-        add(depth[i]);
-    return h;
-}
-
+using e3dtest::Fingerprint;
 
 void Configure(CScene3D& scene, const FrameCase& fc, std::vector<uint16_t>& frame)
 {
