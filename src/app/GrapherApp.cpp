@@ -1,5 +1,6 @@
 #include "app/GrapherApp.h"
 
+#include "app/CommandLine.h"
 #include "app/CreditsDlg.h"
 #include "app/MainDialog.h"
 #include "app/NumberText.h"
@@ -31,16 +32,24 @@ CGrapherApp::~CGrapherApp()
 
 CGrapherApp* CGrapherApp::Instance() { return dynamic_cast<CGrapherApp*>(CApplication::Current()); }
 
+void CGrapherApp::TakeCommandLine(const CommandLine& line, int inputFd)
+{
+    startupDocument.clear();
+    unopenedDocuments.clear();
+    startupInput.clear();
+    startupInputResult = DocumentResult{};
+    if (line.Documents.empty())
+        return;
+    startupDocument = line.Documents.front();
+    unopenedDocuments.assign(line.Documents.begin() + 1, line.Documents.end());
+    if (startupDocument == kStandardInputArgument)
+        startupInputResult = ReadGrapherDocumentStream(inputFd, startupInput);
+}
+
 bool CGrapherApp::Initialise()
 {
-    // The settings store needs no opening: it is the platform's per-user store.
-    const std::vector<std::string>& args = GetArguments();
-    for (const std::string& a : args) {
-        if (!a.empty() && a[0] != '-') {
-            startupDocument = a;
-            break;
-        }
-    }
+    // The settings store needs no opening: it is the platform's per-user
+    // store. The command line was taken before the platform started.
     SetDialogColors(kDialogBackground, kDialogText);
     PlatformSetScale(DisplayScaleFromSettings());
     PlatformSetSmooth(SmoothFromSettings());

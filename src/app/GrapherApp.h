@@ -6,12 +6,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CurveList.h"
+#include "app/GrapherDocument.h"
 #include "platform/Application.h"
 
 class CCurve;
 class CMainDialog;
+struct CommandLine;
 
 // The nine Bounds as the settings store keeps them, in the order they are
 // read and written: section "Bornes", key, default text.
@@ -46,9 +49,19 @@ public:
 
     CMainDialog* MainDialog() const { return dialog_.get(); }
 
+    // Takes the documents the command line names, before the dialog is
+    // made: the first is opened at start, the others are said not to be.
+    // When the first is "-", the document is read from inputFd now, so
+    // that nothing waits on it once the window is up.
+    void TakeCommandLine(const CommandLine& line, int inputFd);
+
     CCurveList curves;
     CCurve* CurrentCurve = nullptr;
-    std::string startupDocument; // UTF-8; empty when none was given
+    std::string startupDocument;                // UTF-8; empty when none was given; "-": standard input
+    std::vector<std::string> unopenedDocuments; // named after the first one
+    // The document read from standard input, or why it could not be read.
+    std::vector<unsigned char> startupInput;
+    DocumentResult startupInputResult;
 
     // The factor at which the window is shown: the stored one, else the
     // largest that fits the screen.

@@ -385,6 +385,27 @@ DocumentReason ReasonOfWriteError(int error)
     }
 }
 
+// Everything fd gives until its end, at most GRAPHER_DOCUMENT_MAX_BYTES.
+DocumentResult ReadToEnd(int fd, std::vector<unsigned char>& buf)
+{
+    unsigned char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Failure(DOC_ERR_READ, errno);
+        }
+        if (n == 0)
+            return DocumentResult{};
+        // A file may grow while it is read, a pipe never says its size: the
+        // cap holds for what is read.
+        if (buf.size() + std::size_t(n) > GRAPHER_DOCUMENT_MAX_BYTES)
+            return Failure(DOC_ERR_TOO_LARGE);
+        buf.insert(buf.end(), chunk, chunk + n);
+    }
+}
+
 } // namespace
 
 DocumentResult ReadGrapherDocumentBytes(const char* path, std::vector<unsigned char>& bytes)
@@ -414,26 +435,23 @@ DocumentResult ReadGrapherDocumentBytes(const char* path, std::vector<unsigned c
     }
     std::vector<unsigned char> buf;
     buf.reserve(std::size_t(st.st_size));
-    unsigned char chunk[65536];
-    DocumentResult result;
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            result = Failure(DOC_ERR_READ, errno);
-            break;
-        }
-        if (n == 0)
-            break;
-        // The file may grow while it is read: the cap holds for what is read.
-        if (buf.size() + std::size_t(n) > GRAPHER_DOCUMENT_MAX_BYTES) {
-            result = Failure(DOC_ERR_TOO_LARGE);
-            break;
-        }
-        buf.insert(buf.end(), chunk, chunk + n);
-    }
+    const DocumentResult result = ReadToEnd(fd, buf);
     ::close(fd);
+    if (result.Ok())
+        bytes = std::move(buf);
+    return result;
+}
+
+DocumentResult ReadGrapherDocumentStream(int fd, std::vector<unsigned char>& bytes)
+{
+    if (fd < 0)
+        return Failure(DOC_ERR_READ, EBADF);
+    // Nobody types a document: a terminal would only keep the program
+    // waiting for an end of file that never comes.
+    if (::isatty(fd))
+        return Failure(DOC_ERR_NOT_A_FILE);
+    std::vector<unsigned char> buf;
+    const DocumentResult result = ReadToEnd(fd, buf);
     if (result.Ok())
         bytes = std::move(buf);
     return result;

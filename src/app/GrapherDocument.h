@@ -146,6 +146,11 @@ std::vector<unsigned char> SerializeGrapherDocument(const GrapherDocument& doc);
 // Reads the whole file (at most GRAPHER_DOCUMENT_MAX_BYTES) into bytes.
 DocumentResult ReadGrapherDocumentBytes(const char* path, std::vector<unsigned char>& bytes);
 
+// Reads everything an open descriptor gives until its end (standard input,
+// a pipe), at most GRAPHER_DOCUMENT_MAX_BYTES; the descriptor stays open. A
+// terminal is refused (DOC_ERR_NOT_A_FILE) rather than waited on.
+DocumentResult ReadGrapherDocumentStream(int fd, std::vector<unsigned char>& bytes);
+
 // Reads and parses path; out is untouched unless the result is DOC_OK.
 DocumentResult ReadGrapherDocument(const char* path, GrapherDocument& out);
 

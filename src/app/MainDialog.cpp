@@ -209,10 +209,7 @@ bool CMainDialog::OnInitialise()
 
     LoadBoundsFromSettings();
 
-    if (!app_.startupDocument.empty())
-        LoadDocument(app_.startupDocument, &startupResult_);
-    else
-        ResetCurves();
+    LoadStartupDocument();
 
     if (MakeColorPicker)
         colorPicker = MakeColorPicker(*this);

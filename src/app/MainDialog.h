@@ -121,6 +121,9 @@ public:
     // Recovery copy of unsaved work (MainDialogDocument.cpp).
     void KeepRecoveryCopy();
     void OfferRecovery();
+    // The document the command line names (a file, or "-" for standard
+    // input), or a first empty curve when none; run once by the initialisation.
+    void LoadStartupDocument();
     // Runs once the window is up (posted by the initialisation).
     void OnStarted();
     CRecoveryStore* Recovery() const { return recovery_.get(); }
@@ -292,6 +295,8 @@ private:
     // records' texts are emptied as they go.
     bool ApplyDocument(GrapherDocument& doc);
     bool RestoreRecoveredDocument(const std::vector<unsigned char>& bytes, const std::string& documentPath);
+    // The document on show is work that no file holds: unsaved until saved.
+    void MarkUnsaved();
     bool ConfirmRemoval(bool allCurves);
 
     CGrapherApp& app_;
@@ -303,7 +308,8 @@ private:
     DocumentFingerprint saved_; // of the document as last loaded or saved
     std::uint64_t changeSerial_ = 0, recoverySerial_ = 0;
     std::unique_ptr<CRecoveryStore> recovery_;
-    DocumentResult startupResult_; // of the document named on the command line
+    DocumentResult startupResult_;  // of the document named on the command line
+    bool startupFromInput_ = false; // the start-up document came on standard input
     // The line under the script field: an error (with its marked range) or,
     // for a while, the busy text over it.
     std::u16string errorText_;

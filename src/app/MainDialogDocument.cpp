@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 
+#include "app/CommandLine.h"
 #include "app/DocumentTitle.h"
 #include "app/GrapherApp.h"
 #include "app/GrapherDocument.h"
@@ -502,22 +503,61 @@ bool CMainDialog::RestoreRecoveredDocument(const std::vector<unsigned char>& byt
     if (!ApplyDocument(doc))
         return false;
     DocumentPath = documentPath;
-    // Nothing says what the document's file holds now: the restored work
-    // counts as unsaved until it is saved.
+    // Nothing says what the document's file holds now.
+    MarkUnsaved();
+    return true;
+}
+
+void CMainDialog::MarkUnsaved()
+{
     saved_ = DocumentFingerprint{};
     changed_ = true;
     ++changeSerial_;
     UpdateTitle();
     KeepRecoveryCopy();
-    return true;
+}
+
+void CMainDialog::LoadStartupDocument()
+{
+    if (app_.startupDocument != kStandardInputArgument) {
+        if (!app_.startupDocument.empty())
+            LoadDocument(app_.startupDocument, &startupResult_);
+        else
+            ResetCurves();
+        return;
+    }
+    // Standard input was read before the window was made; what it gave is
+    // checked whole, as a file is, and leaves no curve when it is no
+    // document. The document has no name, so a save asks for one.
+    GrapherDocument doc;
+    startupResult_ = app_.startupInputResult;
+    if (startupResult_.Ok())
+        startupResult_ = ParseGrapherDocument(app_.startupInput.data(), app_.startupInput.size(), doc);
+    std::vector<unsigned char>().swap(app_.startupInput);
+    startupFromInput_ = startupResult_.Ok() && ApplyDocument(doc);
 }
 
 void CMainDialog::OnStarted()
 {
-    // Once the window is up: why the document named on the command line
-    // did not open, then the work a killed session left.
+    // Once the window is up: a document from standard input is work that
+    // only this window holds, hence unsaved (and copied for recovery);
+    // then why the document named on the command line did not open, which
+    // of the others were not opened, and the work a killed session left.
+    const auto Named = [](const std::string& argument) {
+        return argument == kStandardInputArgument ? std::u16string(kStandardInputName)
+                                                  : Utf8ToWide(DocumentFileName(argument));
+    };
+    if (startupFromInput_)
+        MarkUnsaved();
     if (!startupResult_.Ok())
-        SayWhy(*this, DOC_ACTION_OPEN, app_.startupDocument, startupResult_);
+        MessageBoxWarning(this, DocumentFailureText(DOC_ACTION_OPEN, Named(app_.startupDocument), startupResult_),
+                          kDocumentFailureCaption);
+    if (!app_.unopenedDocuments.empty()) {
+        std::vector<std::u16string> names;
+        for (const std::string& argument : app_.unopenedDocuments)
+            names.push_back(Named(argument));
+        MessageBoxWarning(this, UnopenedDocumentsText(names), kDocumentFailureCaption);
+    }
     OfferRecovery();
 }
 
@@ -542,6 +582,12 @@ void CMainDialog::OfferRecovery()
         labels.No = u"Supprimer";
         labels.Cancel = u"Plus tard";
         const int answer = MessageBoxYesNoCancel(this, text, u"Récupération", labels);
+        // The restored work takes the window's place: unsaved work there (a
+        // document read from standard input) gets the save question first.
+        if (answer == ANSWER_YES && !OfferToSave(QUESTION_BEFORE_OPEN)) {
+            recovery_->ReleaseLeftCopy(copy);
+            continue;
+        }
         if (answer == ANSWER_YES && RestoreRecoveredDocument(copy.Bytes, copy.DocumentPath)) {
             restored = true;
             // The restored work lives in this session's copy from now on.

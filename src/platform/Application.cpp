@@ -2,6 +2,8 @@
 
 #include "platform/PlatformInternal.h"
 
+#include <string_view>
+
 namespace {
 CApplication* g_application = nullptr;
 }
@@ -20,14 +22,22 @@ CApplication::~CApplication()
 
 CApplication* CApplication::Current() { return g_application; }
 
-int CApplication::Run(int argc, char** argv)
+int CApplication::Run(const std::string& programName, const std::vector<std::string>& platformOptions)
 {
+    // The toolkit keeps argc and argv for as long as it runs, which is to
+    // the end of the process.
+    static std::vector<std::string> s_words;
+    static std::vector<char*> s_argv;
     static int s_argc = 0;
-    s_argc = argc;
-    PlatformStart(s_argc, argv);
-    m_arguments.clear();
-    for (int i = 1; i < argc; ++i)
-        m_arguments.emplace_back(argv[i] ? argv[i] : "");
+    s_words.clear();
+    s_words.push_back(programName);
+    s_words.insert(s_words.end(), platformOptions.begin(), platformOptions.end());
+    s_argv.clear();
+    for (std::string& w : s_words)
+        s_argv.push_back(w.data());
+    s_argv.push_back(nullptr);
+    s_argc = static_cast<int>(s_words.size());
+    PlatformStart(s_argc, s_argv.data());
     if (!Initialise())
         return 0;
     return RunMessageLoop();
@@ -42,3 +52,46 @@ bool CApplication::FilterMessage(const Message& msg)
 }
 
 bool CApplication::OnCommand(int, int) { return false; }
+
+int PlatformOptionValueCount(const std::string& arg)
+{
+    // The options every program on the toolkit takes, and those of its X11
+    // platform; each is also written with two dashes.
+    struct Option {
+        const char* name;
+        int values;
+        bool joined; // also written "-name=value"
+    };
+    static constexpr Option kOptions[] = {
+        {"platform", 1, false},
+        {"platformpluginpath", 1, false},
+        {"platformtheme", 1, false},
+        {"plugin", 1, false},
+        {"qwindowgeometry", 1, false},
+        {"qwindowicon", 1, false},
+        {"qwindowtitle", 1, false},
+        {"session", 1, false},
+        {"display", 1, false},
+        {"geometry", 1, false},
+        {"title", 1, false},
+        {"icon", 1, false},
+        {"style", 1, true},
+        {"stylesheet", 1, true},
+        {"reverse", 0, false},
+        {"widgetcount", 0, false},
+        {"nograb", 0, false},
+        {"dograb", 0, false},
+        {"sync", 0, false},
+    };
+    if (arg.size() < 2 || arg[0] != '-')
+        return -1;
+    const std::string_view word = std::string_view(arg).substr(arg[1] == '-' ? 2 : 1);
+    for (const Option& o : kOptions) {
+        if (word == o.name)
+            return o.values;
+        const std::size_t n = std::char_traits<char>::length(o.name);
+        if (o.joined && word.size() > n && word.substr(0, n) == o.name && word[n] == '=')
+            return 0;
+    }
+    return -1;
+}

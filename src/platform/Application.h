@@ -1,7 +1,9 @@
-// CApplication: the application object. The program's main creates one,
-// and Run starts the platform (the Qt application, fonts, settings) and
-// calls Initialise; the program ends when Initialise returns false or the
-// last top-level window has been closed after it returned true.
+// CApplication: the application object. The program's main reads its own
+// command line first (so that --help needs no display), creates one, and
+// Run starts the platform (the Qt application, fonts, settings) with the
+// toolkit's options and calls Initialise; the program ends when Initialise
+// returns false or the last top-level window has been closed after it
+// returned true.
 #pragma once
 
 #include "platform/Window.h"
@@ -19,12 +21,11 @@ public:
     // The one application object, or null (tests without one).
     static CApplication* Current();
 
-    // Starts the platform, calls Initialise, then runs the message loop when
-    // it returned true. Returns the process exit code.
-    int Run(int argc, char** argv);
-
-    // Command-line arguments after the program name (UTF-8).
-    const std::vector<std::string>& GetArguments() const { return m_arguments; }
+    // Starts the platform with the program's name and the toolkit's own
+    // options (as PlatformOptionValueCount picks them out of a command line,
+    // each value after its option), calls Initialise, then runs the message
+    // loop when it returned true. Returns the process exit code.
+    int Run(const std::string& programName, const std::vector<std::string>& platformOptions = {});
 
     CWindow* GetMainWindow() const { return m_mainWindow; }
     void SetMainWindow(CWindow* window) { m_mainWindow = window; }
@@ -38,9 +39,14 @@ public:
     virtual bool OnCommand(int id, int code);
 
 private:
-    std::vector<std::string> m_arguments;
     CWindow* m_mainWindow = nullptr;
 };
+
+// The toolkit's own command-line options, which any program on the platform
+// accepts (-platform offscreen, -style Fusion, -reverse, ...; "--platform"
+// and "-style=Fusion" alike): -1 when arg is none of them, else how many of
+// the following arguments are its values (0 or 1).
+int PlatformOptionValueCount(const std::string& arg);
 
 // Starts the platform without an application object (tests, the headless
 // tools): creates the Qt application once. Safe to call again.
