@@ -62,6 +62,7 @@ int CCurve::Setup(const char* text)
 {
     Reset();
     BodyStart = -1;
+    BodyErrorCode = ERR_NONE;
 
     RegisterHostNames();
 

@@ -124,8 +124,30 @@ public:
     // Evaluation protocol (see the top of this file).
     void ClearIntegralSums();
     void BeginSeries();
-    // Inline: the drawing loops call it once per point, pixel or cell.
-    int EvaluatePoint() { return Run(BodyStart >= 0 ? BodyStart : 0); }
+    // Inline: the drawing loops call it once per point, pixel or cell. A
+    // failing run is kept as the body's error (see BodyError).
+    int EvaluatePoint()
+    {
+        const int error = Run(BodyStart >= 0 ? BodyStart : 0);
+        if (error != ERR_NONE) [[unlikely]]
+            NoteBodyError(error);
+        return error;
+    }
+    // The first error a run of the per-point code ("[body]", or the whole
+    // script) raised since ClearBodyError: ERR_NONE when every run was
+    // clean. The drawings clear it as they start, so after one it tells
+    // what that drawing met first; Setup clears it too. ERR_STOPPED is kept
+    // like any other code: the run was cut short.
+    int BodyError() const { return BodyErrorCode; }
+    void ClearBodyError() { BodyErrorCode = ERR_NONE; }
+    // Keeps code unless an error is kept already. Loops that run the
+    // per-point code on copies of this curve (CopyCellsFrom) hand the
+    // copies' errors over here, in the order one thread would meet them.
+    void NoteBodyError(int code)
+    {
+        if (BodyErrorCode == ERR_NONE)
+            BodyErrorCode = code;
+    }
 
     // Trace support of the 2D view.
     double DerivativeAt(double atX);
@@ -265,7 +287,8 @@ private:
     [[gnu::noinline]] double ComplexSqrOfNewReferences(double re, double im);
 
     int BodyStart = -1; // code position of "[body]", or -1: whole program
-    int RawDepth = 0;   // nested "Integral", "Derivate" and "dx" calls
+    int BodyErrorCode = ERR_NONE;
+    int RawDepth = 0; // nested "Integral", "Derivate" and "dx" calls
     // The last pair of references Modulus or ComplexSqr accepted: their
     // bits, their slots, and the name count those slots need.
     struct {

@@ -212,6 +212,8 @@ void SampleUVSurface(CCurve& curve, ICurve3DSink& sink)
 
 void DrawCurve3D(CCurve& curve, ICurve3DSink& sink)
 {
+    // The body's error tells of this drawing alone (see CCurve::BodyError).
+    curve.ClearBodyError();
     if (!curve.Visible)
         return;
     const bool wasIn3D = curve.DrawingIn3D;

@@ -161,6 +161,8 @@ bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == st
 // here only where its own sweep stands on the same x and y, bit for bit, so
 // a cell of another size (which moves the sweep) or an error (which leaves
 // the cell's outputs to the cell before) puts it back on its own machine.
+// A failing cell is therefore always run again on the drawing thread, which
+// keeps the first one in the one-thread order as the curve's BodyError.
 class CFractalAhead {
 public:
     enum : std::uint8_t { CELL_USED, CELL_OWN };
@@ -583,6 +585,9 @@ void DrawWithTargets(CCurve& curve, IPlotCanvas* canvas, ICurve3DSink* sink)
 // context that is gone.
 void DrawCurveTo(CCurve& curve, IPlotCanvas* canvas, ICurve3DSink* sink)
 {
+    // The body's error tells of this drawing alone, even one that runs
+    // nothing (a hidden curve, a kind this view does not draw).
+    curve.ClearBodyError();
     if (!curve.Visible)
         return;
     ICurveDC* const wasDC = curve.TargetDC;
