@@ -71,10 +71,11 @@ struct StepQuotient {
     {
         q += dq;
         r += dr;
-        if (r >= d) {
-            ++q;
-            r -= d;
-        }
+        // Whether the remainder carries follows no pattern a branch could
+        // predict: taken without one.
+        const int carry = r >= d ? 1 : 0;
+        q += carry;
+        r -= d & -carry;
     }
     int q, r, dq, dr, d;
 };
@@ -194,34 +195,18 @@ void DrawSpan(const PixelTarget& target, [[maybe_unused]] const SpanConstants& g
         write(i, r0 + (accR >> 8), g0 + (accG >> 8), b0 + (accB >> 8), a0 + (accA >> 8), dv);
 }
 
-// A span whose every pixel gets the same colour: one colour without slopes,
+// Spans whose every pixel gets the same colour: one colour without slopes,
 // opaque or not blended (an opaque colour blended over anything is itself,
 // rounded as BlendOver rounds). Only depth is left to work out per pixel.
+
+// Pixels k .. m - 1 of such a span, one at a time, dv on pixel k.
 template <int Func, int Mode>
-void DrawSolidSpan(const PixelTarget& t, [[maybe_unused]] const SpanConstants& groups, const Span& s, uint16_t pixel)
+void SolidPixels(const PixelTarget& t, const Span& s, int k, float dv, uint16_t pixel)
 {
     const bool test = t.depthTest, writeDepth = t.depthWrite, writeColour = t.colorWrite;
-    ptrdiff_t i = static_cast<ptrdiff_t>(s.index);
     const ptrdiff_t di = s.dir;
     const float dstep = s.dstep;
-    float dv = s.d0;
-    int k = 0;
-#if GRAFIVO_SPAN_SIMD
-    const SpanGroupState& g = groups;
-    const __m128i colour = _mm_set1_epi16(static_cast<short>(pixel));
-    for (; k + 4 <= s.m; k += 4, i += 4 * di) {
-        const ptrdiff_t base = di > 0 ? i : i - 3;
-        const __m128i d = NextGroupDepth<Mode>(dv, dstep, di, test || writeDepth, g);
-        __m128i pass = g.ones;
-        if (test)
-            pass = GroupPasses<Func>(d, Load4(t.depth + base), g);
-        if (writeColour)
-            StoreWhere(t.color + base, pass, colour);
-        if (writeDepth)
-            StoreWhere(t.depth + base, pass, d);
-    }
-#endif
-    for (; k < s.m; ++k, i += di, dv += dstep) {
+    for (ptrdiff_t i = static_cast<ptrdiff_t>(s.index) + k * di; k < s.m; ++k, i += di, dv += dstep) {
         uint16_t d = 0;
         if (test || writeDepth) {
             d = DepthOf<Mode>(t, dv);
@@ -234,6 +219,62 @@ void DrawSolidSpan(const PixelTarget& t, [[maybe_unused]] const SpanConstants& g
             t.depth[i] = d;
     }
 }
+
+#if GRAFIVO_SPAN_SIMD
+// Spans are drawn eight pixels at a time, the last block with the lanes past
+// the span masked off. A block must lie in the span's row: the pixels beside
+// the row may be outside the buffers or in another thread's band, so a block
+// that would reach past either end of the row (rowFirst .. rowEnd - 1) is
+// left to SolidPixels.
+
+// Blocks of a span with the depth test, depth writes and colour writes on,
+// as the 3D view draws its surfaces. Returns the first pixel not drawn,
+// with dv on it.
+template <int Func, int Mode, int Dir>
+inline int TestedSolidBlocks(uint16_t* colour, uint16_t* depth, ptrdiff_t i, ptrdiff_t rowEdge, int m, float& dv,
+                             float dstep, __m128i pixel, const SpanGroupState& g)
+{
+    int k = 0;
+    for (; k < m; k += 8, i += 8 * Dir) {
+        // rowEdge: the row's end to the right, its first pixel to the left.
+        const ptrdiff_t base = Dir > 0 ? i : i - 7;
+        if (Dir > 0 ? base + 8 > rowEdge : base < rowEdge)
+            break;
+        const __m128i d = NextBlockDepthBiased<Mode, Dir>(dv, dstep, g);
+        const __m128i stored = Load8(depth + base);
+        const __m128i pass = PassingLanes<Func>(d, _mm_xor_si128(stored, g.bias16), BlockLanes<Dir>(m - k), g);
+        Store8(colour + base, Select(pass, pixel, Load8(colour + base)));
+        Store8(depth + base, Select(pass, _mm_xor_si128(d, g.bias16), stored));
+    }
+    return k;
+}
+
+// Blocks of a span under any mix of depth test and writes.
+template <int Func, int Mode>
+int SolidBlocks(const PixelTarget& t, const SpanGroupState& g, const Span& s, ptrdiff_t rowFirst, float& dv,
+                uint16_t pixel)
+{
+    const bool test = t.depthTest, writeDepth = t.depthWrite, writeColour = t.colorWrite;
+    const __m128i colour = _mm_set1_epi16(static_cast<short>(pixel));
+    const ptrdiff_t di = s.dir, rowEnd = rowFirst + t.width;
+    ptrdiff_t i = static_cast<ptrdiff_t>(s.index);
+    int k = 0;
+    for (; k < s.m; k += 8, i += 8 * di) {
+        const ptrdiff_t base = di > 0 ? i : i - 7;
+        if (base < rowFirst || base + 8 > rowEnd)
+            break;
+        const __m128i d = NextBlockDepth<Mode>(dv, s.dstep, di, test || writeDepth, g);
+        __m128i pass = BlockLanes(s.m - k, di);
+        if (test)
+            pass = _mm_and_si128(pass, GroupPasses<Func>(d, Load8(t.depth + base), g));
+        if (writeColour)
+            StoreWhere8(t.color + base, pass, colour);
+        if (writeDepth)
+            StoreWhere8(t.depth + base, pass, d);
+    }
+    return k;
+}
+#endif
 
 template <int Func, int Mode, bool Blend>
 void DrawLineRun(const PixelTarget& target, const LineRun& l)
@@ -292,6 +333,102 @@ struct RowRun {
     int yFirst, yLast;
 };
 
+// Where the rows of a run start and end: the edges' columns and depth
+// values at each row, stepped as exact integer quotients.
+struct RunEdges {
+    explicit RunEdges(const RowRun& run)
+        : xA(run.A.sx),
+          xE0(run.E0.sx),
+          dxL(run.C.sx - run.A.sx),
+          dxS(run.E1.sx - run.E0.sx),
+          dA(run.A.dv),
+          dLdiff(run.C.dv - run.A.dv),
+          dE0(run.E0.dv),
+          dSdiff(run.E1.dv - run.E0.dv),
+          qS((run.yFirst - run.E0.sy) * 256, 256, run.E1.sy - run.E0.sy),
+          qL((run.yFirst - run.A.sy) * 256, 256, run.C.sy - run.A.sy)
+    {}
+    int TS() const { return qS.q; } // (y - E0.sy) * 256 / dyS
+    int TL() const { return qL.q; } // (y - A.sy) * 256 / dyL
+    int XS() const { return xE0 + ((qS.q * dxS) >> 8); }
+    int XL() const { return xA + ((qL.q * dxL) >> 8); }
+    float DS() const { return dE0 + static_cast<float>(qS.q) * dSdiff * (1.0f / 256.0f); }
+    float DL() const { return dA + static_cast<float>(qL.q) * dLdiff * (1.0f / 256.0f); }
+    void Next()
+    {
+        qS.Next();
+        qL.Next();
+    }
+
+    int xA, xE0, dxL, dxS;
+    float dA, dLdiff, dE0, dSdiff;
+    StepQuotient qS, qL;
+};
+
+// The span of the current row from xS to xL, its colours left to the caller.
+inline void PlaceSpan(Span& s, const RunEdges& e, int xS, int xL, size_t rowBase)
+{
+    const int width = xL - xS;
+    s.m = std::abs(width);
+    const float dS = e.DS(), dL = e.DL();
+    s.d0 = dS;
+    s.dstep = (dL - dS) / static_cast<float>(s.m);
+    if (width > 0) {
+        s.dir = 1;
+        s.off0 = 0;
+        s.index = rowBase + static_cast<size_t>(xS);
+    } else {
+        s.dir = -1;
+        s.off0 = -1;
+        s.index = rowBase + static_cast<size_t>(xS - 1);
+    }
+}
+
+template <int Func, int Mode>
+void FillSolidRows(const PixelTarget& t, const RowRun& run, uint16_t pixel)
+{
+    RunEdges e(run);
+    const ptrdiff_t width = t.width;
+    ptrdiff_t rowFirst = static_cast<ptrdiff_t>(run.yFirst) * width;
+#if GRAFIVO_SPAN_SIMD
+    const SpanGroupState g = MakeGroupState(t);
+    if (t.depthTest && t.depthWrite && t.colorWrite) {
+        uint16_t* const colour = t.color;
+        uint16_t* const depth = t.depth;
+        const __m128i pixels = _mm_set1_epi16(static_cast<short>(pixel));
+        for (int y = run.yFirst; y <= run.yLast; ++y, e.Next(), rowFirst += width) {
+            const int xS = e.XS(), xL = e.XL();
+            if (xS == xL)
+                continue;
+            Span s;
+            PlaceSpan(s, e, xS, xL, static_cast<size_t>(rowFirst));
+            float dv = s.d0;
+            const ptrdiff_t i = static_cast<ptrdiff_t>(s.index);
+            const int k =
+                s.dir > 0
+                    ? TestedSolidBlocks<Func, Mode, 1>(colour, depth, i, rowFirst + width, s.m, dv, s.dstep, pixels, g)
+                    : TestedSolidBlocks<Func, Mode, -1>(colour, depth, i, rowFirst, s.m, dv, s.dstep, pixels, g);
+            if (k < s.m)
+                SolidPixels<Func, Mode>(t, s, k, dv, pixel);
+        }
+        return;
+    }
+#endif
+    for (int y = run.yFirst; y <= run.yLast; ++y, e.Next(), rowFirst += width) {
+        const int xS = e.XS(), xL = e.XL();
+        if (xS == xL)
+            continue;
+        Span s;
+        PlaceSpan(s, e, xS, xL, static_cast<size_t>(rowFirst));
+        float dv = s.d0;
+        int k = 0;
+#if GRAFIVO_SPAN_SIMD
+        k = SolidBlocks<Func, Mode>(t, g, s, rowFirst, dv, pixel);
+#endif
+        SolidPixels<Func, Mode>(t, s, k, dv, pixel);
+    }
+}
+
 template <int Func, int Mode, bool Blend>
 void FillRows(const PixelTarget& t, const RowRun& run)
 {
@@ -299,8 +436,6 @@ void FillRows(const PixelTarget& t, const RowRun& run)
     const RasterVertex& C = run.C;
     const RasterVertex& E0 = run.E0;
     const RasterVertex& E1 = run.E1;
-    const int dxL = C.sx - A.sx, dyL = C.sy - A.sy;
-    const int dyS = E1.sy - E0.sy, dxS = E1.sx - E0.sx;
     int c0[4], cd[4], cA[4], cdL[4];
     for (int c = 0; c < 4; ++c) {
         c0[c] = Channel(E0, c);
@@ -313,30 +448,22 @@ void FillRows(const PixelTarget& t, const RowRun& run)
     bool oneColour = true;
     for (int c = 0; c < 4; ++c)
         oneColour = oneColour && cd[c] == 0 && cdL[c] == 0 && c0[c] == cA[c];
-    const bool solid = oneColour && (!Blend || c0[3] == 255);
-    uint16_t solidPixel = 0;
-    if (solid) {
+    if (oneColour && (!Blend || c0[3] == 255)) {
         const unsigned r = static_cast<unsigned>(c0[0]), g = static_cast<unsigned>(c0[1]);
         const unsigned b = static_cast<unsigned>(c0[2]);
-        solidPixel = Blend ? BlendOver(0, c0[0], c0[1], c0[2], 255) : px::Pack565(r, g, b);
+        FillSolidRows<Func, Mode>(t, run, Blend ? BlendOver(0, c0[0], c0[1], c0[2], 255) : px::Pack565(r, g, b));
+        return;
     }
-    const float dA = A.dv, dLdiff = C.dv - A.dv;
-    const float dE0 = E0.dv, dSdiff = E1.dv - E0.dv;
+    RunEdges e(run);
     const SpanConstants groups = MakeGroupState(t);
-    StepQuotient qS((run.yFirst - E0.sy) * 256, 256, dyS);
-    StepQuotient qL((run.yFirst - A.sy) * 256, 256, dyL);
-    for (int y = run.yFirst; y <= run.yLast; ++y, qS.Next(), qL.Next()) {
-        const int tS = qS.q; // (y - E0.sy) * 256 / dyS
-        const int tL = qL.q; // (y - A.sy) * 256 / dyL
-        const int xS = E0.sx + ((tS * dxS) >> 8);
-        const int xL = A.sx + ((tL * dxL) >> 8);
+    for (int y = run.yFirst; y <= run.yLast; ++y, e.Next()) {
+        const int xS = e.XS(), xL = e.XL();
         if (xS == xL)
             continue;
         Span s;
+        const int tS = e.TS(), tL = e.TL();
         const int width = xL - xS;
-        s.m = std::abs(width);
         if (oneColour) {
-            // A solid span reads neither.
             for (int c = 0; c < 4; ++c) {
                 s.cs[c] = c0[c];
                 s.slope[c] = 0;
@@ -349,24 +476,8 @@ void FillRows(const PixelTarget& t, const RowRun& run)
                 s.slope[c] = cL == cS ? 0 : DivideTruncating((cL - cS) * 256, width);
             }
         }
-        const float dS = dE0 + static_cast<float>(tS) * dSdiff * (1.0f / 256.0f);
-        const float dL = dA + static_cast<float>(tL) * dLdiff * (1.0f / 256.0f);
-        s.d0 = dS;
-        s.dstep = (dL - dS) / static_cast<float>(s.m);
-        const size_t rowBase = static_cast<size_t>(y) * static_cast<size_t>(t.width);
-        if (width > 0) {
-            s.dir = 1;
-            s.off0 = 0;
-            s.index = rowBase + static_cast<size_t>(xS);
-        } else {
-            s.dir = -1;
-            s.off0 = -1;
-            s.index = rowBase + static_cast<size_t>(xS - 1);
-        }
-        if (solid)
-            DrawSolidSpan<Func, Mode>(t, groups, s, solidPixel);
-        else
-            DrawSpan<Func, Mode, Blend>(t, groups, s);
+        PlaceSpan(s, e, xS, xL, static_cast<size_t>(y) * static_cast<size_t>(t.width));
+        DrawSpan<Func, Mode, Blend>(t, groups, s);
     }
 }
 

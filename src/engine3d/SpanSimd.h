@@ -42,46 +42,74 @@ inline __m128i PackU16(__m128i v, const SpanGroupState& g)
     return _mm_xor_si128(s, g.bias16);
 }
 
-// The 16-bit depths of four depth values, as DepthOf gives them.
+// The depths of four depth values, as DepthOf gives them, in 32-bit lanes.
 template <int Mode>
-inline __m128i GroupDepth(__m128 dv, const SpanGroupState& g)
+inline __m128i GroupDepth32(__m128 dv, const SpanGroupState& g)
 {
     __m128 q;
     if constexpr (Mode == DEPTH_LINEAR)
         q = _mm_mul_ps(_mm_sub_ps(_mm_div_ps(g.one, dv), g.zNear), g.invRange);
     else
         q = _mm_mul_ps(_mm_sub_ps(g.one, _mm_mul_ps(g.zNear, dv)), g.invRangeFar);
-    const __m128 d = _mm_mul_ps(q, g.max16);
-    const __m128 top = _mm_cmpge_ps(d, g.max16);
-    const __m128 positive = _mm_cmpgt_ps(d, _mm_setzero_ps());
-    const __m128i truncated = _mm_cvttps_epi32(d);
-    const __m128i inRange = _mm_and_si128(truncated, _mm_castps_si128(_mm_andnot_ps(top, positive)));
-    const __m128i full = _mm_and_si128(_mm_set1_epi32(65535), _mm_castps_si128(top));
-    return PackU16(_mm_or_si128(inRange, full), g);
+    // Held to 0 .. 65535 as DepthOf holds it: the maximum gives its second
+    // operand for NaN, so NaN becomes 0 too.
+    const __m128 d = _mm_min_ps(_mm_max_ps(_mm_mul_ps(q, g.max16), _mm_setzero_ps()), g.max16);
+    return _mm_cvttps_epi32(d);
+}
+
+// The 16-bit depths of four depth values, in the low half.
+template <int Mode>
+inline __m128i GroupDepth(__m128 dv, const SpanGroupState& g)
+{
+    return PackU16(GroupDepth32<Mode>(dv, g), g);
+}
+
+// Lanes where the depth test passes, as 16-bit masks, for depths given with
+// their top bit flipped (d - 32768 as signed 16-bit values): the signed
+// compares then order them as unsigned.
+template <int Func>
+inline __m128i PassesBiased(__m128i d, __m128i s, const SpanGroupState& g)
+{
+    if constexpr (Func == CMP_NEVER)
+        return _mm_setzero_si128();
+    else if constexpr (Func == CMP_EQUAL)
+        return _mm_cmpeq_epi16(d, s);
+    else if constexpr (Func == CMP_NOT_EQUAL)
+        return _mm_xor_si128(_mm_cmpeq_epi16(d, s), g.ones);
+    else if constexpr (Func == CMP_LESS)
+        return _mm_cmplt_epi16(d, s);
+    else if constexpr (Func == CMP_LESS_EQUAL)
+        return _mm_xor_si128(_mm_cmpgt_epi16(d, s), g.ones);
+    else if constexpr (Func == CMP_GREATER)
+        return _mm_cmpgt_epi16(d, s);
+    else if constexpr (Func == CMP_GREATER_EQUAL)
+        return _mm_xor_si128(_mm_cmplt_epi16(d, s), g.ones);
+    else
+        return g.ones;
+}
+
+// The lanes of `lanes` where the test passes, depths as for PassesBiased;
+// a test that is the negation of a compare clears lanes in one step.
+template <int Func>
+inline __m128i PassingLanes(__m128i d, __m128i s, __m128i lanes, const SpanGroupState& g)
+{
+    if constexpr (Func == CMP_NOT_EQUAL)
+        return _mm_andnot_si128(_mm_cmpeq_epi16(d, s), lanes);
+    else if constexpr (Func == CMP_LESS_EQUAL)
+        return _mm_andnot_si128(_mm_cmpgt_epi16(d, s), lanes);
+    else if constexpr (Func == CMP_GREATER_EQUAL)
+        return _mm_andnot_si128(_mm_cmplt_epi16(d, s), lanes);
+    else if constexpr (Func == CMP_ALWAYS || Func > CMP_GREATER_EQUAL)
+        return lanes;
+    else
+        return _mm_and_si128(PassesBiased<Func>(d, s, g), lanes);
 }
 
 // Lanes where the depth test passes, as 16-bit masks in the low half.
 template <int Func>
 inline __m128i GroupPasses(__m128i d, __m128i s, const SpanGroupState& g)
 {
-    // Unsigned order through the signed compares: flip the top bit.
-    const __m128i ds = _mm_xor_si128(d, g.bias16), ss = _mm_xor_si128(s, g.bias16);
-    if constexpr (Func == CMP_NEVER)
-        return _mm_setzero_si128();
-    else if constexpr (Func == CMP_EQUAL)
-        return _mm_cmpeq_epi16(ds, ss);
-    else if constexpr (Func == CMP_NOT_EQUAL)
-        return _mm_xor_si128(_mm_cmpeq_epi16(ds, ss), g.ones);
-    else if constexpr (Func == CMP_LESS)
-        return _mm_cmplt_epi16(ds, ss);
-    else if constexpr (Func == CMP_LESS_EQUAL)
-        return _mm_xor_si128(_mm_cmpgt_epi16(ds, ss), g.ones);
-    else if constexpr (Func == CMP_GREATER)
-        return _mm_cmpgt_epi16(ds, ss);
-    else if constexpr (Func == CMP_GREATER_EQUAL)
-        return _mm_xor_si128(_mm_cmplt_epi16(ds, ss), g.ones);
-    else
-        return g.ones;
+    return PassesBiased<Func>(_mm_xor_si128(d, g.bias16), _mm_xor_si128(s, g.bias16), g);
 }
 
 // 5-6-5 pixels of four colours given as 8.8 accumulators over a base.
@@ -149,12 +177,84 @@ inline __m128i NextGroupDepth(float& dv, float dstep, ptrdiff_t dir, bool needDe
     return dir < 0 ? Reverse4x16(d) : d;
 }
 
-// Four values stored where pass is set; the others keep what is there.
-inline void StoreWhere(uint16_t* p, __m128i pass, __m128i v)
+// Eight pixels at once: a whole register of 16-bit lanes.
+inline __m128i Load8(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline void Store8(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+inline __m128i Reverse8x16(__m128i v)
 {
-    const __m128i old = Load4(p);
-    Store4(p, _mm_or_si128(_mm_and_si128(pass, v), _mm_andnot_si128(pass, old)));
+    const __m128i halves =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+    return _mm_shuffle_epi32(halves, _MM_SHUFFLE(1, 0, 3, 2));
 }
+
+// Eight depth values from dv on, one addition after the other, leaving dv
+// on the value after them.
+inline void NextEight(float& dv, float dstep, __m128& lo, __m128& hi)
+{
+    const float v0 = dv, v1 = v0 + dstep, v2 = v1 + dstep, v3 = v2 + dstep;
+    const float v4 = v3 + dstep, v5 = v4 + dstep, v6 = v5 + dstep, v7 = v6 + dstep;
+    dv = v7 + dstep;
+    lo = _mm_setr_ps(v0, v1, v2, v3);
+    hi = _mm_setr_ps(v4, v5, v6, v7);
+}
+
+// The 16-bit depths of the next eight pixels of a span, top bit flipped
+// (see PassesBiased), in memory order for a span running the way of dir.
+template <int Mode, int Dir>
+inline __m128i NextBlockDepthBiased(float& dv, float dstep, const SpanGroupState& g)
+{
+    __m128 lo, hi;
+    NextEight(dv, dstep, lo, hi);
+    const __m128i d = _mm_packs_epi32(_mm_sub_epi32(GroupDepth32<Mode>(lo, g), g.bias32),
+                                      _mm_sub_epi32(GroupDepth32<Mode>(hi, g), g.bias32));
+    if constexpr (Dir < 0)
+        return Reverse8x16(d);
+    else
+        return d;
+}
+
+// The same as plain 16-bit depths; zeros, with dv stepped all the same, when
+// the depth is not needed.
+template <int Mode>
+inline __m128i NextBlockDepth(float& dv, float dstep, ptrdiff_t dir, bool needDepth, const SpanGroupState& g)
+{
+    if (!needDepth) {
+        for (int j = 0; j < 8; ++j)
+            dv += dstep;
+        return _mm_setzero_si128();
+    }
+    const __m128i d =
+        dir > 0 ? NextBlockDepthBiased<Mode, 1>(dv, dstep, g) : NextBlockDepthBiased<Mode, -1>(dv, dstep, g);
+    return _mm_xor_si128(d, g.bias16);
+}
+
+// The lanes of the first n pixels of a block (all eight for n >= 8), in
+// memory order for a span running the way of Dir: a window of eight onto
+// a row of set lanes beside a row of clear ones.
+template <int Dir>
+inline __m128i BlockLanes(int n)
+{
+    alignas(16) static constexpr uint16_t kFirst[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    alignas(16) static constexpr uint16_t kLast[16] = {0,      0,      0,      0,      0,      0,      0,      0,
+                                                       0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    const int c = n < 8 ? n : 8;
+    return Dir > 0 ? Load8(kFirst + 8 - c) : Load8(kLast + c);
+}
+
+inline __m128i BlockLanes(int n, ptrdiff_t dir) { return dir > 0 ? BlockLanes<1>(n) : BlockLanes<-1>(n); }
+
+// v where pass is set, old elsewhere.
+inline __m128i Select(__m128i pass, __m128i v, __m128i old)
+{
+    return _mm_or_si128(_mm_and_si128(pass, v), _mm_andnot_si128(pass, old));
+}
+
+inline void StoreWhere8(uint16_t* p, __m128i pass, __m128i v) { Store8(p, Select(pass, v, Load8(p))); }
+
+// Four values stored where pass is set; the others keep what is there.
+inline void StoreWhere(uint16_t* p, __m128i pass, __m128i v) { Store4(p, Select(pass, v, Load4(p))); }
 
 } // namespace stage
 
