@@ -11,7 +11,7 @@
 // NaN's sign); a value they cannot see keeps it a multiplication.
 double ScriptMinusOne = -1.0;
 
-int CScriptMachine::Run(int Position)
+int CScriptMachine::RunFrom(int Position)
 {
     StopRequest = 0;
     Error = ERR_NONE;

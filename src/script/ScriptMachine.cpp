@@ -46,7 +46,10 @@ CScriptMachine::CScriptMachine()
       PostfixLevel(0),
       PostfixEnabled(true),
       Native(nullptr),
-      NativeEnabled(true)
+      NativeEnabled(true),
+      NativeRunPosition(NO_NATIVE_RUN),
+      NativeRunEntry(nullptr),
+      NativeRunEnter(nullptr)
 {
     if (DefaultHook.Hook)
         SetStatementHook(DefaultHook.Hook, DefaultHook.Context, DefaultHook.Interval);

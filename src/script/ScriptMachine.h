@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "script/ScriptCodes.h"
+#include "script/ScriptNative.h"
 
 // --- limits ------------------------------------------------------------
 constexpr int MAX_NAMES = 99;     // name table (and slot table)
@@ -209,7 +210,24 @@ public:
     // Clears the stop request and the error, then runs statements from
     // Position up to T_END_SECTION or T_END_PROGRAM or the first error.
     // Returns the error code. A machine without code runs nothing.
-    int Run(int Position = 0);
+    int Run(int Position = 0)
+    {
+        // Curves run one section once per point. When the last outermost run
+        // of this position went into machine code at once, this one goes
+        // straight there: nothing of the checks below can have changed
+        // without the code being built again.
+        if (Position == NativeRunPosition && Depth == 0) {
+            StopRequest = 0;
+            Error = ERR_NONE;
+            Depth = 1;
+            const int left = NativeRunEnter(this, NativeRunEntry);
+            if (left != NATIVE_RUN_FINISHED)
+                RunPostfix(left, true);
+            Depth = 0;
+            return Error;
+        }
+        return RunFrom(Position);
+    }
 
     // A plain "=" assignment to the variable appears in the code.
     bool IsAssigned(const char* Name) const;
@@ -318,6 +336,7 @@ private:
 
     const uint16_t* ExecuteStatement(const uint16_t* Ip);
     const uint16_t* StatementBody(const uint16_t* Ip);
+    int RunFrom(int Position);
     void RunCode(int Index);
     [[gnu::noinline]] void RunWords(int Position);
     void RunPostfix(int Index, bool Resumed = false);
@@ -357,6 +376,12 @@ private:
     // Machine code for the statements of the postfix form that have it.
     CNativeCode* Native;
     bool NativeEnabled;
+    // The position of Run's way straight into machine code, its entry and
+    // the code's way in. Without one, a value no int position can equal.
+    static constexpr int64_t NO_NATIVE_RUN = INT64_MIN;
+    int64_t NativeRunPosition;
+    const void* NativeRunEntry;
+    NativeEnterFunction NativeRunEnter;
 };
 
 template <class THost, class... TArgs>

@@ -98,10 +98,12 @@ uint64_t BuiltinAddress(const FunctionEntry& f)
 
 class CTranslator {
 public:
-    CTranslator(const PostfixOp* ops, int count, const FunctionEntry* functions, const NativeLayout& layout)
+    CTranslator(const PostfixOp* ops, int count, const FunctionEntry* functions, double* const* cells,
+                const NativeLayout& layout)
         : Ops(ops),
           Count(count),
           Functions(functions),
+          Cells(cells),
           Layout(layout)
     {}
 
@@ -132,13 +134,25 @@ public:
         A.Pop(RBX);
         A.Ret();
         FindStopTests();
+        ChooseHomes();
+        Internal.assign(Count, -1);
         for (int i = 0; i < Count; ++i)
             if (IsStatementHead(Ops[i].Op) && Statement(i))
                 ++Statements;
+        // A statement entered from outside whose code expects values in
+        // their homes first loads them.
+        for (const Stub& stub : Stubs) {
+            Entries[stub.Head] = A.Size();
+            Valid = 0;
+            LoadHomes(stub.Homes);
+            A.Bind(A.Jmp(), Internal[stub.Head]);
+        }
         for (const Use& u : Exits)
             A.Bind(u.At, Exit(u.Value, u.Restore));
         for (const Use& u : Branches)
-            A.Bind(u.At, Entries[u.Value] >= 0 ? Entries[u.Value] : Exit(u.Value, false));
+            A.Bind(u.At, Internal[u.Value] >= 0     ? Internal[u.Value]
+                         : Ops[u.Value].Op == P_END ? Exit(NATIVE_RUN_FINISHED, false)
+                                                    : Exit(u.Value, false));
         return A.LabelsResolved();
     }
 
@@ -158,7 +172,32 @@ private:
     const PostfixOp* Ops;
     int Count;
     const FunctionEntry* Functions;
+    double* const* Cells;
     NativeLayout Layout;
+    // Homes: the variables used most each have a register of their own,
+    // xmm13 downwards, that holds the variable's value while Valid has the
+    // home's bit. Slots that share a cell share a home. The values of the
+    // statement's stack grow from xmm0 upwards into the homes: a home that
+    // a value takes over is no longer valid.
+    static constexpr int MAX_HOMES = 8;
+    static constexpr int NO_HOME = -1;
+    int HomeOfSlot[0x100];
+    int SlotOfHome[MAX_HOMES];
+    uint32_t Valid = 0;
+    // Statements a branch goes to, and the homes a loop's head expects to
+    // hold their values whichever way it is reached.
+    std::vector<bool> BranchTarget;
+    std::vector<uint32_t> Expected;
+    // Where branches inside the code enter statements; Entries, where the
+    // interpreter enters, goes through a stub that loads the homes the
+    // statement expects.
+    std::vector<int> Internal;
+    struct Stub {
+        int Head;
+        uint32_t Homes;
+    };
+    std::vector<Stub> Stubs;
+    uint32_t TrailingValid = 0; // Valid at the last plain jump
     std::vector<bool> StopTest; // statements that test for a stop
     int Epilogue = 0;
     int Depth = 0; // values held, in xmm0 .. xmm(Depth - 1)
@@ -203,6 +242,143 @@ private:
         }
     }
 
+    // --- homes -----------------------------------------------------------
+    static int HomeRegister(int home) { return VALUE_REGISTERS - 1 - home; }
+    static bool UsesSlot(int op, bool k)
+    {
+        const uint16_t operands = PostfixFamilies[PostfixOpOf.Family[op]].Operands;
+        return (operands & (k ? (OPND_K_SLOT | OPND_K_TARGET) : OPND_SLOT)) != 0;
+    }
+    static bool IsBranch(int op)
+    {
+        return op == P_JUMP || op == P_JUMP_IF_ZERO || FamilyOf(op) == P_BINARY_JUMP_IF_ZERO;
+    }
+
+    // The variables referred to at least twice get homes, most used first;
+    // then the heads of loops expect the homes their loop refers to.
+    void ChooseHomes()
+    {
+        // Slots that share a cell (two names bound to one double) are one
+        // variable: they count, and are homed, as the first of them.
+        int uses[0x100] = {};
+        const auto count = [&](int slot) {
+            if (slot >= 0 && slot < 0x100)
+                ++uses[slot];
+        };
+        for (int j = 0; j < Count; ++j) {
+            if (UsesSlot(Ops[j].Op, false))
+                count(Ops[j].Slot);
+            if (UsesSlot(Ops[j].Op, true))
+                count(Ops[j].K);
+        }
+        int canonical[0x100];
+        for (int slot = 0; slot < 0x100; ++slot) {
+            canonical[slot] = slot;
+            if (uses[slot] == 0)
+                continue;
+            for (int first = 0; first < slot; ++first) {
+                if (canonical[first] == first && uses[first] != 0 && Cells[first] == Cells[slot]) {
+                    canonical[slot] = first;
+                    uses[first] += uses[slot];
+                    uses[slot] = 0;
+                    break;
+                }
+            }
+        }
+        int homes = 0;
+        for (int& h : HomeOfSlot)
+            h = NO_HOME;
+        for (; homes < MAX_HOMES; ++homes) {
+            int best = -1;
+            for (int slot = 0; slot < 0x100; ++slot)
+                if (uses[slot] >= 2 && (best < 0 || uses[slot] > uses[best]))
+                    best = slot;
+            if (best < 0)
+                break;
+            uses[best] = 0;
+            SlotOfHome[homes] = best;
+            HomeOfSlot[best] = homes;
+        }
+        for (int slot = 0; slot < 0x100; ++slot)
+            HomeOfSlot[slot] = HomeOfSlot[canonical[slot]];
+        BranchTarget.assign(Count, false);
+        Expected.assign(Count, 0);
+        for (int j = 0; j < Count; ++j) {
+            const int target = Ops[j].Target;
+            if (!IsBranch(Ops[j].Op) || target < 0 || target >= Count)
+                continue;
+            BranchTarget[target] = true;
+            if (target > j || !IsStatementHead(Ops[target].Op))
+                continue;
+            for (int i = target; i <= j; ++i) { // a loop: its head expects what the loop uses
+                if (UsesSlot(Ops[i].Op, false))
+                    Expected[target] |= HomeBit(Ops[i].Slot);
+                if (UsesSlot(Ops[i].Op, true))
+                    Expected[target] |= HomeBit(Ops[i].K);
+            }
+        }
+    }
+    int HomeOf(int slot) const { return slot >= 0 && slot < 0x100 ? HomeOfSlot[slot] : NO_HOME; }
+    uint32_t HomeBit(int slot) const
+    {
+        const int h = HomeOf(slot);
+        return h == NO_HOME ? 0 : 1u << h;
+    }
+    // The register of the slot's home when it is free of the stack's
+    // values, or -1.
+    int FreeHome(int slot) const
+    {
+        const int h = HomeOf(slot);
+        return h != NO_HOME && HomeRegister(h) >= Depth ? HomeRegister(h) : -1;
+    }
+    // The register that holds the slot's value, loaded into its home first
+    // when needed; -1 when the slot has no free home.
+    int HomeWithValue(int slot)
+    {
+        const int r = FreeHome(slot);
+        if (r < 0)
+            return -1;
+        const uint32_t bit = HomeBit(slot);
+        if (!(Valid & bit)) {
+            LoadSlotPointer(slot);
+            A.MovsdLoad(r, Mem{RAX, 0});
+            Valid |= bit;
+        }
+        return r;
+    }
+    // The homes in Homes not yet valid get their values from their cells.
+    void LoadHomes(uint32_t homes)
+    {
+        for (int h = 0; h < MAX_HOMES; ++h) {
+            if (!(homes & ~Valid & (1u << h)))
+                continue;
+            LoadSlotPointer(SlotOfHome[h]);
+            A.MovsdLoad(HomeRegister(h), Mem{RAX, 0});
+        }
+        Valid |= homes;
+    }
+    // The slot's cell now holds what register x holds: so does its home,
+    // unless the stack's values cover it.
+    void Wrote(int slot, int x)
+    {
+        const uint32_t bit = HomeBit(slot);
+        const int r = FreeHome(slot);
+        if (r >= 0 && r != x) {
+            A.Movapd(r, x);
+            Valid |= bit;
+        } else if (r < 0) {
+            Valid &= ~bit;
+        } else {
+            Valid |= bit;
+        }
+    }
+    // Before a branch to a statement: the homes it expects.
+    void Establish(int index)
+    {
+        if (index >= 0 && index < Count && BranchTarget[index])
+            LoadHomes(Expected[index]);
+    }
+
     // --- exits and branches ----------------------------------------------
     // Leaves to the interpreter at a statement not begun.
     void ExitTo(int at, int index, bool restore) { Exits.push_back({at, index, restore}); }
@@ -216,8 +392,11 @@ private:
         Branches.push_back({at, index});
     }
     // A plain jump to a statement, the last instruction written so far.
-    void JumpTo(int index)
+    void JumpTo(int index, bool establish = true)
     {
+        if (establish)
+            Establish(index);
+        TrailingValid = Valid;
         const int at = A.Jmp();
         BranchTo(at, index);
         TrailingJump = {at, index};
@@ -243,6 +422,9 @@ private:
             Ok = false;
             return 0;
         }
+        const int home = VALUE_REGISTERS - 1 - Depth;
+        if (home < MAX_HOMES)
+            Valid &= ~(1u << home); // a value takes the home over
         return Depth++;
     }
     void LoadSlotPointer(int slot) { A.MovLoad64(RAX, Field(Layout.Slots + 8 * slot)); }
@@ -258,8 +440,37 @@ private:
     void PushVariable(int slot)
     {
         const int x = Push();
+        if (!Ok)
+            return;
+        const int r = HomeWithValue(slot);
+        if (r >= 0) {
+            A.Movapd(x, r);
+            return;
+        }
         LoadSlotPointer(slot);
         A.MovsdLoad(x, Mem{RAX, 0});
+    }
+    // Apply(k, top value, variable): an arithmetic operator takes the
+    // variable straight from its home.
+    void BinaryVariable(int k, int slot)
+    {
+        if (Depth >= 1 && (k == OP_ADD || k == OP_SUBTRACT || k == OP_MULTIPLY || k == OP_DIVIDE)) {
+            const int r = HomeWithValue(slot);
+            if (r >= 0) {
+                const int a = Depth - 1;
+                if (k == OP_ADD)
+                    A.Addsd(a, r);
+                else if (k == OP_SUBTRACT)
+                    A.Subsd(a, r);
+                else if (k == OP_MULTIPLY)
+                    A.Mulsd(a, r);
+                else
+                    A.Divsd(a, r);
+                return;
+            }
+        }
+        PushVariable(slot);
+        Binary(k);
     }
     void PushConstant(double v) { LoadConstant(Push(), v); }
 
@@ -294,6 +505,7 @@ private:
         for (int i = 0; i < base; ++i)
             A.MovsdLoad(i, Mem{RSP, 8 * i});
         Depth = base + 1;
+        Valid = 0; // a call keeps no register, and a host may write any cell
         if (host) {
             A.MovLoad32(R12, Field(Layout.Countdown));
             A.CmpDwordZero(Field(Layout.Error));
@@ -384,66 +596,77 @@ private:
             Ok = false;
             return;
         }
+        // The cell's value, from its home when that holds it.
+        const int home = kind == ASSIGN_SET || kind == ASSIGN_MODULO ? -1 : HomeWithValue(slot);
+        const int old = home >= 0 ? home : SCRATCH;
         LoadSlotPointer(slot);
         const Mem cell{RAX, 0};
+        int result = 0;
         switch (kind) {
         case ASSIGN_SET:
             A.MovsdStore(cell, 0);
             break;
         case ASSIGN_ADD:      // v + c
         case ASSIGN_MULTIPLY: // v * c
-            A.MovsdLoad(SCRATCH, cell);
+            if (home < 0)
+                A.MovsdLoad(SCRATCH, cell);
             if (kind == ASSIGN_ADD)
-                A.Addsd(0, SCRATCH);
+                A.Addsd(0, old);
             else
-                A.Mulsd(0, SCRATCH);
+                A.Mulsd(0, old);
             A.MovsdStore(cell, 0);
             break;
         case ASSIGN_SUBTRACT: // c - v
         case ASSIGN_DIVIDE:   // c / v
-            A.MovsdLoad(SCRATCH, cell);
+            if (home < 0)
+                A.MovsdLoad(SCRATCH, cell);
+            else
+                A.Movapd(SCRATCH, home);
             if (kind == ASSIGN_SUBTRACT)
                 A.Subsd(SCRATCH, 0);
             else
                 A.Divsd(SCRATCH, 0);
             A.MovsdStore(cell, SCRATCH);
+            result = SCRATCH;
             break;
         default: // ASSIGN_MODULO: fmod(c, v)
             A.Movapd(1, 0);
             A.MovsdLoad(0, cell);
             A.MovImm64(RAX, Address(&NativeModulo));
             A.CallReg(RAX);
+            Valid = 0;
             LoadSlotPointer(slot);
             A.MovsdStore(cell, 0);
             break;
         }
         Depth = 0;
+        Wrote(slot, result);
     }
 
     // c = c +/- 1.0; with a value: the new one (pre) or the old one (post).
     void Step(int slot, bool up, bool push, bool pre)
     {
+        const int x = push ? Push() : SCRATCH;
+        if (!Ok)
+            return;
+        const int home = HomeWithValue(slot);
         LoadSlotPointer(slot);
         const Mem cell{RAX, 0};
         LoadOne(SCRATCH2);
-        if (!push) {
-            A.MovsdLoad(SCRATCH, cell);
-            Add(SCRATCH, up);
-            A.MovsdStore(cell, SCRATCH);
-            return;
-        }
-        const int x = Push();
-        if (!Ok)
-            return;
-        A.MovsdLoad(x, cell);
-        if (pre) {
+        if (home >= 0)
+            A.Movapd(x, home);
+        else
+            A.MovsdLoad(x, cell);
+        int result = x;
+        if (pre || !push) {
             Add(x, up);
-            A.MovsdStore(cell, x);
         } else {
             A.Movapd(SCRATCH, x);
             Add(SCRATCH, up);
-            A.MovsdStore(cell, SCRATCH);
+            result = SCRATCH;
         }
+        A.MovsdStore(cell, result);
+        Wrote(slot, result);
     }
     void Add(int x, bool up)
     {
@@ -460,6 +683,7 @@ private:
             Ok = false;
             return;
         }
+        Establish(target); // loads touch no flag, and hold on either way
         A.Xorpd(SCRATCH, SCRATCH);
         A.Ucomisd(0, SCRATCH);
         const Assembler::Label notZero = A.NewLabel();
@@ -540,8 +764,7 @@ private:
             Binary(k);
             break;
         case P_BINARY_VARIABLE:
-            PushVariable(o.Slot);
-            Binary(k);
+            BinaryVariable(k, o.Slot);
             break;
         case P_BINARY_CONSTANT:
             PushConstant(o.Value);
@@ -549,13 +772,11 @@ private:
             break;
         case P_VARIABLE_VARIABLE:
             PushVariable(o.K);
-            PushVariable(o.Slot);
-            Binary(k);
+            BinaryVariable(k, o.Slot);
             break;
         case P_CONSTANT_VARIABLE:
             PushConstant(o.Value);
-            PushVariable(o.Slot);
-            Binary(k);
+            BinaryVariable(k, o.Slot);
             break;
         case P_VARIABLE_CONSTANT:
             PushVariable(o.Slot);
@@ -567,8 +788,7 @@ private:
             JumpIfZero(o.Target);
             break;
         case P_BINARY_VARIABLE_ASSIGN:
-            PushVariable(o.Slot);
-            Binary(k);
+            BinaryVariable(k, o.Slot);
             Assign(ASSIGN_SET, o.K);
             break;
         case P_ASSIGN:
@@ -614,8 +834,14 @@ private:
             A.Truncate(A.Size() - 5); // the jmp and its displacement
         }
         TrailingJump = {-1, -1};
-        const size_t bytes = A.Bytes.size(), branches = Branches.size(), exits = Exits.size();
-        Entries[head] = A.Size();
+        const size_t bytes = A.Bytes.size(), branches = Branches.size(), exits = Exits.size(), stubs = Stubs.size();
+        // What the homes hold here: what a loop's head expects, which every
+        // way in loads; after the statement before, what it left; else
+        // nothing, as after the interpreter.
+        Valid = BranchTarget[head] ? Expected[head] : joined ? TrailingValid : 0;
+        Internal[head] = Entries[head] = A.Size();
+        if (Valid != 0)
+            Stubs.push_back({head, Valid});
         Ok = true;
         Depth = 0;
         A.Dec32(R12);
@@ -634,13 +860,14 @@ private:
             JumpTo(last + 1);
         if (Ok)
             return true;
-        Entries[head] = -1;
+        Internal[head] = Entries[head] = -1;
         A.Truncate(static_cast<int>(bytes));
         Branches.resize(branches);
         Exits.resize(exits);
+        Stubs.resize(stubs);
         TrailingJump = {-1, -1};
         if (joined)
-            JumpTo(head);
+            JumpTo(head, false); // its homes were loaded before the jump taken back
         return false;
     }
 };
@@ -663,12 +890,12 @@ std::atomic<bool> ExecutableMemoryRefused{false};
 
 bool CNativeCode::Available() { return !TurnedOff() && !ExecutableMemoryRefused.load(std::memory_order_relaxed); }
 
-CNativeCode* CNativeCode::Build(const PostfixOp* Ops, int Count, const FunctionEntry* Functions,
+CNativeCode* CNativeCode::Build(const PostfixOp* Ops, int Count, const FunctionEntry* Functions, double* const* Cells,
                                 const NativeLayout& Layout)
 {
     if (Count <= 0 || !Available())
         return nullptr;
-    CTranslator t(Ops, Count, Functions, Layout);
+    CTranslator t(Ops, Count, Functions, Cells, Layout);
     if (!t.Translate() || t.Statements == 0)
         return nullptr;
     auto* code = new CNativeCode;
@@ -691,7 +918,7 @@ CNativeCode* CNativeCode::Build(const PostfixOp* Ops, int Count, const FunctionE
     }
     code->Memory = memory;
     code->Size = size;
-    code->Enter = reinterpret_cast<int (*)(CScriptMachine*, const void*)>(memory);
+    code->Enter = reinterpret_cast<NativeEnterFunction>(memory);
     code->Entries.assign(Count, nullptr);
     for (int i = 0; i < Count; ++i)
         if (t.Entries[i] >= 0)
@@ -709,7 +936,10 @@ CNativeCode::~CNativeCode()
 #else // a build without a code generator: everything runs interpreted
 
 bool CNativeCode::Available() { return false; }
-CNativeCode* CNativeCode::Build(const PostfixOp*, int, const FunctionEntry*, const NativeLayout&) { return nullptr; }
+CNativeCode* CNativeCode::Build(const PostfixOp*, int, const FunctionEntry*, double* const*, const NativeLayout&)
+{
+    return nullptr;
+}
 CNativeCode::~CNativeCode() = default;
 
 #endif

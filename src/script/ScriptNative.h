@@ -11,7 +11,11 @@
 // The code reads and writes the machine only at fixed offsets (slot table,
 // countdown, stop request, position, error); the statement countdown lives
 // in a register and is written back before every host call and at every
-// exit. Code is written into memory that is then made executable and never
+// exit. Every write to a variable goes to its cell at once; the variables
+// used most also keep their last value in a register of their own while
+// straight-line code runs and around loops, so that a statement reads what
+// the one before wrote without waiting for memory. Those copies are given up
+// at every call and wherever the code cannot tell what ran before. Code is written into memory that is then made executable and never
 // writable again; the constants it reads lie in ordinary memory beside it,
 // never executable. Only 64-bit x86 Linux (the System V calling convention,
 // 64-bit pointers, the Itanium C++ ABI) has a code generator, and only in a
@@ -34,6 +38,11 @@ struct PostfixOp;
 struct FunctionEntry;
 class CScriptMachine;
 
+// How machine code is entered: the machine and a statement's entry.
+using NativeEnterFunction = int (*)(CScriptMachine*, const void*);
+// What the code returns when it ran up to the end of its section.
+constexpr int NATIVE_RUN_FINISHED = INT32_MIN;
+
 // Byte offsets of the machine's fields from its address.
 struct NativeLayout {
     int32_t Slots;
@@ -48,9 +57,10 @@ public:
     // Translates Count postfix operations; nullptr when there is no code
     // generator here, the environment turns it off, the system refuses
     // executable memory (remembered: later builds do not try again) or no
-    // statement translates. The function table must stay as it is while the
-    // code lives.
-    static CNativeCode* Build(const PostfixOp* Ops, int Count, const FunctionEntry* Functions,
+    // statement translates. The function table and the cells of the slot
+    // table (Cells, which tells the code which slots share a cell) must
+    // stay as they are while the code lives.
+    static CNativeCode* Build(const PostfixOp* Ops, int Count, const FunctionEntry* Functions, double* const* Cells,
                               const NativeLayout& Layout);
     // Whether Build may still give code: a code generator, not turned off
     // by GRAFIVO_NATIVE=0, executable memory not refused so far.
@@ -64,9 +74,11 @@ public:
     const void* EntryAt(int Index) const { return Entries[Index]; }
     // Runs from a statement's entry until the code meets a statement it
     // leaves to the interpreter, returning that statement's postfix index
-    // (the statement not begun: its countdown step not taken), or, when a
-    // host call set the machine's error, -1 - the index of that call.
+    // (the statement not begun: its countdown step not taken),
+    // NATIVE_RUN_FINISHED at the end of the section, or, when a host call
+    // set the machine's error, -1 - the index of that call.
     int Run(CScriptMachine* Machine, const void* Entry) const { return Enter(Machine, Entry); }
+    NativeEnterFunction EnterFunction() const { return Enter; }
     // How many statements were translated (for tests and measurements).
     int StatementCount() const { return Statements; }
 
@@ -75,7 +87,7 @@ private:
     void* Memory = nullptr; // the code's pages
     size_t Size = 0;
     std::vector<double> Constants; // what the code reads, never executable
-    int (*Enter)(CScriptMachine*, const void*) = nullptr;
+    NativeEnterFunction Enter = nullptr;
     std::vector<const void*> Entries;
     int Statements = 0;
 };

@@ -78,6 +78,7 @@ void CScriptMachine::FreePostfix()
 {
     delete Native;
     Native = nullptr;
+    NativeRunPosition = NO_NATIVE_RUN;
     delete[] Postfix;
     delete[] PostfixAt;
     Postfix = nullptr;
@@ -295,7 +296,7 @@ void CScriptMachine::BuildPostfix()
         };
         const NativeLayout layout{offset(Slots), offset(&Countdown), offset(&StopRequest), offset(&InstructionPosition),
                                   offset(&Error)};
-        Native = CNativeCode::Build(Postfix, static_cast<int>(b.Ops.size()), Functions, layout);
+        Native = CNativeCode::Build(Postfix, static_cast<int>(b.Ops.size()), Functions, Slots, layout);
     }
 }
 
@@ -305,8 +306,15 @@ void CScriptMachine::RunCode(int Index)
 {
     if (Native && PostfixLevel <= MAX_NESTING_DEPTH + 1 - Depth) {
         if (const void* entry = Native->EntryAt(Index)) {
+            // An outermost run: the next one from here may go straight in.
+            const int position = Postfix[Index].Code;
+            if (Depth == 1 && PostfixAt[position] == Index) {
+                NativeRunPosition = position;
+                NativeRunEntry = entry;
+                NativeRunEnter = Native->EnterFunction();
+            }
             const int r = Native->Run(this, entry);
-            if (r < 0 || Postfix[r].Op != P_END)
+            if (r != NATIVE_RUN_FINISHED)
                 RunPostfix(r, true);
             return;
         }
@@ -425,6 +433,8 @@ void CScriptMachine::RunPostfix(int Index, bool Resumed)
         s = &NoStatement; // the code keeps the position up to date itself
     }
     resume:
+        if (left == NATIVE_RUN_FINISHED)
+            return;
         if (left < 0) {
             o = base + (-1 - left); // the host call that set the error
             goto failed;

@@ -61,6 +61,20 @@ public:
         RequestStop();
         return v;
     }
+    // Read and write a variable given by reference (&name), as the fractal
+    // hosts do, in the middle of a statement.
+    double Peek(double slot)
+    {
+        const double* cell = SlotCell(static_cast<int>(slot));
+        return cell ? *cell : -1;
+    }
+    double Poke(double slot, double v)
+    {
+        double* cell = SlotCell(static_cast<int>(slot));
+        if (cell)
+            *cell = v;
+        return v + 1;
+    }
     // Where the running statement starts, as hooks and hosts see it.
     int Position() const { return InstructionPosition; }
 };
@@ -113,6 +127,8 @@ Trace RunAs(const std::string& text, Form form, int stopAfter, bool reportError 
     m.RegisterFunction("Twice", 1, FN_HOST_RAW, &m, &CHost::Twice);
     m.RegisterFunction("Nested", 1, FN_HOST, &m, &CHost::Nested);
     m.RegisterFunction("Halt", 1, FN_HOST, &m, &CHost::Halt);
+    m.RegisterFunction("Peek", 1, FN_HOST, &m, &CHost::Peek);
+    m.RegisterFunction("Poke", 2, FN_HOST, &m, &CHost::Poke);
     // Every run has a budget, so that the endless loops below end.
     StopAfter budget{stopAfter, reportError};
     m.SetStatementHook(&Stopper, &budget, interval);
@@ -208,6 +224,16 @@ const char* const Scripts[] = {
     // A host that asks for a stop: the statement ends, the next does not run.
     "a = 1; b = Halt(2) + 3; c = 4;",
     "i = 0; while (i < 10) { i++; if (i == 4) Halt(i); j = i; }",
+    // Values a loop carries from one statement and one round to the next,
+    // beside calls, deep statements and hosts that read and write them.
+    "a = 0.5; b = 0.25; n = 0; while (n < 6) { t = a*a - b*b + 0.1; b = 2*a*b - sin(t); a = t; n++; } c = a + b + n;",
+    "a = 1; b = 2; n = 0; while (n < 5) { a = a + b; c = 1 + (a + (2 + (b + (3 + (a + (4 + (b + (5 + (a + (6 + "
+    "b))))))))));"
+    " b = b * 0.5 - c * a; n += 1; } d = a - b;",
+    "a = 1; b = 2; i = 0; while (i < 5) { a = a + b; Poke(&b, a * 2); b = b + Peek(&a); a -= Poke(&a, b) / 8; i++; }",
+    "a = 3; i = 0; while (i < 4) { a %= 2.5; a += i; b = a ^ 2; a *= b; a /= 3; a = -a; i = i + 1; } c = a;",
+    "i = 0; j = 0; for (i = 0; i < 4; i++) { for (j = 0; j < i; j++) s = s + i * j; s = s - j; } t = s + i + j;",
+    "x = 1; n = 0; while (n < 5) { n++; if (n == 3) x = x * 2; else x = x + n; y = x; } while (x > 0) x -= n + x;",
 };
 
 TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
@@ -229,6 +255,110 @@ TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
                 }
             }
         }
+    }
+}
+
+// Two names bound to one cell are one variable in every form: what the
+// code writes through one name, it reads through the other at once.
+TEST(Postfix, NamesBoundToOneCellShareItInEveryForm)
+{
+    const char* const texts[] = {
+        "p = 1; i = 0; while (i < 4) { p = p + 1; q = q * 3; r = p + q; i++; } s = q - p;",
+        "p = 2; q += p; r = p * q; p = r - q; s = q / p + p * q;",
+        "i = 0; while (i < 3) { q = i + 0.5; p = p * q + q * p; i = i + 1; r = q; }",
+    };
+    for (const char* text : texts) {
+        std::vector<uint64_t> plain;
+        for (Form form : {Form::Infix, Form::Postfix, Form::Native}) {
+            CHost m;
+            m.SetPostfixEnabled(form != Form::Infix);
+            m.SetNativeEnabled(form == Form::Native);
+            double shared = 0, r = 0, s = 0;
+            m.BindVariable("p", &shared);
+            m.BindVariable("q", &shared);
+            m.BindVariable("r", &r);
+            m.BindVariable("s", &s);
+            ASSERT_EQ(m.Compile(text), 0) << text;
+            ASSERT_EQ(m.Run(), ERR_NONE) << text;
+            const std::vector<uint64_t> values{ValueBits(shared), ValueBits(r), ValueBits(s)};
+            if (form == Form::Infix)
+                plain = values;
+            else
+                EXPECT_EQ(values, plain) << text << (form == Form::Native ? " (native)" : " (postfix)");
+        }
+    }
+}
+
+// A curve runs the same section once per point. Every such run must still
+// be a whole run: the stop request and the error cleared, the hook's count
+// kept across runs, a host's error and stop reported, the code of the last
+// compilation run, and positions outside the code refused.
+TEST(Postfix, RepeatedRunsOfOneSectionAreWholeRuns)
+{
+    std::vector<std::string> plain;
+    for (Form form : {Form::Infix, Form::Postfix, Form::Native}) {
+        CHost m;
+        m.SetPostfixEnabled(form != Form::Infix);
+        m.SetNativeEnabled(form == Form::Native);
+        double x = 0, y = 0;
+        // As a curve sets itself up for a new text.
+        const auto setup = [&](const char* text) {
+            m.Reset();
+            m.RegisterFunction("Fail", 1, FN_HOST, &m, &CHost::Fail);
+            m.RegisterFunction("Halt", 1, FN_HOST, &m, &CHost::Halt);
+            m.RegisterFunction("Nested", 1, FN_HOST, &m, &CHost::Nested);
+            m.BindVariable("x", &x);
+            m.BindVariable("y", &y);
+            return m.Compile(text);
+        };
+        std::vector<std::string> log;
+        const auto run = [&](const char* section) {
+            const int error = m.Run(section ? m.SectionStart(section) : -1);
+            log.push_back(std::to_string(error) + " y=" + std::to_string(ValueBits(y)) + " at " +
+                          std::to_string(m.Position()));
+            return error;
+        };
+        ASSERT_EQ(setup("[body]{ y = Fail(x) * 2 + y; y = y - 1; }\n[T]{ y = Halt(x) + 1; y = 5; }"), 0);
+        EXPECT_EQ(run(nullptr), ERR_NO_SECTION);
+        for (int i = 0; i < 6; ++i) { // x = 3 fails on its way, then the runs go on as before
+            x = i == 3 ? 3 : 1;
+            EXPECT_EQ(run("[body]"), i == 3 ? 77 : ERR_NONE) << i;
+        }
+        EXPECT_EQ(run(nullptr), ERR_NO_SECTION);
+        EXPECT_EQ(m.Run(m.CodeLength()), ERR_NO_SECTION);
+        // A stop asked for in one run ends only that run; one asked for
+        // between runs is forgotten by the next.
+        EXPECT_EQ(run("[T]"), ERR_STOPPED);
+        EXPECT_EQ(run("[T]"), ERR_STOPPED);
+        EXPECT_EQ(run("[body]"), ERR_NONE);
+        m.RequestStop();
+        EXPECT_EQ(run("[body]"), ERR_NONE);
+        // The hook counts statements across runs.
+        int calls = 0;
+        m.SetStatementHook([](CScriptMachine&, void* c) { ++*static_cast<int*>(c); }, &calls, 3);
+        for (int i = 0; i < 9; ++i)
+            run("[body]");
+        EXPECT_EQ(calls, 6);
+        m.SetStatementHook(nullptr, nullptr);
+        // A host that runs a section of its machine from inside a run.
+        ASSERT_EQ(setup("[body]{ y = Nested(x) + 1; }\n[S]{ k = k + 1; }"), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(run("[body]"), ERR_NONE);
+        EXPECT_EQ(m.Value("k"), 3);
+        // New code replaces the old for the runs after it, and so does a
+        // function table that changed under it.
+        ASSERT_EQ(setup("[body]{ y = x * 3; }"), 0);
+        x = 2;
+        run("[body]");
+        EXPECT_EQ(y, 6);
+        m.RegisterFunction("Count", 1, FN_HOST, &m, &CHost::Count);
+        x = 5;
+        run("[body]");
+        EXPECT_EQ(y, 15);
+        if (form == Form::Infix)
+            plain = log;
+        else
+            EXPECT_EQ(log, plain) << (form == Form::Native ? "native" : "postfix");
     }
 }
 
