@@ -89,7 +89,7 @@ TEST(ProgramCommandLineTest, TheUsageNamesEveryOptionWhatTheDashMeansAndTheExitS
 {
     const std::string usage = UsageText();
     for (const char* needle : {"usage: grafivo", "--help", "-h,", "--version", "DOCUMENT.crb", "  -  ",
-                               "standard input", "  --  ", "-platform", "exit status", "  0  ", "  64  "})
+                               "standard input", "  --  ", "-platform", "exit status", "  0  ", "  1  ", "  64  "})
         EXPECT_NE(usage.find(needle), std::string::npos) << needle;
 }
 

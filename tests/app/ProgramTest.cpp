@@ -65,9 +65,11 @@ protected:
     }
 
     // Starts the program with args, standard input from stdinFile (or
-    // /dev/null), its output into files of the folder.
-    pid_t Start(const std::vector<std::string>& args, const fs::path& stdinFile = "/dev/null")
+    // /dev/null), its output into files of the folder (or stdoutFile).
+    pid_t Start(const std::vector<std::string>& args, const fs::path& stdinFile = "/dev/null", fs::path stdoutFile = {})
     {
+        if (stdoutFile.empty())
+            stdoutFile = folder / "out";
         std::vector<std::string> words = {GRAFIVO_PROGRAM_PATH};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -83,7 +85,7 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, stdinFile.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, (folder / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, (folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = -1;
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
@@ -157,6 +159,13 @@ TEST_F(ProgramTest, HelpVersionAndMistakesAreAnsweredWithoutADisplay)
     const pid_t pid = Start({"--version"});
     ASSERT_GT(pid, 0);
     EXPECT_EQ(Wait(pid).out, "grafivo 1.001\n");
+    // Help that could not be written is no success.
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const pid_t full = Start({option}, "/dev/null", "/dev/full");
+        ASSERT_GT(full, 0);
+        EXPECT_EQ(Wait(full).status, 1);
+    }
 }
 
 TEST_F(ProgramTest, APlatformOptionStartsTheWindowOnADocumentFromStandardInput)
