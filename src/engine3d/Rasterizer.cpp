@@ -199,14 +199,14 @@ void DrawSpan(const PixelTarget& target, [[maybe_unused]] const SpanConstants& g
 // opaque or not blended (an opaque colour blended over anything is itself,
 // rounded as BlendOver rounds). Only depth is left to work out per pixel.
 
-// Pixels k .. m - 1 of such a span, one at a time, dv on pixel k.
+// Pixels k .. m - 1 of such a span of m pixels from buffer index `index`,
+// stepping by dir, one at a time, dv on pixel k.
 template <int Func, int Mode>
-void SolidPixels(const PixelTarget& t, const Span& s, int k, float dv, uint16_t pixel)
+void SolidPixels(const PixelTarget& t, ptrdiff_t index, ptrdiff_t dir, int m, int k, float dv, float dstep,
+                 uint16_t pixel)
 {
     const bool test = t.depthTest, writeDepth = t.depthWrite, writeColour = t.colorWrite;
-    const ptrdiff_t di = s.dir;
-    const float dstep = s.dstep;
-    for (ptrdiff_t i = static_cast<ptrdiff_t>(s.index) + k * di; k < s.m; ++k, i += di, dv += dstep) {
+    for (ptrdiff_t i = index + k * dir; k < m; ++k, i += dir, dv += dstep) {
         uint16_t d = 0;
         if (test || writeDepth) {
             d = DepthOf<Mode>(t, dv);
@@ -251,20 +251,20 @@ inline int TestedSolidBlocks(uint16_t* colour, uint16_t* depth, ptrdiff_t i, ptr
 
 // Blocks of a span under any mix of depth test and writes.
 template <int Func, int Mode>
-int SolidBlocks(const PixelTarget& t, const SpanGroupState& g, const Span& s, ptrdiff_t rowFirst, float& dv,
-                uint16_t pixel)
+int SolidBlocks(const PixelTarget& t, const SpanGroupState& g, ptrdiff_t index, ptrdiff_t di, int m, float dstep,
+                ptrdiff_t rowFirst, float& dv, uint16_t pixel)
 {
     const bool test = t.depthTest, writeDepth = t.depthWrite, writeColour = t.colorWrite;
     const __m128i colour = _mm_set1_epi16(static_cast<short>(pixel));
-    const ptrdiff_t di = s.dir, rowEnd = rowFirst + t.width;
-    ptrdiff_t i = static_cast<ptrdiff_t>(s.index);
+    const ptrdiff_t rowEnd = rowFirst + t.width;
+    ptrdiff_t i = index;
     int k = 0;
-    for (; k < s.m; k += 8, i += 8 * di) {
+    for (; k < m; k += 8, i += 8 * di) {
         const ptrdiff_t base = di > 0 ? i : i - 7;
         if (base < rowFirst || base + 8 > rowEnd)
             break;
-        const __m128i d = NextBlockDepth<Mode>(dv, s.dstep, di, test || writeDepth, g);
-        __m128i pass = BlockLanes(s.m - k, di);
+        const __m128i d = NextBlockDepth<Mode>(dv, dstep, di, test || writeDepth, g);
+        __m128i pass = BlockLanes(m - k, di);
         if (test)
             pass = _mm_and_si128(pass, GroupPasses<Func>(d, Load8(t.depth + base), g));
         if (writeColour)
@@ -365,68 +365,75 @@ struct RunEdges {
     StepQuotient qS, qL;
 };
 
-// The span of the current row from xS to xL, its colours left to the caller.
-inline void PlaceSpan(Span& s, const RunEdges& e, int xS, int xL, size_t rowBase)
+// The span of one row from column xS to xL (not drawn), its colours left to
+// whoever draws it.
+struct RowSpan {
+    RowSpan(const RunEdges& e, int xS, int xL, ptrdiff_t rowFirst)
+    {
+        const int width = xL - xS;
+        m = std::abs(width);
+        const float dS = e.DS(), dL = e.DL();
+        d0 = dS;
+        dstep = (dL - dS) / static_cast<float>(m);
+        dir = width > 0 ? 1 : -1;
+        index = rowFirst + (width > 0 ? xS : xS - 1);
+    }
+    ptrdiff_t index; // buffer index of the first pixel
+    ptrdiff_t dir;   // +1 or -1
+    int m;
+    float d0, dstep;
+};
+
+// draw(edges, span, first buffer index of the row) for every row of the run
+// whose span is not empty.
+template <class Draw>
+inline void ForEachSpan(const RowRun& run, ptrdiff_t width, Draw&& draw)
 {
-    const int width = xL - xS;
-    s.m = std::abs(width);
-    const float dS = e.DS(), dL = e.DL();
-    s.d0 = dS;
-    s.dstep = (dL - dS) / static_cast<float>(s.m);
-    if (width > 0) {
-        s.dir = 1;
-        s.off0 = 0;
-        s.index = rowBase + static_cast<size_t>(xS);
-    } else {
-        s.dir = -1;
-        s.off0 = -1;
-        s.index = rowBase + static_cast<size_t>(xS - 1);
+    RunEdges e(run);
+    ptrdiff_t rowFirst = static_cast<ptrdiff_t>(run.yFirst) * width;
+    for (int y = run.yFirst, yLast = run.yLast; y <= yLast; ++y, e.Next(), rowFirst += width) {
+        const int xS = e.XS(), xL = e.XL();
+        if (xS != xL)
+            draw(e, RowSpan(e, xS, xL, rowFirst), rowFirst);
     }
 }
 
 template <int Func, int Mode>
 void FillSolidRows(const PixelTarget& t, const RowRun& run, uint16_t pixel)
 {
-    RunEdges e(run);
     const ptrdiff_t width = t.width;
-    ptrdiff_t rowFirst = static_cast<ptrdiff_t>(run.yFirst) * width;
 #if GRAFIVO_SPAN_SIMD
     const SpanGroupState g = MakeGroupState(t);
     if (t.depthTest && t.depthWrite && t.colorWrite) {
         uint16_t* const colour = t.color;
         uint16_t* const depth = t.depth;
         const __m128i pixels = _mm_set1_epi16(static_cast<short>(pixel));
-        for (int y = run.yFirst; y <= run.yLast; ++y, e.Next(), rowFirst += width) {
-            const int xS = e.XS(), xL = e.XL();
-            if (xS == xL)
-                continue;
-            Span s;
-            PlaceSpan(s, e, xS, xL, static_cast<size_t>(rowFirst));
+        ForEachSpan(run, width, [&](const RunEdges&, const RowSpan& s, ptrdiff_t rowFirst) {
             float dv = s.d0;
-            const ptrdiff_t i = static_cast<ptrdiff_t>(s.index);
-            const int k =
-                s.dir > 0
-                    ? TestedSolidBlocks<Func, Mode, 1>(colour, depth, i, rowFirst + width, s.m, dv, s.dstep, pixels, g)
-                    : TestedSolidBlocks<Func, Mode, -1>(colour, depth, i, rowFirst, s.m, dv, s.dstep, pixels, g);
+            const int k = s.dir > 0 ? TestedSolidBlocks<Func, Mode, 1>(colour, depth, s.index, rowFirst + width, s.m,
+                                                                       dv, s.dstep, pixels, g)
+                                    : TestedSolidBlocks<Func, Mode, -1>(colour, depth, s.index, rowFirst, s.m, dv,
+                                                                        s.dstep, pixels, g);
             if (k < s.m)
-                SolidPixels<Func, Mode>(t, s, k, dv, pixel);
-        }
+                SolidPixels<Func, Mode>(t, s.index, s.dir, s.m, k, dv, s.dstep, pixel);
+        });
         return;
     }
 #endif
-    for (int y = run.yFirst; y <= run.yLast; ++y, e.Next(), rowFirst += width) {
-        const int xS = e.XS(), xL = e.XL();
-        if (xS == xL)
-            continue;
-        Span s;
-        PlaceSpan(s, e, xS, xL, static_cast<size_t>(rowFirst));
+    ForEachSpan(run, width, [&](const RunEdges&, const RowSpan& s, [[maybe_unused]] ptrdiff_t rowFirst) {
         float dv = s.d0;
         int k = 0;
 #if GRAFIVO_SPAN_SIMD
-        k = SolidBlocks<Func, Mode>(t, g, s, rowFirst, dv, pixel);
+        k = SolidBlocks<Func, Mode>(t, g, s.index, s.dir, s.m, s.dstep, rowFirst, dv, pixel);
 #endif
-        SolidPixels<Func, Mode>(t, s, k, dv, pixel);
-    }
+        SolidPixels<Func, Mode>(t, s.index, s.dir, s.m, k, dv, s.dstep, pixel);
+    });
+}
+
+inline uint32_t ColourWord(const RasterVertex& v)
+{
+    return static_cast<uint32_t>(v.r) | static_cast<uint32_t>(v.g) << 8 | static_cast<uint32_t>(v.b) << 16 |
+           static_cast<uint32_t>(v.a) << 24;
 }
 
 template <int Func, int Mode, bool Blend>
@@ -436,6 +443,14 @@ void FillRows(const PixelTarget& t, const RowRun& run)
     const RasterVertex& C = run.C;
     const RasterVertex& E0 = run.E0;
     const RasterVertex& E1 = run.E1;
+    // The vertices of a lit quad share one normal and so one colour; then
+    // every row has the same colour and no slope, whatever the edges do.
+    const uint32_t colourA = ColourWord(A);
+    const bool oneColour = ColourWord(C) == colourA && ColourWord(E0) == colourA && ColourWord(E1) == colourA;
+    if (oneColour && (!Blend || A.a == 255)) {
+        FillSolidRows<Func, Mode>(t, run, Blend ? BlendOver(0, A.r, A.g, A.b, 255) : px::Pack565(A.r, A.g, A.b));
+        return;
+    }
     int c0[4], cd[4], cA[4], cdL[4];
     for (int c = 0; c < 4; ++c) {
         c0[c] = Channel(E0, c);
@@ -443,42 +458,30 @@ void FillRows(const PixelTarget& t, const RowRun& run)
         cA[c] = Channel(A, c);
         cdL[c] = Channel(C, c) - cA[c];
     }
-    // The vertices of a lit quad share one normal and so one colour; then
-    // every row has the same colour and no slope, whatever the edges do.
-    bool oneColour = true;
-    for (int c = 0; c < 4; ++c)
-        oneColour = oneColour && cd[c] == 0 && cdL[c] == 0 && c0[c] == cA[c];
-    if (oneColour && (!Blend || c0[3] == 255)) {
-        const unsigned r = static_cast<unsigned>(c0[0]), g = static_cast<unsigned>(c0[1]);
-        const unsigned b = static_cast<unsigned>(c0[2]);
-        FillSolidRows<Func, Mode>(t, run, Blend ? BlendOver(0, c0[0], c0[1], c0[2], 255) : px::Pack565(r, g, b));
-        return;
-    }
-    RunEdges e(run);
     const SpanConstants groups = MakeGroupState(t);
-    for (int y = run.yFirst; y <= run.yLast; ++y, e.Next()) {
-        const int xS = e.XS(), xL = e.XL();
-        if (xS == xL)
-            continue;
+    ForEachSpan(run, t.width, [&](const RunEdges& e, const RowSpan& row, ptrdiff_t) {
         Span s;
+        s.index = static_cast<size_t>(row.index);
+        s.dir = static_cast<int>(row.dir);
+        s.m = row.m;
+        s.d0 = row.d0;
+        s.dstep = row.dstep;
+        s.off0 = row.dir > 0 ? 0 : -1;
         const int tS = e.TS(), tL = e.TL();
-        const int width = xL - xS;
-        if (oneColour) {
-            for (int c = 0; c < 4; ++c) {
+        const int width = e.XL() - e.XS();
+        for (int c = 0; c < 4; ++c) {
+            if (oneColour) {
                 s.cs[c] = c0[c];
                 s.slope[c] = 0;
-            }
-        } else {
-            for (int c = 0; c < 4; ++c) {
+            } else {
                 const int cS = c0[c] + ((tS * cd[c]) >> 8);
                 const int cL = cA[c] + ((tL * cdL[c]) >> 8);
                 s.cs[c] = cS;
                 s.slope[c] = cL == cS ? 0 : DivideTruncating((cL - cS) * 256, width);
             }
         }
-        PlaceSpan(s, e, xS, xL, static_cast<size_t>(y) * static_cast<size_t>(t.width));
         DrawSpan<Func, Mode, Blend>(t, groups, s);
-    }
+    });
 }
 
 using RowsFn = void (*)(const PixelTarget&, const RowRun&);

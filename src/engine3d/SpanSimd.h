@@ -159,17 +159,24 @@ inline void Store4(uint16_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<_
 // backwards.
 inline __m128i Reverse4x16(__m128i v) { return _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)); }
 
+// dv stepped past n pixels whose depth is not needed, by the same additions
+// as when it is; zero depths for them.
+template <int N>
+inline __m128i StepPast(float& dv, float dstep)
+{
+    for (int j = 0; j < N; ++j)
+        dv += dstep;
+    return _mm_setzero_si128();
+}
+
 // The 16-bit depths of the next four pixels of a span, in memory order (dir
 // -1 steps left), with dv stepped past them by the same additions as one
 // pixel at a time; zeros when the depth is not needed.
 template <int Mode>
 inline __m128i NextGroupDepth(float& dv, float dstep, ptrdiff_t dir, bool needDepth, const SpanGroupState& g)
 {
-    if (!needDepth) {
-        for (int j = 0; j < 4; ++j)
-            dv += dstep;
-        return _mm_setzero_si128();
-    }
+    if (!needDepth)
+        return StepPast<4>(dv, dstep);
     // Gathered in registers: stores then a wide load would stall on forwarding.
     const float v0 = dv, v1 = v0 + dstep, v2 = v1 + dstep, v3 = v2 + dstep;
     dv = v3 + dstep;
@@ -220,11 +227,8 @@ inline __m128i NextBlockDepthBiased(float& dv, float dstep, const SpanGroupState
 template <int Mode>
 inline __m128i NextBlockDepth(float& dv, float dstep, ptrdiff_t dir, bool needDepth, const SpanGroupState& g)
 {
-    if (!needDepth) {
-        for (int j = 0; j < 8; ++j)
-            dv += dstep;
-        return _mm_setzero_si128();
-    }
+    if (!needDepth)
+        return StepPast<8>(dv, dstep);
     const __m128i d =
         dir > 0 ? NextBlockDepthBiased<Mode, 1>(dv, dstep, g) : NextBlockDepthBiased<Mode, -1>(dv, dstep, g);
     return _mm_xor_si128(d, g.bias16);
