@@ -20,6 +20,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,11 @@ public:
     // the random ones, the colour calls, Print, Puts, Modulus, ComplexSqr).
     // Decided from the compiled code.
     bool CellsAreIndependent() const;
+    // The same test for a drawing loop that reads back other built-in
+    // variables after every cell (the points of a surface grid read z, and
+    // x and y or r and @ by kind): the per-cell code may write exactly the
+    // variables whose cells are in outputs, each on every path when at all.
+    bool CellsAreIndependent(std::span<const double* const> outputs) const;
     // Makes this curve (a fresh one) a copy of source for running cells:
     // the same compiled code, variables and colours, no drawing targets,
     // no companions, no timer. "[Init]" does not run and the globals are
@@ -298,3 +305,9 @@ private:
         std::uint8_t SlotB = 0;
     } LastReferences;
 };
+
+// Up to count copies of source for running its cells on other threads
+// (CopyCellsFrom), each calling stop as its statement hook every 256
+// statements so that the copies can be stopped while they run; fewer when
+// a copy cannot be made the same.
+std::vector<std::unique_ptr<CCurve>> MakeCellCopies(const CCurve& source, int count, StatementHook stop, void* context);

@@ -1,7 +1,8 @@
-// Running the cells of a fractal on copies of its curve: which per-cell code
-// may, and the copies themselves.
+// Running the cells of a fractal or the points of a surface grid on copies
+// of their curve: which per-cell code may, and the copies themselves.
 #include "curves/Curve.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "script/ScriptPurity.h"
@@ -34,6 +35,12 @@ bool ActsOnTheCell(const FunctionEntry& f)
 } // namespace
 
 bool CCurve::CellsAreIndependent() const
+{
+    const double* const outputs[] = {&fractal};
+    return CellsAreIndependent(outputs);
+}
+
+bool CCurve::CellsAreIndependent(std::span<const double* const> outputs) const
 {
     if (!HasCode())
         return false;
@@ -78,7 +85,7 @@ bool CCurve::CellsAreIndependent() const
         if (!e.Written[s])
             continue;
         const double* cell = SlotCell(s);
-        if (cell == &fractal) {
+        if (cell != nullptr && std::find(outputs.begin(), outputs.end(), cell) != outputs.end()) {
             // Read by the drawing loop after every cell.
             if (!e.AlwaysWritten[s])
                 return false;
@@ -154,4 +161,17 @@ bool CCurve::CopyCellsFrom(const CCurve& source)
     Target3D = nullptr;
     Running = false;
     return true;
+}
+
+std::vector<std::unique_ptr<CCurve>> MakeCellCopies(const CCurve& source, int count, StatementHook stop, void* context)
+{
+    std::vector<std::unique_ptr<CCurve>> copies;
+    for (int i = 0; i < count; ++i) {
+        auto copy = std::make_unique<CCurve>();
+        if (!copy->CopyCellsFrom(source))
+            break;
+        copy->SetStatementHook(stop, context, 256);
+        copies.push_back(std::move(copy));
+    }
+    return copies;
 }

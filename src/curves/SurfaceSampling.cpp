@@ -3,6 +3,7 @@
 #include "curves/Curve.h"
 #include "curves/CurveFamily.h"
 #include "curves/CurveHost.h"
+#include "curves/SurfaceGrid.h"
 
 #include <cmath>
 #include <cstddef>
@@ -55,10 +56,7 @@ public:
             samples_.reset(new (std::nothrow) SurfaceSample[static_cast<size_t>(columns) * static_cast<size_t>(rows)]);
     }
     bool Valid() const { return samples_ != nullptr; }
-    SurfaceSample& At(int row, int column)
-    {
-        return samples_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
-    }
+    SurfaceSample* Data() { return samples_.get(); }
     void Draw(CCurve& curve, ICurve3DSink& sink)
     {
         if (Valid() && !AbortDrawing)
@@ -79,6 +77,23 @@ void StoreSample(SurfaceSample& s, const CCurve& curve, double x, double y)
     s.green = curve.ColourRGBA.Green;
     s.blue = curve.ColourRGBA.Blue;
     s.alpha = curve.ColourRGBA.Alpha;
+}
+
+// The samples of each kind, from the curve as the body left it.
+void StoreXY(SurfaceSample& s, const CCurve& curve) { StoreSample(s, curve, curve.x, curve.y); }
+
+void StorePolar(SurfaceSample& s, const CCurve& curve)
+{
+    StoreSample(s, curve, curve.r * std::cos(curve.angle), curve.r * std::sin(curve.angle));
+}
+
+void StoreUVPolar(SurfaceSample& s, const CCurve& curve)
+{
+    StorePolar(s, curve);
+    // Neither the lighting factor nor the family fading applies.
+    s.red = CurveRed(curve.DrawColour) / 255.0;
+    s.green = CurveGreen(curve.DrawColour) / 255.0;
+    s.blue = CurveBlue(curve.DrawColour) / 255.0;
 }
 
 void SetColourFrom(CCurve& curve, CurveColour c, double factor)
@@ -131,16 +146,11 @@ void SampleSurfaceXY(CCurve& curve, ICurve3DSink& sink)
     CSampleGrid grid(columns.points, rows.points);
     if (!grid.Valid())
         return;
-    curve.y = b.YMin;
-    for (int i = 0; i < rows.points && !AbortDrawing; ++i) {
-        curve.x = b.XMin;
-        for (int j = 0; j < columns.points && !AbortDrawing; ++j) {
-            curve.EvaluatePoint();
-            StoreSample(grid.At(i, j), curve, curve.x, curve.y);
-            curve.x += columns.step;
-        }
-        curve.y += rows.step;
-    }
+    const SurfaceGridWalk walk{{&CCurve::y, b.YMin, rows.step, rows.points},
+                               {&CCurve::x, b.XMin, columns.step, columns.points},
+                               &StoreXY,
+                               {&CCurve::z, &CCurve::fractal}};
+    SampleSurfaceGrid(curve, walk, grid.Data());
     grid.Draw(curve, sink);
 }
 
@@ -160,16 +170,11 @@ void SamplePolarSurface(CCurve& curve, ICurve3DSink& sink)
     CSampleGrid grid(columns.points, rows.points);
     if (!grid.Valid())
         return;
-    curve.r = b.XMin;
-    for (int i = 0; i < rows.points && !AbortDrawing; ++i) {
-        curve.angle = curve.TRange.Min;
-        for (int j = 0; j < columns.points && !AbortDrawing; ++j) {
-            curve.EvaluatePoint();
-            StoreSample(grid.At(i, j), curve, curve.r * std::cos(curve.angle), curve.r * std::sin(curve.angle));
-            curve.angle += columns.step;
-        }
-        curve.r += rows.step;
-    }
+    const SurfaceGridWalk walk{{&CCurve::r, b.XMin, rows.step, rows.points},
+                               {&CCurve::angle, curve.TRange.Min, columns.step, columns.points},
+                               &StorePolar,
+                               {&CCurve::z, &CCurve::fractal}};
+    SampleSurfaceGrid(curve, walk, grid.Data());
     grid.Draw(curve, sink);
 }
 
@@ -187,26 +192,16 @@ void SampleUVSurface(CCurve& curve, ICurve3DSink& sink)
     CSampleGrid grid(columns.points, rows.points);
     if (!grid.Valid())
         return;
-    const bool polar = (curve.Kind & KIND_UV_SURFACE) == 0;
-    curve.u = curve.URange.Min;
-    for (int i = 0; i < rows.points && !AbortDrawing; ++i) {
-        curve.v = curve.VRange.Min;
-        for (int j = 0; j < columns.points && !AbortDrawing; ++j) {
-            curve.EvaluatePoint();
-            SurfaceSample& s = grid.At(i, j);
-            if (polar) {
-                StoreSample(s, curve, curve.r * std::cos(curve.angle), curve.r * std::sin(curve.angle));
-                // Neither the lighting factor nor the family fading applies.
-                s.red = CurveRed(curve.DrawColour) / 255.0;
-                s.green = CurveGreen(curve.DrawColour) / 255.0;
-                s.blue = CurveBlue(curve.DrawColour) / 255.0;
-            } else {
-                StoreSample(s, curve, curve.x, curve.y);
-            }
-            curve.v += columns.step;
-        }
-        curve.u += rows.step;
+    SurfaceGridWalk walk{{&CCurve::u, curve.URange.Min, rows.step, rows.points},
+                         {&CCurve::v, curve.VRange.Min, columns.step, columns.points},
+                         &StoreXY,
+                         {&CCurve::x, &CCurve::y, &CCurve::z, &CCurve::fractal}};
+    // r, @, z of u and v.
+    if ((curve.Kind & KIND_UV_SURFACE) == 0) {
+        walk.Store = &StoreUVPolar;
+        walk.Outputs = {&CCurve::r, &CCurve::angle, &CCurve::z, &CCurve::fractal};
     }
+    SampleSurfaceGrid(curve, walk, grid.Data());
     grid.Draw(curve, sink);
 }
 

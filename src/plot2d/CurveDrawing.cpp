@@ -184,14 +184,7 @@ public:
         Rows = static_cast<int>(Ys.size());
         for (double y : Ys)
             RowPixels.push_back(map.CurveRow(y));
-        workers = std::min(workers, Columns);
-        for (int i = 0; i < workers; ++i) {
-            auto copy = std::make_unique<CCurve>();
-            if (!copy->CopyCellsFrom(curve))
-                break;
-            copy->SetStatementHook(&StopWhenCancelled, this, 256);
-            Copies.push_back(std::move(copy));
-        }
+        Copies = MakeCellCopies(curve, std::min(workers, Columns), &StopWhenCancelled, this);
         // Room for the workers to run well ahead, so that they seldom wait
         // for the drawing thread and it seldom has to wake them.
         Window = std::clamp(Columns, 1, WindowColumns);

@@ -13,6 +13,7 @@
 #include "curves/CellWorkers.h"
 #include "plot2d/CurveDrawing.h"
 #include "support/FakeCurveHost.h"
+#include "support/StopAtOnce.h"
 
 namespace {
 
@@ -183,16 +184,6 @@ TEST_F(FractalThreads, SmallPicturesStayOnOneThread)
     EXPECT_GT(LastFractalWorkerCells(), 0);
 }
 
-namespace {
-int g_hookCalls = 0;
-void StopAtOnce(CScriptMachine& machine, void*)
-{
-    ++g_hookCalls;
-    AbortDrawing = true;
-    machine.RequestStop();
-}
-} // namespace
-
 TEST_F(FractalThreads, AStopWhileWaitingEndsTheDrawing)
 {
     if (CCellWorkers::Shared().Count() == 0)
@@ -203,17 +194,15 @@ TEST_F(FractalThreads, AStopWhileWaitingEndsTheDrawing)
     ASSERT_EQ(curve.Setup("[body]{ Fractal = 1; n = 0; while (n < 20000) n = n + 1; SetColor(n % 256, 0, 0); }"
                           " [End]{ ended = 1; }"),
               -1);
-    // The drawing thread's own runs never reach the hook: only its waits
-    // for the workers call it.
-    curve.SetStatementHook(&StopAtOnce, nullptr, 1u << 30);
-    g_hookCalls = 0;
+    StopAtOnceHook stop;
+    stop.SetOn(curve);
     FlatCanvas canvas({0, 0, 300, 200});
     host.Rects[VIEW_2D] = canvas.rect;
     const auto start = std::chrono::steady_clock::now();
     DrawCurve(curve, canvas);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(AbortDrawing);
-    EXPECT_GE(g_hookCalls, 1);
+    EXPECT_GE(stop.Calls, 1);
     // Far from every cell drawn, and "[End]" not run.
     EXPECT_LT(canvas.calls.size() / 4, 300u * 200u / 2);
     EXPECT_EQ(*curve.VariableCell("ended"), 0.0);
