@@ -4,6 +4,7 @@
 // their timers tick on a simulated clock that moves on by one frame's time
 // between two pictures: the same document gives the same bytes, however
 // busy the machine.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "app/GrapherDocument.h"
 #include "app/MainDialog.h"
+#include "cli/CliFiles.h"
 #include "cli/Commands.h"
 #include "cli/HeadlessShell.h"
 #include "cli/Timeout.h"
@@ -31,8 +33,6 @@ struct AnimateOptions {
     bool viewGiven = false;
 };
 
-int Usage(const char* why) { return CommandUsageError("animate", why); }
-
 // A whole number from low to high, and nothing after it.
 bool ParseCount(const char* text, int low, int high, int* out)
 {
@@ -44,69 +44,60 @@ bool ParseCount(const char* text, int low, int high, int* out)
     return true;
 }
 
-int ParseOptions(int argc, char** argv, AnimateOptions* o)
+int ParseOptions(const CliArguments& arguments, AnimateOptions* o)
 {
-    int names = 0;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (std::strcmp(a, "--frames") == 0) {
-            if (v == nullptr || !ParseCount(v, 1, kMaxFrames, &o->frames))
-                return Usage("--frames needs a whole number from 1 to 10000");
-            ++i;
-        } else if (std::strcmp(a, "--fps") == 0) {
-            if (v == nullptr || !ParseCount(v, 1, 100, &o->fps))
-                return Usage("--fps needs a whole number from 1 to 100");
-            ++i;
-        } else if (std::strcmp(a, "--size") == 0) {
-            if (v == nullptr || !ParseViewSize(v, &o->width, &o->height))
-                return Usage("--size needs WxH, each 1 to 8192");
-            ++i;
-        } else if (std::strcmp(a, "--view") == 0) {
-            if (v == nullptr || (std::strcmp(v, "2d") != 0 && std::strcmp(v, "3d") != 0))
-                return Usage("--view needs 2d or 3d");
+    const auto usage = [&](const char* why) { return CommandUsageError(arguments, why); };
+    for (const CliOptionValue& option : arguments.Options) {
+        const char* v = option.Value.c_str();
+        if (option.Is("--frames")) {
+            if (!ParseCount(v, 1, kMaxFrames, &o->frames))
+                return usage("--frames needs a whole number from 1 to 10000");
+        } else if (option.Is("--fps")) {
+            if (!ParseCount(v, 1, 100, &o->fps))
+                return usage("--fps needs a whole number from 1 to 100");
+        } else if (option.Is("--size")) {
+            if (!ParseViewSize(v, &o->width, &o->height))
+                return usage("--size needs WxH, each 1 to 8192");
+        } else if (option.Is("--view")) {
+            if (std::strcmp(v, "2d") != 0 && std::strcmp(v, "3d") != 0)
+                return usage("--view needs 2d or 3d");
             o->view3d = std::strcmp(v, "3d") == 0;
             o->viewGiven = true;
-            ++i;
-        } else if (a[0] == '-' && a[1] != '\0') {
-            return Usage((std::string("unknown option ") + a).c_str());
-        } else if (names == 0) {
-            o->document = a;
-            ++names;
-        } else if (names == 1) {
-            o->output = a;
-            ++names;
-        } else {
-            return Usage("one document and one output file only");
         }
     }
-    if (names < 2)
-        return Usage("needs a document and an output file");
+    o->document = arguments.Operands[0];
+    o->output = arguments.Operands[1];
     return 0;
 }
 
 } // namespace
 
-int AnimateCommand(int argc, char** argv)
+int AnimateCommand(const CliArguments& arguments)
 {
     AnimateOptions opt;
-    if (int status = ParseOptions(argc, argv, &opt))
+    if (int status = ParseOptions(arguments, &opt))
         return status;
-    SetCliOutput(opt.output);
+    const std::string documentLabel = InputLabel(opt.document);
+    if (!StandardOutputTakes("animate", opt.output, true, "a GIF animation"))
+        return EXIT_FAILED;
+    SetCliOutput(OutputLabel(opt.output));
 
     CHeadlessShell shell;
     if (!shell.Open()) {
         std::fprintf(stderr, "grafivo-cli animate: cannot open the main dialog\n");
-        return 1;
+        return EXIT_FAILED;
     }
     const CCliScratchFolder scratch(shell.SettingsFolder());
     CMainDialog& dlg = shell.Dialog();
     ProcessPendingMessages();
 
-    SetCliStage("loading " + opt.document);
-    if (!LoadDocumentForTool("animate", dlg, opt.document))
-        return CliTimedOut() ? EXIT_TIMEOUT : 1;
+    SetCliStage("loading " + documentLabel);
+    const std::string path = DocumentInputPath("animate", opt.document, shell.SettingsFolder());
+    if (path.empty() || !LoadDocumentForTool("animate", dlg, path, documentLabel))
+        return CliTimedOut() ? EXIT_TIMEOUT : EXIT_FAILED;
     ProcessPendingMessages();
+    if (CliTimedOut())
+        return EXIT_TIMEOUT;
     if (!opt.viewGiven)
         opt.view3d = dlg.Show3D;
     if (opt.view3d && !dlg.Show3D)
@@ -117,20 +108,18 @@ int AnimateCommand(int argc, char** argv)
     CWindow& view = opt.view3d ? static_cast<CWindow&>(dlg.view3D) : static_cast<CWindow&>(dlg.view2D);
     if (!LayOutForView(dlg, view, opt.width, opt.height)) {
         std::fprintf(stderr, "grafivo-cli animate: cannot lay the view out at %dx%d\n", opt.width, opt.height);
-        return 1;
+        return EXIT_FAILED;
     }
 
     SetCliStage("drawing the frames");
-    CCliOutputFile file(opt.output);
-    const bool written = !file.TempPath().empty() &&
-                         dlg.WriteAnimation(file.TempPath(), opt.frames, opt.fps, [] { return CliTimedOut(); });
+    CCliOutput out(opt.output, shell.SettingsFolder());
+    errno = 0;
+    const bool recorded =
+        !out.Path().empty() && dlg.WriteAnimation(out.Path(), opt.frames, opt.fps, [] { return CliTimedOut(); });
     if (CliTimedOut())
         return EXIT_TIMEOUT; // a cut-short animation is not the one asked for
-    SetCliStage("writing " + opt.output);
-    if (written && file.Commit())
-        return 0;
-    if (CliTimedOut())
-        return EXIT_TIMEOUT;
-    std::fprintf(stderr, "grafivo-cli animate: cannot write %s\n", opt.output.c_str());
-    return 1;
+    SetCliStage("writing " + out.Label());
+    if (recorded && out.Commit())
+        return EXIT_OK;
+    return out.Failed("animate", "the animation could not be encoded");
 }

@@ -9,6 +9,9 @@
 #include "app/GrapherApp.h"
 #include "app/GrapherDocument.h"
 #include "app/MainDialog.h"
+#include "curves/Curve.h"
+#include "script/ScriptColours.h"
+#include "script/ScriptMachine.h"
 #include "platform/Application.h"
 #include "platform/DeviceContext.h"
 #include "platform/Picture.h"
@@ -92,23 +95,51 @@ bool ParseViewSize(const char* text, int* width, int* height)
     return true;
 }
 
-// Sizes the dialog so that the view (2D or 3D) gets width × height. Its
-// height follows the client height less the panels, which depend on the
-// current curve's kind; a client reaching the bottom of the handheld's
-// screen loses the menu bar's 26 pixels, so a size can be out of reach with
-// the panels shown, and is then made with the panels hidden.
-bool LoadDocumentForTool(const char* tool, CMainDialog& dlg, const std::string& path)
+int ReportScriptErrors(const char* tool, CGrapherApp& app, int first, const std::function<std::string(int)>& origin)
+{
+    int errors = 0;
+    for (int i = std::max(first, 1); i <= app.curves.Count(); ++i) {
+        CCurve& curve = *app.curves.CurveAt(i);
+        if (curve.HasCode())
+            continue;
+        const std::string text = curve.PrepareSourceText();
+        const int offset = curve.Setup(text.c_str());
+        const int code = curve.ErrorCode();
+        const bool compiled = curve.HasCode();
+        curve.Reset(); // not drawn, as before
+        if (code == ERR_NONE)
+            continue;
+        std::string where;
+        if (compiled) {
+            where = "[Init]";
+        } else {
+            const ScriptPlace place = ScriptTextPlace(curve.Source, offset);
+            where = "line " + std::to_string(place.Line) + ", column " + std::to_string(place.Column);
+        }
+        std::fprintf(stderr, "grafivo-cli %s: %s: curve %s: %s: %s\n", tool, origin(i).c_str(),
+                     WideToUtf8(curve.Name).c_str(), where.c_str(), ScriptErrorMessage(code));
+        ++errors;
+    }
+    return errors;
+}
+
+bool LoadDocumentForTool(const char* tool, CMainDialog& dlg, const std::string& path, const std::string& label)
 {
     DocumentResult read;
     if (dlg.LoadDocument(path, &read))
         return true;
     // A load the dialog gave up although the file read well (only the time
     // limit stops one in a tool) counts as a read that did not finish.
-    std::fprintf(stderr, "grafivo-cli %s: %s: %s\n", tool, path.c_str(),
+    std::fprintf(stderr, "grafivo-cli %s: %s: %s\n", tool, label.c_str(),
                  GrapherDocumentErrorText(read.Ok() ? DocumentResult{DOC_ERR_READ} : read).c_str());
     return false;
 }
 
+// Sizes the dialog so that the view (2D or 3D) gets width × height. Its
+// height follows the client height less the panels, which depend on the
+// current curve's kind; a client reaching the bottom of the handheld's
+// screen loses the menu bar's 26 pixels, so a size can be out of reach with
+// the panels shown, and is then made with the panels hidden.
 bool LayOutForView(CMainDialog& dlg, CWindow& view, int width, int height)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -3,6 +3,7 @@
 // with its settings in a temporary store: what the document tools load
 // into and save from, so that they hold exactly what Grafivo would hold.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,8 +38,17 @@ private:
 };
 
 // Loads the document at path into the dialog, read once. On failure prints
-// "grafivo-cli TOOL: PATH: reason" on standard error and returns false.
-bool LoadDocumentForTool(const char* tool, CMainDialog& dlg, const std::string& path);
+// "grafivo-cli TOOL: LABEL: reason" on standard error and returns false;
+// label is how the user named the file.
+bool LoadDocumentForTool(const char* tool, CMainDialog& dlg, const std::string& path, const std::string& label);
+
+// The curves of the program from first on (from 1) whose script did not
+// compile or whose "[Init]" failed, which hold no code and are not drawn:
+// one line each on standard error, "grafivo-cli TOOL: ORIGIN: curve NAME:
+// line L, column C: reason", origin(i) naming where curve i came from.
+// Their scripts are compiled again to find the reason, so this is for a
+// command that gives up when there is one. Returns how many there are.
+int ReportScriptErrors(const char* tool, CGrapherApp& app, int first, const std::function<std::string(int)>& origin);
 
 // A view size "WxH" (or "WXH"), each side 1 to MaxRenderSide; false, and
 // nothing set, for anything else.

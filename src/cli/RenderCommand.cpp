@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliFiles.h"
 #include "cli/Commands.h"
 #include "app/GrapherDocument.h"
 #include "cli/HeadlessShell.h"
@@ -44,13 +45,13 @@ struct RenderOptions {
     std::vector<std::string> steps;  // XPas, YPas
     std::vector<std::string> family; // MMin, MMax, MPas
     std::vector<std::string> range;  // parameter (t or @) min, max, step of every curve
+    bool formatGiven = false;        // --format: the picture's kind whatever the output's name
+    PictureFormat format = PICTURE_PNG;
     bool view3d = false;             // --view 3d: the 3D view instead of the 2D view
     bool viewGiven = false;          // --view was given (else a document's own view)
     std::vector<std::string> rotate; // 3D view angles about z, y, x (degrees)
     std::vector<std::string> offset; // 3D view offsets x, y and distance z
 };
-
-int Usage(const char* why) { return CommandUsageError("render", why); }
 
 // A comma-separated list of exactly n numbers, each kept as its text.
 bool SplitNumbers(const char* text, std::size_t n, std::vector<std::string>* out)
@@ -91,81 +92,63 @@ const ListOption ListOptions[] = {
 };
 
 // Returns 0 when the options are complete, else the exit status.
-int ParseOptions(int argc, char** argv, RenderOptions* o)
+int ParseOptions(const CliArguments& arguments, RenderOptions* o)
 {
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    const auto usage = [&](const std::string& why) { return CommandUsageError(arguments, why); };
+    for (const CliOptionValue& option : arguments.Options) {
+        const char* v = option.Value.c_str();
         const ListOption* list = nullptr;
         for (const ListOption& l : ListOptions)
-            if (std::strcmp(a, l.name) == 0)
+            if (option.Is(l.name))
                 list = &l;
         if (list != nullptr) {
-            if (v == nullptr || !SplitNumbers(v, list->count, &(o->*(list->target))))
-                return Usage(list->needs);
-            ++i;
-        } else if (std::strcmp(a, "--script") == 0) {
-            if (v == nullptr)
-                return Usage("--script needs a file");
+            if (!SplitNumbers(v, list->count, &(o->*(list->target))))
+                return usage(list->needs);
+        } else if (option.Is("--script")) {
             o->scripts.emplace_back(v);
-            ++i;
-        } else if (std::strcmp(a, "--view") == 0) {
-            if (v == nullptr || (std::strcmp(v, "2d") != 0 && std::strcmp(v, "3d") != 0))
-                return Usage("--view needs 2d or 3d");
+        } else if (option.Is("--view")) {
+            if (std::strcmp(v, "2d") != 0 && std::strcmp(v, "3d") != 0)
+                return usage("--view needs 2d or 3d");
             o->view3d = std::strcmp(v, "3d") == 0;
             o->viewGiven = true;
-            ++i;
-        } else if (std::strcmp(a, "--scale") == 0) {
+        } else if (option.Is("--format")) {
+            if (!PictureFormatOfPath(std::string("picture.") + v, &o->format) || std::strchr(v, '.') != nullptr)
+                return usage("--format needs png, svg or pdf");
+            o->formatGiven = true;
+        } else if (option.Is("--scale")) {
             char* end = nullptr;
-            const long s = v == nullptr ? 0 : std::strtol(v, &end, 10);
-            if (v == nullptr || end == v || *end != '\0' || s < 1 || s > 8)
-                return Usage("--scale needs a whole number from 1 to 8");
+            const long s = std::strtol(v, &end, 10);
+            if (end == v || *end != '\0' || s < 1 || s > 8)
+                return usage("--scale needs a whole number from 1 to 8");
             o->scale = static_cast<int>(s);
-            ++i;
-        } else if (std::strcmp(a, "--size") == 0) {
-            if (v == nullptr || !ParseViewSize(v, &o->width, &o->height))
-                return Usage("--size needs WxH, each 1 to 8192");
-            ++i;
-        } else if (a[0] == '-' && a[1] != '\0') {
-            return Usage((std::string("unknown option ") + a).c_str());
-        } else if (o->output.empty()) {
-            o->output = a;
-        } else if (o->document.empty()) {
-            // Two names: the document, then the picture.
-            o->document = o->output;
-            o->output = a;
-        } else {
-            return Usage("one document and one output file only");
+        } else if (option.Is("--size")) {
+            if (!ParseViewSize(v, &o->width, &o->height))
+                return usage("--size needs WxH, each 1 to 8192");
         }
     }
-    if (o->output.empty())
-        return Usage("no output file");
+    // Two names: the document, then the picture.
+    o->output = arguments.Operands.back();
+    if (arguments.Operands.size() == 2)
+        o->document = arguments.Operands[0];
+    std::vector<std::string> inputs = o->scripts;
+    inputs.push_back(o->document);
+    if (StandardStreamCount(inputs) > 1)
+        return usage("only one input can be standard input (-)");
+    if (!o->formatGiven && !PictureFormatOfPath(o->output, &o->format))
+        o->format = PICTURE_PNG;
     return 0;
 }
 
-bool ReadFile(const std::string& path, std::string* text)
+const char* FormatName(PictureFormat format)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad())
-        return false;
-    *text = s.str();
-    return true;
-}
-
-// The end of a render: the picture, written beside the target, takes its
-// place unless the time limit has passed meanwhile.
-int WriteOutput(CCliOutputFile& file, bool written)
-{
-    if (written && file.Commit())
-        return 0;
-    if (CliTimedOut())
-        return EXIT_TIMEOUT;
-    std::fprintf(stderr, "grafivo-cli render: cannot write %s\n", file.Target().c_str());
-    return 1;
+    switch (format) {
+    case PICTURE_SVG:
+        return "an SVG picture";
+    case PICTURE_PDF:
+        return "a PDF picture";
+    default:
+        return "a PNG picture";
+    }
 }
 
 void TypeInto(CWindow& field, const std::string& text)
@@ -176,20 +159,28 @@ void TypeInto(CWindow& field, const std::string& text)
 
 } // namespace
 
-int RenderCommand(int argc, char** argv)
+int RenderCommand(const CliArguments& arguments)
 {
     RenderOptions opt;
-    if (int status = ParseOptions(argc, argv, &opt))
+    if (int status = ParseOptions(arguments, &opt))
         return status;
+    const PictureFormat format = opt.format;
+    if (format != PICTURE_PNG && opt.scale != 1)
+        return CommandUsageError(arguments, "--scale is for PNG pictures; SVG and PDF are vectors");
+    if (int64_t(std::max(opt.width, opt.height)) * opt.scale > 16384)
+        return CommandUsageError(arguments, "--size times --scale gives more than 16384 pixels a side");
+    if (!StandardOutputTakes("render", opt.output, format != PICTURE_SVG, FormatName(format)))
+        return EXIT_FAILED;
 
-    SetCliOutput(opt.output);
+    SetCliOutput(OutputLabel(opt.output));
     SetCliStage("reading the scripts");
     std::vector<std::string> texts;
     for (const std::string& file : opt.scripts) {
         std::string text;
-        if (!ReadFile(file, &text)) {
-            std::fprintf(stderr, "grafivo-cli render: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
-            return 1;
+        if (!ReadInput(file, text)) {
+            std::fprintf(stderr, "grafivo-cli render: %s: cannot read it: %s\n", InputLabel(file).c_str(),
+                         std::strerror(errno));
+            return EXIT_FAILED;
         }
         texts.push_back(text);
     }
@@ -200,16 +191,18 @@ int RenderCommand(int argc, char** argv)
     CHeadlessShell shell;
     if (!shell.Open()) {
         std::fprintf(stderr, "grafivo-cli render: cannot open the main dialog\n");
-        return 1;
+        return EXIT_FAILED;
     }
     const CCliScratchFolder scratch(shell.SettingsFolder());
     CMainDialog& dlg = shell.Dialog();
     ProcessPendingMessages();
 
+    const std::string documentLabel = InputLabel(opt.document);
     if (!opt.document.empty()) {
-        SetCliStage("loading " + opt.document);
-        if (!LoadDocumentForTool("render", dlg, opt.document))
-            return 1;
+        SetCliStage("loading " + documentLabel);
+        const std::string path = DocumentInputPath("render", opt.document, shell.SettingsFolder());
+        if (path.empty() || !LoadDocumentForTool("render", dlg, path, documentLabel))
+            return CliTimedOut() ? EXIT_TIMEOUT : EXIT_FAILED;
         ProcessPendingMessages();
         // The document's view unless --view says otherwise.
         if (!opt.viewGiven)
@@ -225,7 +218,7 @@ int RenderCommand(int argc, char** argv)
     if (texts.size() > room) {
         std::fprintf(stderr, "grafivo-cli render: %zu scripts do not fit: a document holds at most %d curves\n",
                      texts.size(), GRAPHER_DOCUMENT_MAX_CURVES);
-        return 1;
+        return EXIT_FAILED;
     }
 
     SetCliStage("compiling the scripts");
@@ -261,13 +254,19 @@ int RenderCommand(int argc, char** argv)
         TypeInto(dlg.MPas, opt.family[2]);
     }
 
-    PictureFormat format = PICTURE_PNG;
-    if (!PictureFormatOfPath(opt.output, &format))
-        format = PICTURE_PNG;
-    if (format != PICTURE_PNG && opt.scale != 1)
-        return Usage("--scale is for PNG pictures; SVG and PDF are vectors");
-    if (int64_t(std::max(opt.width, opt.height)) * opt.scale > 16384)
-        return Usage("--size times --scale gives more than 16384 pixels a side");
+    // A script cut short by the time limit is not an error of its own.
+    if (CliTimedOut())
+        return EXIT_TIMEOUT;
+    // A script of the command line that draws nothing because it is wrong:
+    // the picture would not be the one asked for. The document's own
+    // curves are drawn as the window draws them, a wrong one not at all.
+    const int documentCurves = opt.document.empty() ? 0 : dlg.CurveCount() - static_cast<int>(texts.size());
+    const auto origin = [&](int curve) {
+        const std::size_t script = static_cast<std::size_t>(curve - documentCurves - 1);
+        return script < opt.scripts.size() ? InputLabel(opt.scripts[script]) : std::string("render");
+    };
+    if (!texts.empty() && ReportScriptErrors("render", shell.App(), documentCurves + 1, origin) > 0)
+        return CliTimedOut() ? EXIT_TIMEOUT : EXIT_SCRIPT_ERROR;
 
     // The 3D view is shown as its menu command shows it, in place of the 2D
     // view, and laid out at the same size.
@@ -281,7 +280,7 @@ int RenderCommand(int argc, char** argv)
     CWindow& view = opt.view3d ? static_cast<CWindow&>(dlg.view3D) : static_cast<CWindow&>(dlg.view2D);
     if (!LayOutForView(dlg, view, opt.width, opt.height)) {
         std::fprintf(stderr, "grafivo-cli render: cannot lay the view out at %dx%d\n", opt.width, opt.height);
-        return 1;
+        return EXIT_FAILED;
     }
     if (opt.view3d) {
         auto number = [](const std::string& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); };
@@ -297,9 +296,16 @@ int RenderCommand(int argc, char** argv)
         return EXIT_TIMEOUT; // a cut-short frame is not the picture asked for
     if (!drawn) {
         std::fprintf(stderr, "grafivo-cli render: cannot draw the view at %dx%d\n", opt.width, opt.height);
-        return 1;
+        return EXIT_FAILED;
     }
-    SetCliStage("writing " + opt.output);
-    CCliOutputFile file(opt.output);
-    return WriteOutput(file, !file.TempPath().empty() && picture.Save(file.TempPath()));
+    SetCliStage("writing " + OutputLabel(opt.output));
+    CCliOutput out(opt.output, shell.SettingsFolder());
+    errno = 0;
+    bool written = false;
+    if (out.ToStandardOutput()) {
+        written = out.CommitBytes(picture.Bytes());
+    } else {
+        written = !out.Path().empty() && picture.Save(out.Path()) && out.Commit();
+    }
+    return written ? EXIT_OK : out.Failed("render", "the picture could not be encoded");
 }

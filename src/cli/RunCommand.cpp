@@ -4,6 +4,7 @@
 // last error, the curve's kind and every variable of the name table, the
 // curve's built-in ones included.
 #include <cerrno>
+#include <cstdarg>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliFiles.h"
 #include "cli/Commands.h"
 #include "cli/Timeout.h"
 #include "script/ScriptMachine.h"
@@ -18,40 +20,10 @@
 
 namespace {
 
-constexpr int EXIT_COMPILE_ERROR = 1;
-constexpr int EXIT_RUN_ERROR = 2;
-
 struct Assignment {
     std::string Name;
     double Value;
 };
-
-int Usage(const char* problem)
-{
-    std::fprintf(stderr, "grafivo-cli run: %s\nusage: grafivo-cli %s\n", problem, Commands[0].Usage);
-    return EXIT_USAGE;
-}
-
-bool ReadAll(std::FILE* file, std::string& text)
-{
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, n);
-    return !std::ferror(file);
-}
-
-bool ReadScript(const char* path, std::string& text)
-{
-    if (std::strcmp(path, "-") == 0)
-        return ReadAll(stdin, text);
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return false;
-    const bool ok = ReadAll(file, text);
-    std::fclose(file);
-    return ok;
-}
 
 // NAME=VALUE with a decimal value, read as in the C locale.
 bool ParseAssignment(const char* text, Assignment& out)
@@ -65,35 +37,55 @@ bool ParseAssignment(const char* text, Assignment& out)
     return *end == 0;
 }
 
-void Report(const CCurve& machine, bool compileError)
+// printf into a string: the report is written out whole at the end.
+void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Append(std::string& out, const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n < 0)
+        return;
+    if (static_cast<std::size_t>(n) < sizeof line) {
+        out.append(line, static_cast<std::size_t>(n));
+        return;
+    }
+    std::string longer(static_cast<std::size_t>(n) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(longer.data(), longer.size(), format, args);
+    va_end(args);
+    out.append(longer.data(), static_cast<std::size_t>(n));
+}
+
+void Report(std::string& out, const CCurve& machine, bool compileError)
 {
     const int code = machine.ErrorCode();
     const char* message = ScriptErrorMessage(code);
     if (*message)
-        std::printf("error: %d %s\n", code, message);
+        Append(out, "error: %d %s\n", code, message);
     else
-        std::printf("error: %d\n", code);
+        Append(out, "error: %d\n", code);
     if (compileError)
-        std::printf("position: %d\n", machine.ErrorOffset());
-    std::printf("kind: 0x%x\n", static_cast<unsigned>(machine.Kind));
+        Append(out, "position: %d\n", machine.ErrorOffset());
+    Append(out, "kind: 0x%x\n", static_cast<unsigned>(machine.Kind));
     for (int i = 0; i < machine.NameCount(); ++i) {
         const NameEntry& e = machine.NameAt(i);
         const double* cell = machine.SlotCell(e.Slot);
-        std::printf("%.*s = %.17g\n", static_cast<int>(e.Length), e.Name, cell ? *cell : 0.0);
+        Append(out, "%.*s = %.17g\n", static_cast<int>(e.Length), e.Name, cell ? *cell : 0.0);
     }
 }
 
 // After Setup: the assignments, the scale, then the runs and the report.
-int RunCurve(CCurve& curve, const std::vector<const char*>& sections, const std::vector<Assignment>& assignments,
-             double scale)
+int RunCurve(const CliArguments& arguments, std::string& out, CCurve& curve, const std::vector<const char*>& sections,
+             const std::vector<Assignment>& assignments, double scale)
 {
     if (curve.ErrorCode() == ERR_NONE) {
         for (const Assignment& a : assignments) {
             double* cell = curve.VariableCell(a.Name.c_str());
-            if (!cell) {
-                std::fprintf(stderr, "grafivo-cli run: the script has no variable %s\n", a.Name.c_str());
-                return EXIT_USAGE;
-            }
+            if (!cell)
+                return CommandUsageError(arguments, "the script has no variable " + a.Name);
             *cell = a.Value;
         }
         curve.ScaleX = scale;
@@ -108,69 +100,68 @@ int RunCurve(CCurve& curve, const std::vector<const char*>& sections, const std:
         }
     }
     // An error left by "[Init]" stops here: nothing more runs.
-    Report(curve, false);
-    return curve.ErrorCode() == ERR_NONE ? 0 : EXIT_RUN_ERROR;
+    Report(out, curve, false);
+    return curve.ErrorCode() == ERR_NONE ? EXIT_OK : EXIT_SCRIPT_ERROR;
 }
 
 } // namespace
 
-int RunCommand(int argc, char** argv)
+int RunCommand(const CliArguments& arguments)
 {
     // The numbers on the command line and in the output are in the C
     // locale's form, whatever the environment says.
     std::setlocale(LC_NUMERIC, "C");
-    const char* path = nullptr;
+    const std::string& path = arguments.Operands[0];
     std::vector<const char*> sections;
     std::vector<Assignment> assignments;
     double scale = 0.0; // pixels per unit; 0 as for a curve not drawn yet
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--section") == 0) {
-            if (++i >= argc)
-                return Usage("--section needs a bracketed name");
-            if (argv[i][0] != '[')
-                return Usage("a section name is written with its brackets, e.g. [Init]");
-            sections.push_back(argv[i]);
-        } else if (std::strcmp(arg, "--set") == 0) {
+    for (const CliOptionValue& o : arguments.Options) {
+        const char* value = o.Value.c_str();
+        if (o.Is("--section")) {
+            if (value[0] != '[')
+                return CommandUsageError(arguments, "a section name is written with its brackets, e.g. [Init]");
+            sections.push_back(value);
+        } else if (o.Is("--set")) {
             Assignment a;
-            if (++i >= argc || !ParseAssignment(argv[i], a))
-                return Usage("--set needs NAME=VALUE with a number");
+            if (!ParseAssignment(value, a))
+                return CommandUsageError(arguments, "--set needs NAME=VALUE with a number");
             assignments.push_back(a);
-        } else if (std::strcmp(arg, "--scale") == 0) {
+        } else if (o.Is("--scale")) {
             char* end = nullptr;
-            if (++i >= argc || (scale = std::strtod(argv[i], &end), end == argv[i] || *end != 0))
-                return Usage("--scale needs a number of pixels per unit");
-        } else if (arg[0] == '-' && arg[1] != 0) {
-            return Usage((std::string("unknown option ") + arg).c_str());
-        } else if (path) {
-            return Usage("one script file only");
-        } else {
-            path = arg;
+            scale = std::strtod(value, &end);
+            if (end == value || *end != 0)
+                return CommandUsageError(arguments, "--scale needs a number of pixels per unit");
         }
     }
-    if (!path)
-        return Usage("no script file given");
 
     std::string text;
-    SetCliStage(std::string("reading ") + path);
-    if (!ReadScript(path, text)) {
-        std::fprintf(stderr, "grafivo-cli run: cannot read %s: %s\n", path, std::strerror(errno));
-        return EXIT_USAGE;
+    SetCliStage("reading " + InputLabel(path));
+    if (!ReadInput(path, text)) {
+        std::fprintf(stderr, "grafivo-cli run: %s: %s\n", InputLabel(path).c_str(), std::strerror(errno));
+        return EXIT_FAILED;
     }
 
-    int status = 0;
+    int status = EXIT_OK;
+    std::string out;
     {
         // The first curve of the process makes the table of globals.
         CCurve curve;
-        SetCliStage(std::string("running ") + path);
+        SetCliStage("running " + InputLabel(path));
         const int setup = curve.Setup(text.c_str());
         if (setup != -1 && !curve.HasCode()) {
-            Report(curve, true);
-            status = EXIT_COMPILE_ERROR;
+            Report(out, curve, true);
+            status = EXIT_SCRIPT_ERROR;
         } else {
-            status = RunCurve(curve, sections, assignments, scale);
+            status = RunCurve(arguments, out, curve, sections, assignments, scale);
         }
     }
     CCurve::FreeProcessGlobalTable();
-    return status;
+    if (status == EXIT_USAGE || CliTimedOut())
+        return status; // the report is not the one asked for
+    if (WriteStandardOutput(out))
+        return status;
+    if (CliTimedOut())
+        return EXIT_TIMEOUT;
+    std::fprintf(stderr, "grafivo-cli run: standard output: %s\n", std::strerror(errno));
+    return EXIT_FAILED;
 }

@@ -23,18 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool ParseSeconds(const char* text, double& seconds)
-{
-    if (text == nullptr || *text == '\0')
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) || v < 0.0)
-        return false;
-    seconds = v;
-    return true;
-}
 
 // Where the command stands. Only RUNNING can expire; COMMITTING is its last
 // step, let finish; DONE and REPORTED are past any limit.
@@ -157,33 +145,16 @@ void Forget(const std::string& path)
 
 } // namespace
 
-bool TakeTimeoutOption(int& argc, char** argv, double& seconds)
+bool ParseTimeoutSeconds(const char* text, double& seconds)
 {
-    static constexpr char kOption[] = "--timeout";
-    static constexpr std::size_t kLength = sizeof kOption - 1;
-    int kept = argc > 0 ? 1 : 0;
-    for (int i = kept; i < argc; ++i) {
-        const char* arg = argv[i];
-        const char* value = nullptr;
-        if (std::strcmp(arg, kOption) == 0) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "grafivo-cli: --timeout needs a number of seconds\n");
-                return false;
-            }
-            value = argv[++i];
-        } else if (std::strncmp(arg, kOption, kLength) == 0 && arg[kLength] == '=') {
-            value = arg + kLength + 1;
-        } else {
-            argv[kept++] = argv[i];
-            continue;
-        }
-        if (!ParseSeconds(value, seconds)) {
-            std::fprintf(stderr, "grafivo-cli: --timeout wants a number of seconds from 0 up, not '%s'\n", value);
-            return false;
-        }
-    }
-    argc = kept;
-    argv[argc] = nullptr;
+    if (text == nullptr || *text == '\0')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(v) || v < 0.0)
+        return false;
+    seconds = v;
     return true;
 }
 
@@ -313,8 +284,10 @@ CCliOutputFile::CCliOutputFile(const std::string& target) : given_(target), targ
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
-    if (fd < 0)
+    if (fd < 0) {
+        error_ = errno;
         return;
+    }
     ::fchmod(fd, ModeFor(target_));
     ::close(fd);
     temp_ = name.data();

@@ -27,11 +27,9 @@ inline constexpr double DEFAULT_TIMEOUT_SECONDS = 30.0;
 inline constexpr uint32_t CLI_TIMEOUT_GRACE_MS = 500;
 inline constexpr uint32_t CLI_TIMEOUT_LAST_MS = 900;
 
-// Takes every "--timeout SECONDS" (and "--timeout=SECONDS") out of argv
-// (argv[0] stays), keeping the last value in seconds. SECONDS is a
-// non-negative number; 0 means no limit. False, with a message on standard
-// error, when a value is missing or not such a number.
-bool TakeTimeoutOption(int& argc, char** argv, double& seconds);
+// The value of "--timeout SECONDS": a non-negative number, 0 meaning no
+// limit. False, with seconds untouched, for anything else.
+bool ParseTimeoutSeconds(const char* text, double& seconds);
 
 // The limit of the command in progress has passed: its work is to be
 // stopped, and what it made is not to be written out.
@@ -96,8 +94,10 @@ public:
     CCliOutputFile(const CCliOutputFile&) = delete;
     CCliOutputFile& operator=(const CCliOutputFile&) = delete;
 
-    // "" when no file could be made beside the target.
+    // "" when no file could be made beside the target; Error() is then
+    // the system's reason.
     const std::string& TempPath() const { return temp_; }
+    int Error() const { return error_; }
     const std::string& Target() const { return given_; }
     // Puts the written file in place of the target. False when the limit
     // has passed or the rename failed; the written file is then removed.
@@ -107,4 +107,5 @@ private:
     std::string given_;
     std::string target_; // given_ with its links followed
     std::string temp_;
+    int error_ = 0;
 };

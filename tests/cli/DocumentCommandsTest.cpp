@@ -124,6 +124,7 @@ TEST(DocumentCommands, InfoPrintsWhatTheProgramHolds)
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out,
               "{\n"
+              "  \"format\": 1,\n"
               "  \"version\": 7,\n"
               "  \"curves\": [\n"
               "    {\"name\": \"1\", \"colour\": 255, \"script\": \"y=x;\", \"t\": [10, 0, 1], \"u\": [10, 0, 1], "

@@ -80,7 +80,7 @@ const Case Cases[] = {
     {"run - --section [B] --section [A]", "[A]{ a = b + 1; }\n[B]{ b = 10; }",
      "error: 0 Pas d'erreur.\nkind: 0x0\na = 11\nb = 10\n", 0},
     {"run - --section [A]", "n = 1; [A]{ a = 2; }", "error: 0 Pas d'erreur.\nkind: 0x0\na = 2\nn = 0\n", 0},
-    {"run -", "x = 1 +\n 2;", "error: 6 Expression attendue\nposition: 7\nkind: 0x0\n", 1},
+    {"run -", "x = 1 +\n 2;", "error: 6 Expression attendue\nposition: 7\nkind: 0x0\n", 2},
     {"run -", "[A]{ exec [A]; }", "error: 42 Imbrication trop profonde.\nkind: 0x0\n", 2},
     {"run - --section [Init]", "x = 1;", "error: 4 Section inexistante.\nkind: 0x0\n", 2},
     {"run - --section [A] --section [Init] --section [B]", "[A]{ a = 1; }\n[B]{ b = 1; }",
@@ -110,7 +110,7 @@ const Case Cases[] = {
     {"run --frobnicate -", "", "", 64},
     {"frobnicate", "", "", 64},
     {"", "", "", 64},
-    {"run /nonexistent/script.gfs", "", "", 64},
+    {"run /nonexistent/script.gfs", "", "", 1},
 };
 
 TEST(RunCommand, PrintsTheLastErrorAndEveryVariable)
