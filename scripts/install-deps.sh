@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb
   python3
+  groff-base
 )
 # Extra packages asked for by one command (make bench adds its peers).
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
