@@ -823,6 +823,12 @@ bool CMainDialog::OnCommand(int id, int code)
         EndScriptBusy();
         return true;
     }
+    if (id == kBodyErrorCommand) {
+        bodyErrorPosted_ = false;
+        if (drawingComplete_)
+            ShowBodyError();
+        return true;
+    }
     const bool handled = DispatchCommand(this, kCommands, id, code) || CDialog::OnCommand(id, code);
     NoteChange();
     return handled;

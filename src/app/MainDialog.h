@@ -168,6 +168,14 @@ public:
     // same line, the mark on the section's header. Stops are not errors.
     void ShowRunError(CCurve& curve, const char* section);
     void ClearScriptError();
+    // A view has drawn the curves: once the event loop is back, the line
+    // says what the current curve's body met there (ShowBodyError).
+    void CurvesDrawn() override;
+    // The first error of the current curve's body in its latest drawing,
+    // shown as ShowRunError shows one of "[body]"; a clean drawing takes a
+    // body error away. A compile error and the errors of other sections
+    // stay, and a drawing that a key stopped says nothing.
+    void ShowBodyError();
     // A script has run long: the line says it runs and that Escape stops
     // it, under a busy cursor, until the work in progress has returned.
     void ShowScriptBusy();
@@ -178,6 +186,7 @@ public:
     void ColourScriptField();
     CStaticControl errorLine;
     static constexpr int kBusyEndCommand = 0x7FFFFF03;
+    static constexpr int kBodyErrorCommand = 0x7FFFFF04;
 
     // IColorListener ------------------------------------------------------
     void OnColorPreview(COLORREF colour) override;
@@ -314,7 +323,15 @@ private:
     // for a while, the busy text over it.
     std::u16string errorText_;
     int errorStart_ = -1, errorEnd_ = -1;
+    std::string errorSection_; // of a run error: the section that failed
+    // The last drawing of the views ran to its end; ShowBodyError is posted.
+    bool drawingComplete_ = false;
+    bool bodyErrorPosted_ = false;
     void ShowScriptLine();
+    // The line shows text, marks [start, end) and tells of section; nothing
+    // is done when it already does.
+    void SetScriptError(const std::u16string& text, int start, int end, const std::string& section);
+    void ShowSectionError(CCurve& curve, const char* section, int code);
     void EndScriptBusy();
     std::unique_ptr<CWaitCursor> busyCursor_;
     // The machine whose function table the colours read: a curve set up

@@ -68,20 +68,34 @@ void CMainDialog::ShowScriptLine()
         LayoutControls();
 }
 
-void CMainDialog::ClearScriptError()
+void CMainDialog::SetScriptError(const std::u16string& text, int start, int end, const std::string& section)
 {
-    if (errorText_.empty() && errorStart_ < 0)
+    // Showing or hiding the line lays the controls out and repaints the
+    // views, whose drawing then asks for the line again: an unchanged
+    // answer only puts the mark back (the field's text may have been
+    // replaced under it).
+    if (text == errorText_ && start == errorStart_ && end == errorEnd_ && section == errorSection_) {
+        if (scriptField.IsCreated() && !busyCursor_)
+            scriptField.SetMarkedRange(errorStart_, errorEnd_);
         return;
-    errorText_.clear();
-    errorStart_ = errorEnd_ = -1;
+    }
+    errorText_ = text;
+    errorStart_ = start;
+    errorEnd_ = end;
+    errorSection_ = section;
     ShowScriptLine();
 }
+
+void CMainDialog::ClearScriptError() { SetScriptError({}, -1, -1, {}); }
 
 void CMainDialog::ShowSetupResult(CCurve& curve, int offset)
 {
     const int code = curve.ErrorCode();
     if (code == ERR_NONE) {
-        ClearScriptError();
+        // A body error stays until the drawing of the new code has said
+        // whether it still fails: no line goes and comes back per keystroke.
+        if (errorSection_ != "[body]")
+            ClearScriptError();
         return;
     }
     // Setup compiles into an empty machine: with code, the compilation
@@ -92,11 +106,10 @@ void CMainDialog::ShowSetupResult(CCurve& curve, int offset)
     }
     const std::u16string& script = curve.Source;
     const int length = static_cast<int>(script.size());
-    errorText_ = PlaceText(script, offset) + Utf8ToWide(ScriptErrorMessage(code));
     // The character where the compiler stopped; at the very end, the last.
-    errorStart_ = std::max(0, std::min(offset, length - 1));
-    errorEnd_ = std::min(errorStart_ + 1, length);
-    ShowScriptLine();
+    const int start = std::max(0, std::min(offset, length - 1));
+    SetScriptError(PlaceText(script, offset) + Utf8ToWide(ScriptErrorMessage(code)), start, std::min(start + 1, length),
+                   {});
 }
 
 void CMainDialog::ShowRunError(CCurve& curve, const char* section)
@@ -107,19 +120,52 @@ void CMainDialog::ShowRunError(CCurve& curve, const char* section)
     if (code == ERR_STOPPED) {
         // A stopped "[Timer]" leaves the curve drawn: only a stopped
         // "[Init]" (the curve is then not drawn) needs saying.
-        if (std::string_view(section) != "[Init]")
-            return;
-        errorText_ = kStoppedText;
-        errorStart_ = errorEnd_ = -1;
-    } else {
-        int length = 0;
-        const int at = FindSectionHeader(curve.Source, section, length);
-        errorText_ = PlaceText(curve.Source, std::max(at, 0)) + Utf8ToWide(ScriptErrorMessage(code)) + u" (" +
-                     Utf8ToWide(section) + u")";
-        errorStart_ = at;
-        errorEnd_ = at + length;
+        if (std::string_view(section) == "[Init]")
+            SetScriptError(kStoppedText, -1, -1, section);
+        return;
     }
-    ShowScriptLine();
+    ShowSectionError(curve, section, code);
+}
+
+void CMainDialog::ShowSectionError(CCurve& curve, const char* section, int code)
+{
+    int length = 0;
+    const int at = FindSectionHeader(curve.Source, section, length);
+    std::u16string text = PlaceText(curve.Source, std::max(at, 0)) + Utf8ToWide(ScriptErrorMessage(code));
+    // A script without a "[body]" runs whole for each point: no section to name.
+    if (curve.FindSection(section) >= 0)
+        text += u" (" + Utf8ToWide(section) + u")";
+    SetScriptError(text, at, at + length, section);
+}
+
+void CMainDialog::CurvesDrawn()
+{
+    drawingComplete_ = !AbortDrawing;
+    // The line is laid out from the event loop, never inside a paint; one
+    // request stands for every drawing until it runs.
+    if (!drawingComplete_ || bodyErrorPosted_ || !IsCreated())
+        return;
+    bodyErrorPosted_ = true;
+    PostCommand(kBodyErrorCommand);
+}
+
+void CMainDialog::ShowBodyError()
+{
+    CCurve* c = app_.CurrentCurve;
+    // Without code no body ran: a compile error or a stopped "[Init]" stays.
+    if (c == nullptr || !c->HasCode())
+        return;
+    // Another section's error stays until its own next run or the next
+    // script.
+    if (!errorText_.empty() && errorSection_ != "[body]")
+        return;
+    const int code = c->BodyError();
+    if (code == ERR_STOPPED)
+        return; // a key cut the drawing short: the body did not fail
+    if (code == ERR_NONE)
+        ClearScriptError();
+    else
+        ShowSectionError(*c, "[body]", code);
 }
 
 void CMainDialog::ShowScriptBusy()

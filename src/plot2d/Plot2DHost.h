@@ -53,4 +53,8 @@ public:
     // Invalidate (with erase) the 2D view when it is shown and the 3D view
     // when it is shown.
     virtual void RepaintShownViews() = 0;
+
+    // The paint has drawn the curves, or AbortDrawing has cut it short:
+    // called at the end of every paint, before it returns.
+    virtual void CurvesDrawn() {}
 };

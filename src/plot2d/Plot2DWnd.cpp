@@ -101,6 +101,7 @@ void CPlot2DWnd::OnPaint(CDeviceContext& dc)
         if (showAxes)
             PaintAxesAndLabels(dc, m, axes);
         PaintCurves(dc);
+        host_->CurvesDrawn();
     }
 
     dc.SelectPen(oldPen);

@@ -35,4 +35,8 @@ public:
     // Application key 2 in the view: advance the mouse mode 1 → 2 → 4 → 1
     // and hand it back to both views (the 3D view's SetMouseMode).
     virtual void CycleMouseMode() = 0;
+
+    // The frame has drawn the curves, or AbortDrawing has cut it short:
+    // called once per frame, before AbortDrawing is cleared for the next.
+    virtual void CurvesDrawn() {}
 };

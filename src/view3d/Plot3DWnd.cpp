@@ -167,6 +167,8 @@ void CPlot3DWnd::RenderFrame()
     if (showGrid_ || showAxes_)
         DrawGridAndAxes3D(sink_, bounds_, showGrid_, showAxes_);
     DrawAllCurves3D();
+    if (host_ != nullptr)
+        host_->CurvesDrawn();
 
     s.RestoreMatrices(false);
     s.Context().Finish();

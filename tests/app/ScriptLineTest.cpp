@@ -3,10 +3,13 @@
 // stopping it, and the field's colours.
 #include "ShellFixture.h"
 
+#include "app/SafePoints.h"
+#include "curves/CellWorkers.h"
 #include "curves/Curve.h"
 #include "platform/Keys.h"
 #include "platform/ManualTimerClock.h"
 #include "platform/PlatformServices.h"
+#include "plot2d/CurveDrawing.h"
 #include "resources/ResourceIds.h"
 #include "script/ScriptMachine.h"
 
@@ -141,6 +144,165 @@ TEST_F(ShellTest, RunErrorsShowTheirSection)
     EXPECT_EQ(d.ScriptLineText(), u"Ligne 3, colonne 1 : " + Message(ERR_TOO_DEEP) + u" ([Timer])");
     EXPECT_EQ(MarkOf(d).start, static_cast<int>(timer.find(u"[Timer]")));
     d.OnCommand(ID_RUN, 0);
+}
+
+// What a drawing of the current curve's body leaves in the line: a failing
+// body shows its error and marks its header once the view has drawn, a
+// fixed one takes both away.
+TEST_F(ShellTest, BodyErrorsShowOnceTheViewHasDrawn)
+{
+    CMainDialog& d = OpenDialog();
+    const std::u16string deep = TooDeep();
+    const std::u16string tooDeep = Message(ERR_TOO_DEEP);
+    struct Case {
+        const char* name;
+        std::u16string script;
+        bool in3D;
+        std::u16string line;
+        int mark; // start of the marked "[body]" header, -1: no mark
+    };
+    const Case cases[] = {
+        {"function", u"// half\r\n[body]{ y = x; if (x > 0) { " + deep + u" } }", false,
+         u"Ligne 2, colonne 1 : " + tooDeep + u" ([body])", 9},
+        {"parametric", u"[body]{ x = t; y = t;\n if (t > 4) { " + deep + u" } }", false,
+         u"Ligne 1, colonne 1 : " + tooDeep + u" ([body])", 0},
+        {"fractal", u"[Init]{ s = 3; }\n[body]{ Fractal = 1; SetColor(s, 0, 0); if (y > 0) { " + deep + u" } }", false,
+         u"Ligne 2, colonne 1 : " + tooDeep + u" ([body])", 17},
+        {"surface", u"[Init]{ Fill3D(1); }\r\n[body]{ z = x * y; if (x > 0) { " + deep + u" } }", true,
+         u"Ligne 2, colonne 1 : " + tooDeep + u" ([body])", 22},
+        {"whole script", u"y = x;\nif (x > 0) { " + deep + u" }", false, u"Ligne 1, colonne 1 : " + tooDeep, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.in3D)
+            d.OnView3D();
+        else
+            d.OnView2D();
+        d.scriptField.SetWindowText(c.script);
+        TestFlush();
+        EXPECT_TRUE(app->CurrentCurve->HasCode());
+        EXPECT_EQ(d.ScriptLineText(), c.line) << WideToUtf8(d.ScriptLineText());
+        EXPECT_TRUE(d.errorLine.IsVisible());
+        EXPECT_EQ(d.errorLine.GetToolTip(), c.line);
+        const Marked m = MarkOf(d);
+        EXPECT_EQ(m.any, c.mark >= 0);
+        if (c.mark >= 0) {
+            EXPECT_EQ(m.start, c.mark);
+            EXPECT_EQ(m.end, c.mark + 6);
+            EXPECT_EQ(c.script.substr(m.start, 6), u"[body]");
+        }
+        const Rect narrow = d.scriptField.GetWindowRect();
+        const int lineHeight = d.errorLine.GetWindowRect().Height();
+        EXPECT_GT(lineHeight, 0);
+        EXPECT_EQ(d.errorLine.GetWindowRect().top, narrow.bottom) << "the line takes the field's room";
+
+        // The same kind of curve without the failing statement.
+        std::u16string fixed = c.script;
+        fixed.replace(fixed.find(deep), deep.size(), u"q = 1;");
+        d.scriptField.SetWindowText(fixed);
+        TestFlush();
+        EXPECT_EQ(d.ScriptLineText(), u"");
+        EXPECT_FALSE(d.errorLine.IsVisible());
+        EXPECT_FALSE(MarkOf(d).any);
+        EXPECT_EQ(d.scriptField.GetWindowRect().bottom, narrow.bottom + lineHeight);
+    }
+    d.OnView2D();
+}
+
+TEST_F(ShellTest, AFractalBodyErrorIsTheSameOnTheWorkersAndOnOneThread)
+{
+    CMainDialog& d = OpenDialog();
+    const std::u16string script =
+        u"[body]{ Fractal = 1; SetColor(x * 40, 0, 0);\n if (x > 0.5 & y < 0) { " + TooDeep() + u" } }";
+    std::u16string lines[2];
+    const FractalThreading was = SetFractalThreading({0, 0});
+    for (int workers : {0, CCellWorkers::MaxWorkers}) {
+        SetFractalThreading({workers, 0});
+        d.scriptField.SetWindowText(u"y = x;");
+        TestFlush();
+        ASSERT_EQ(d.ScriptLineText(), u"");
+        d.scriptField.SetWindowText(script);
+        TestFlush();
+        lines[workers == 0 ? 0 : 1] = d.ScriptLineText();
+    }
+    SetFractalThreading(was);
+    EXPECT_EQ(lines[0], u"Ligne 1, colonne 1 : " + Message(ERR_TOO_DEEP) + u" ([body])");
+    EXPECT_EQ(lines[1], lines[0]);
+}
+
+TEST_F(ShellTest, ShowingABodyErrorRepaintsTheViewsOnlyOnce)
+{
+    CMainDialog& d = OpenDialog();
+    // [Begin] runs once per drawing: paints counts the drawings.
+    d.scriptField.SetWindowText(u"[Begin]{ paints = paints + 1; }\n[body]{ y = x; " + TooDeep() + u" }");
+    TestFlush();
+    TestRunFor(100);
+    ASSERT_FALSE(d.ScriptLineText().empty());
+    const double* paints = app->CurrentCurve->VariableCell("paints");
+    ASSERT_NE(paints, nullptr);
+    // The drawing before the line showed and the one after the layout.
+    EXPECT_GE(*paints, 1.0);
+    EXPECT_LE(*paints, 3.0);
+    const double settled = *paints;
+    TestRunFor(300);
+    EXPECT_EQ(*paints, settled) << "the line asks for no drawing once it shows the error";
+    // Nor does a paint that asks for nothing new.
+    d.view2D.Invalidate(true);
+    TestRunFor(100);
+    EXPECT_EQ(*paints, settled + 1);
+}
+
+TEST_F(ShellTest, OtherErrorsStayOverTheBody)
+{
+    CMainDialog& d = OpenDialog();
+    // A failing "[Timer]" is not taken away by the clean drawings that follow.
+    CManualTimerClock clock;
+    const std::u16string timer = u"[Init]{ SetTimer(10); }\n[body]{ y = x; }\n[Timer]{ " + TooDeep() + u" }";
+    d.scriptField.SetWindowText(timer);
+    TestFlush();
+    d.OnCommand(ID_RUN, 0);
+    clock.Advance(10);
+    TestFlush();
+    const std::u16string timerLine = u"Ligne 3, colonne 1 : " + Message(ERR_TOO_DEEP) + u" ([Timer])";
+    EXPECT_EQ(d.ScriptLineText(), timerLine);
+    d.RepaintShownViews();
+    TestFlush();
+    EXPECT_EQ(d.ScriptLineText(), timerLine);
+    d.OnCommand(ID_RUN, 0);
+
+    // A compile error stays: its curve has no code and draws nothing.
+    d.scriptField.SetWindowText(u"[body]{ y = x; " + TooDeep() + u" }");
+    TestFlush();
+    ASSERT_NE(d.ScriptLineText().find(u"([body])"), std::u16string::npos);
+    d.scriptField.SetWindowText(u"[body]{ y = nosuch(x); }");
+    TestFlush();
+    EXPECT_EQ(d.ScriptLineText(), u"Ligne 1, colonne 13 : " + Message(ERR_UNDEFINED_FUNCTION));
+}
+
+TEST_F(ShellTest, ABodyStoppedByAKeyShowsNoError)
+{
+    CMainDialog& d = OpenDialog();
+    d.scriptField.SetWindowText(u"[body]{ y = x; while (1) {} }");
+    ASSERT_TRUE(app->CurrentCurve->HasCode());
+    // A key stops the drawing: its body did not fail.
+    d.PostKeyDown(KEY_SHIFT);
+    const uint32_t start = GetTickCountMs();
+    {
+        const Rect rc = d.view2D.GetClientRect();
+        CPixelImage picture(rc.Width(), rc.Height());
+        CDeviceContext dc(picture);
+        d.view2D.OnPaint(dc);
+    }
+    EXPECT_LT(GetTickCountMs() - start, HANG_GUARD_MS);
+    EXPECT_EQ(app->CurrentCurve->BodyError(), ERR_STOPPED);
+    d.OnCommand(CMainDialog::kBodyErrorCommand, 0);
+    EXPECT_EQ(d.ScriptLineText(), u"");
+    TestKeyUp(d, KEY_SHIFT);
+    // Gone before the next drawing runs, which nothing would stop.
+    SleepMs(3 * SAFE_POINT_QUIET_MS);
+    d.scriptField.SetWindowText(u"y = x;");
+    TestFlush();
+    EXPECT_EQ(d.ScriptLineText(), u"");
 }
 
 TEST_F(ShellTest, ALongRunShowsTheBusyLineUntilItReturns)
