@@ -63,6 +63,7 @@ CurveState StateOf(CCurve& c, const char* unseen = nullptr)
         s.values.push_back(Bits(v));
     s.values.push_back(c.DrawColour);
     s.values.push_back(static_cast<std::uint64_t>(c.ErrorCode()));
+    s.values.push_back(static_cast<std::uint64_t>(c.BodyError()));
     for (int i = 0; i < c.NameCount(); ++i) {
         const NameEntry& n = c.NameAt(i);
         if (unseen == nullptr || std::string(n.Name, n.Length) != unseen)
@@ -92,6 +93,7 @@ protected:
         std::vector<long long> calls;
         CurveState state;
         long long workerCells;
+        int bodyError;
     };
     // A fresh curve of the script drawn once at width x height.
     Drawn Draw(const std::string& script, int workers, int width, int height, const char* unseen = nullptr)
@@ -102,7 +104,7 @@ protected:
         FlatCanvas canvas({0, 0, width, height});
         host.Rects[VIEW_2D] = canvas.rect;
         DrawCurve(curve, canvas);
-        return {std::move(canvas.calls), StateOf(curve, unseen), LastFractalWorkerCells()};
+        return {std::move(canvas.calls), StateOf(curve, unseen), LastFractalWorkerCells(), curve.BodyError()};
     }
 };
 
@@ -119,6 +121,7 @@ TEST_F(FractalThreads, SamePictureAndStateAsOneThread)
         const char* script;
         bool shared; // its cells go to the workers
         const char* unseen = nullptr;
+        int bodyError = ERR_NONE; // the first error of the drawing's cells
     } cases[] = {
         {Mandelbrot, true},
         // Cells of 4 and of 2 pixels everywhere.
@@ -149,12 +152,17 @@ TEST_F(FractalThreads, SamePictureAndStateAsOneThread)
         {"[body]{ Fractal = 1; y = y + 0.001; SetColor(x * 100, 0, 0); }", false},
         {"[body]{ Fractal = 1; SetColor(GetTime() * 0, 0, 0); }", false},
         {"[body]{ Fractal = 1; y2 = Derivate(x * x); SetColor(y2 * 50, 0, 0); }", false},
+        // Cells that fail part of the way: the error of the first of them
+        // is the curve's body error.
+        {"[a]{ exec [a]; } [body]{ Fractal = 1; SetColor(x * 60 + 130, 0, 0); if (x > 0.2 & y < 0) { exec [a]; } }",
+         false, nullptr, ERR_TOO_DEEP},
     };
     const bool haveWorkers = CCellWorkers::Shared().Count() > 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         const Drawn one = Draw(c.script, 0, 96, 72, c.unseen);
         EXPECT_EQ(one.workerCells, 0);
+        EXPECT_EQ(one.bodyError, c.bodyError);
         ASSERT_GT(one.calls.size(), 100u);
         // Several runs, for the orders the threads can take.
         for (int run = 0; run < 3; ++run) {
