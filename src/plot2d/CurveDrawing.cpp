@@ -58,6 +58,12 @@ struct KeptSamples {
 constexpr int KeptSamplesLimit = 1 << 18;
 thread_local KeptSamples keptSamples;
 
+// An output of the evaluation just run, read on its own. The script has
+// just stored its outputs one by one; a load of two neighbours at once
+// (which the compiler makes of three adjacent reads) cannot take them from
+// those stores and waits until they are written, a stall per sample.
+inline double Output(double& v) { return std::atomic_ref<double>(v).load(std::memory_order_relaxed); }
+
 // Room for the samples of one curve. A curve sampled while another one is
 // (from a script of the first, say) gets storage of its own.
 class SampleBuffer {
@@ -137,7 +143,7 @@ void SampleParameter(CCurve& curve, double& parameter, bool polar, SampleBuffer&
             curve.x = curve.r * std::cos(curve.angle);
             curve.y = curve.r * std::sin(curve.angle);
         }
-        buf.Store(curve.x, curve.y, curve.z);
+        buf.Store(Output(curve.x), Output(curve.y), Output(curve.z));
         parameter = parameter + step;
     }
 }
@@ -664,7 +670,7 @@ int SampleCurve(CCurve& curve, const CurveRect& rect, IPlotCanvas* canvas, ICurv
                 curve.x = b.XMin;
                 while (curve.x <= b.XMax && !AbortDrawing && !buf.Full()) {
                     curve.EvaluatePoint();
-                    buf.Store(curve.x, curve.y, curve.z);
+                    buf.Store(Output(curve.x), Output(curve.y), Output(curve.z));
                     curve.x = curve.x + dx;
                 }
             }
