@@ -146,3 +146,34 @@ ClipRange NearFarOfProjection(const Matrix4& p)
     c.invRange = 1.0f / (c.zFar - c.zNear);
     return c;
 }
+
+float NarrowedPower(double x, double p)
+{
+    if (x > 0.0 && p >= 1.0 && p <= 1024.0 && p == static_cast<double>(static_cast<int>(p))) {
+        // Any chain of n - 1 products makes x^n with a relative error below
+        // (n - 1) * 2^-53, under 2^-43 here; pow's own is about 2^-53. Both
+        // lie within 2^-36 of y, so when the floats at y's two margins are
+        // the same float, pow's result narrows to it as well.
+        unsigned n = static_cast<unsigned>(p);
+        double y = 1.0, square = x;
+        bool first = true;
+        for (;;) {
+            if (n & 1u) {
+                y = first ? square : y * square;
+                first = false;
+            }
+            n >>= 1;
+            if (n == 0)
+                break;
+            square *= square;
+        }
+        // Only normal doubles keep that relative bound; overflow is infinite.
+        if (y >= 0x1p-1000 && y <= 0x1p1000) {
+            const double margin = y * 0x1p-36;
+            const float below = static_cast<float>(y - margin), above = static_cast<float>(y + margin);
+            if (below == above)
+                return below;
+        }
+    }
+    return static_cast<float>(std::pow(x, p));
+}

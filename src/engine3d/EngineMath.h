@@ -91,6 +91,11 @@ struct ClipRange {
 };
 ClipRange NearFarOfProjection(const Matrix4& p);
 
+// static_cast<float>(std::pow(x, p)), to the bit. For a whole power from 1
+// to 1024 of a positive x it multiplies instead, which is much quicker, and
+// calls pow only where the two results could round to different floats.
+float NarrowedPower(double x, double p);
+
 // Small enough to live here, so that the per-vertex code inlines them.
 inline float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 

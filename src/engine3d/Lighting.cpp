@@ -86,7 +86,7 @@ ColorBytes LightVertex(const CRenderContext& ctx, const Vector3& p, const Vector
                 } else if (rho <= ctx.LightCosHalfTheta[i]) {
                     float f = (rho - ctx.LightCosHalfPhi[i]) * ctx.LightInvConeDelta[i];
                     if (light.Falloff != 1.0f)
-                        f = static_cast<float>(std::pow(static_cast<double>(f), static_cast<double>(light.Falloff)));
+                        f = NarrowedPower(static_cast<double>(f), static_cast<double>(light.Falloff));
                     att = att * f;
                 }
             }
@@ -105,8 +105,7 @@ ColorBytes LightVertex(const CRenderContext& ctx, const Vector3& p, const Vector
         float ks = 0.0f;
         // pow(0, p) is 0 for any positive p; only then is the call skipped.
         if (mat.Power != 0.0f && (nh > 0.0f || mat.Power < 0.0f))
-            ks = static_cast<float>(
-                std::pow(static_cast<double>(nh > 0.0f ? nh : 0.0f), static_cast<double>(mat.Power)));
+            ks = NarrowedPower(static_cast<double>(nh > 0.0f ? nh : 0.0f), static_cast<double>(mat.Power));
         r += att * (light.Specular.r * mat.Specular.r * ks + light.Diffuse.r * mat.Diffuse.r * kd +
                     light.Ambient.r * mat.Ambient.r);
         g += att * (light.Specular.g * mat.Specular.g * ks + light.Diffuse.g * mat.Diffuse.g * kd +

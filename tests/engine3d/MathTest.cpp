@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "engine3d/EngineMath.h"
 #include "engine3d/PixelFormat.h"
@@ -141,6 +144,42 @@ TEST(EngineMath, VectorOperations)
     EXPECT_EQ(zero.x, 0.0f);
     EXPECT_EQ(zero.y, 0.0f);
     EXPECT_EQ(zero.z, 0.0f);
+}
+
+// Lighting narrows pow's result to a float; the quick way for whole powers
+// must give the same bits, also where the value sits close to the midpoint
+// of two floats, where only pow itself decides.
+TEST(EngineMath, NarrowedPowerIsPowNarrowedToTheBit)
+{
+    const double powers[] = {1, 2, 3, 5, 7, 30, 64, 127, 128, 129, 1000, 1024, 1025, 0.5, 2.5, 0, -1, -128};
+    uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) * 0x1p-53; // 0 .. 1
+    };
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (double p : powers) {
+        std::vector<double> xs = {0.0, -0.5, 1.0, 1e-3, 0.999999, 1.0000001, 2.0, 1e30, std::nan("")};
+        for (int k = 0; k < 20000; ++k)
+            xs.push_back(next() * 1.25);
+        // x whose power lies on or next to the midpoint between two floats.
+        if (p >= 1) {
+            for (int k = 0; k < 2000; ++k) {
+                const float f = static_cast<float>(0.01 + next());
+                const double mid = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 2.0f))) / 2;
+                const double x = std::pow(mid, 1.0 / p);
+                for (double d : {x, std::nextafter(x, 0.0), std::nextafter(x, 2.0)}) {
+                    xs.push_back(d);
+                }
+            }
+        }
+        for (double x : xs) {
+            const float expected = static_cast<float>(std::pow(x, p));
+            ASSERT_TRUE(same(NarrowedPower(x, p), expected) ||
+                        (expected != expected && NarrowedPower(x, p) != NarrowedPower(x, p)))
+                << "x " << x << " p " << p;
+        }
+    }
 }
 
 TEST(PixelFormat, PackAndUnpack)
