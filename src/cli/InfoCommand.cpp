@@ -295,6 +295,7 @@ int InfoCommand(const CliArguments& arguments)
             oneField = true;
         }
 
+    SetCliOutput(OutputLabel("-"));
     CHeadlessShell shell;
     if (!shell.Open()) {
         std::fprintf(stderr, "grafivo-cli info: cannot start the program without a display\n");

@@ -135,6 +135,7 @@ int RunCommand(const CliArguments& arguments)
     }
 
     std::string text;
+    SetCliOutput(OutputLabel("-"));
     SetCliStage("reading " + InputLabel(path));
     if (!ReadInput(path, text)) {
         std::fprintf(stderr, "grafivo-cli run: %s: %s\n", InputLabel(path).c_str(), std::strerror(errno));

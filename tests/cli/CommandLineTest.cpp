@@ -300,7 +300,9 @@ const Row kRows[] = {
     {"animate - $OUT.gif --frames 2", "$DIR/broken.crb", 0, "^GIF89a", ""},
 
     // 3: the time limit, and nothing written, not even to standard output.
-    {"run - --timeout 0.2", "$DIR/endless.gfs", 3, "", "grafivo-cli run: stopped by --timeout 0.2 s"},
+    {"run - --timeout 0.2", "$DIR/endless.gfs", 3, "",
+     "grafivo-cli run: stopped by --timeout 0.2 s while running standard input: the command did not finish and "
+     "standard output was not written\n"},
     {"render - --script $DIR/endless.gfs --timeout 0.2", "", 3, "",
      "stopped by --timeout 0.2 s while compiling the scripts: the command did not finish and standard output was not "
      "written\n"},
