@@ -335,10 +335,8 @@ CWindow* CMainDialog::ControlById(int id)
     }
 }
 
-void CMainDialog::LayoutControls()
+LayoutInput CMainDialog::CurrentLayoutInput() const
 {
-    if (!IsCreated())
-        return;
     LayoutInput in;
     const Rect w = GetWindowRect();
     const Rect c = GetClientRect();
@@ -350,7 +348,31 @@ void CMainDialog::LayoutControls()
     in.show2D = Show2D;
     in.show3D = Show3D;
     in.errorLine = !ScriptLineText().empty();
-    ApplyLayout(ComputeLayout(in));
+    return in;
+}
+
+void CMainDialog::LayoutControls()
+{
+    if (IsCreated())
+        ApplyLayout(ComputeLayout(CurrentLayoutInput()));
+}
+
+void CMainDialog::LayoutScriptLine()
+{
+    if (!IsCreated())
+        return;
+    const LayoutResult layout = ComputeLayout(CurrentLayoutInput());
+    for (int i = 0; i < layout.count; ++i) {
+        const ControlPlacement& p = layout.controls[i];
+        if (p.id != IDC_SCRIPT && p.id != IDC_ERROR_LINE)
+            continue;
+        if (CWindow* w = ControlById(p.id)) {
+            if (p.moved)
+                w->Move(p.x, p.y, std::max(0, p.width), std::max(0, p.height), false);
+            w->Show(p.shown);
+        }
+    }
+    Invalidate(true);
 }
 
 void CMainDialog::ApplyLayout(const LayoutResult& layout)

@@ -31,6 +31,7 @@ class CGrapherApp;
 class CScriptColours;
 class CWaitCursor;
 class CRecoveryStore;
+struct LayoutInput;
 struct LayoutResult;
 struct ScriptEdit;
 
@@ -64,6 +65,11 @@ public:
     // Layout and view state ----------------------------------------------
     void LayoutControls();
     void ApplyLayout(const LayoutResult& layout);
+    // Places only the script field and the line under it, for the line
+    // coming or going: the views keep their place and are not drawn again
+    // (a drawing stopped by a key must not start over by itself).
+    void LayoutScriptLine();
+    LayoutInput CurrentLayoutInput() const;
     void StopAllScripts();
     void ApplyMouseMode();
     void CycleMouseMode() override;

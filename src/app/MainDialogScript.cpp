@@ -65,7 +65,7 @@ void CMainDialog::ShowScriptLine()
     if (scriptField.IsCreated())
         scriptField.SetMarkedRange(busyCursor_ ? -1 : errorStart_, errorEnd_);
     if (had != !ScriptLineText().empty())
-        LayoutControls();
+        LayoutScriptLine();
 }
 
 void CMainDialog::SetScriptError(const std::u16string& text, int start, int end, const std::string& section)

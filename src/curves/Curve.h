@@ -184,6 +184,10 @@ public:
     // no companions, no timer. "[Init]" does not run and the globals are
     // left as they were. False when the copy cannot be made the same.
     bool CopyCellsFrom(const CCurve& source);
+    // For a copy CopyCellsFrom made from a curve of the same text: takes
+    // source's variables and colours again, as CopyCellsFrom does after
+    // compiling. False (nothing taken) when the code is not the same.
+    bool CopyCellStateFrom(const CCurve& source);
 
     // Companion curves built from the parent's "y=" line.
     bool CreateDerivativeCurve();

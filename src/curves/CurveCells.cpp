@@ -123,14 +123,21 @@ bool CCurve::CopyCellsFrom(const CCurve& source)
     Compile(text.c_str());
     if (GlobalVariables != nullptr)
         *GlobalVariables = saved;
-    const bool same = HasCode() && ErrorCode() == ERR_NONE && CodeLength() == source.CodeLength() &&
-                      std::memcmp(CodeWords(), source.CodeWords(), sizeof(uint16_t) * CodeLength()) == 0 &&
-                      NameCount() == source.NameCount() && LocalsUsed == source.LocalsUsed &&
-                      FunctionCount() == source.FunctionCount();
-    if (!same) {
+    if (ErrorCode() != ERR_NONE || !CopyCellStateFrom(source)) {
         Reset();
         return false;
     }
+    return true;
+}
+
+bool CCurve::CopyCellStateFrom(const CCurve& source)
+{
+    const bool same = HasCode() && source.HasCode() && CodeLength() == source.CodeLength() &&
+                      std::memcmp(CodeWords(), source.CodeWords(), sizeof(uint16_t) * CodeLength()) == 0 &&
+                      NameCount() == source.NameCount() && LocalsUsed == source.LocalsUsed &&
+                      FunctionCount() == source.FunctionCount();
+    if (!same)
+        return false;
     std::memcpy(Locals, source.Locals, sizeof Locals);
 
     BodyStart = source.BodyStart;

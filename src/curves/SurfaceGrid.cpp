@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "curves/CellWorkers.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-SurfaceThreading g_surfaceThreading{CCellWorkers::MaxWorkers, SurfaceParallelNanoseconds};
+SurfaceThreading g_surfaceThreading = SurfaceThreadingDefault;
 long long g_lastWorkerPoints = 0;
 
 bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
@@ -58,6 +59,56 @@ void SampleRows(CCurve& curve, const SurfaceGridWalk& w, SurfaceSample* grid, in
     }
 }
 
+// The copies of the last few curves whose grids went to the workers, kept
+// for their next grids: making a copy compiles the script again, which
+// costs more than a grid of a few thousand points. Only the drawing
+// thread takes and gives them back, between grids.
+struct KeptCopies {
+    std::u16string Source;
+    const GlobalTable* Globals;
+    std::vector<std::unique_ptr<CCurve>> Copies;
+};
+constexpr std::size_t KeptCopiesLimit = 4;
+std::vector<KeptCopies> g_keptCopies; // the latest first
+
+// count copies of curve as it stands now, kept ones first; fewer when they
+// cannot be made.
+std::vector<std::unique_ptr<CCurve>> TakeCopies(const CCurve& curve, int count, StatementHook stop, void* context)
+{
+    std::vector<std::unique_ptr<CCurve>> copies;
+    const auto kept = std::find_if(g_keptCopies.begin(), g_keptCopies.end(), [&](const KeptCopies& k) {
+        return k.Globals == curve.Globals() && k.Source == curve.Source;
+    });
+    if (kept != g_keptCopies.end()) {
+        copies = std::move(kept->Copies);
+        g_keptCopies.erase(kept);
+    }
+    if (static_cast<int>(copies.size()) > count)
+        copies.resize(static_cast<std::size_t>(count));
+    for (const auto& copy : copies) {
+        if (!copy->CopyCellStateFrom(curve)) {
+            copies.clear();
+            break;
+        }
+        copy->SetStatementHook(stop, context, 256);
+    }
+    if (static_cast<int>(copies.size()) < count) {
+        auto more = MakeCellCopies(curve, count - static_cast<int>(copies.size()), stop, context);
+        for (auto& copy : more)
+            copies.push_back(std::move(copy));
+    }
+    return copies;
+}
+
+void KeepCopies(std::u16string source, const GlobalTable* globals, std::vector<std::unique_ptr<CCurve>> copies)
+{
+    if (copies.empty())
+        return;
+    g_keptCopies.insert(g_keptCopies.begin(), KeptCopies{std::move(source), globals, std::move(copies)});
+    if (g_keptCopies.size() > KeptCopiesLimit)
+        g_keptCopies.pop_back();
+}
+
 // The rows of a grid from firstRow on, computed on the worker threads, each
 // worker with its own copy of the curve, taking the next row not taken yet.
 // A body that carries nothing from one point to the next gives every point
@@ -68,17 +119,27 @@ void SampleRows(CCurve& curve, const SurfaceGridWalk& w, SurfaceSample* grid, in
 class CSurfaceRows {
 public:
     CSurfaceRows(const CCurve& curve, const SurfaceGridWalk& walk, SurfaceSample* grid, int firstRow, int workers)
-        : Walk(walk),
+        : Source(curve.Source),
+          Globals(curve.Globals()),
+          Walk(walk),
           Grid(grid),
           FirstRow(firstRow),
           NextRow(firstRow),
           RowValues(Accumulate(walk.Rows.Start, walk.Rows.Step, walk.Rows.Points)),
           ColumnValues(Accumulate(walk.Columns.Start, walk.Columns.Step, walk.Columns.Points))
     {
-        Copies = MakeCellCopies(curve, std::min(workers, walk.Rows.Points - firstRow), &StopWhenCancelled, this);
+        Copies = TakeCopies(curve, std::min(workers, walk.Rows.Points - firstRow), &StopWhenCancelled, this);
     }
 
-    ~CSurfaceRows() { Stop(); }
+    ~CSurfaceRows()
+    {
+        Stop();
+        try {
+            KeepCopies(Source, Globals, std::move(Copies));
+        } catch (const std::exception&) {
+            // Not kept: the next grid makes its own.
+        }
+    }
 
     bool Usable() const { return !Copies.empty(); }
 
@@ -155,17 +216,24 @@ private:
                 usable = usable && error == ERR_NONE && SameBits(copy.*Walk.Rows.Input, rowValue) &&
                          SameBits(copy.*Walk.Columns.Input, columnValue);
             }
+            bool last;
             {
                 std::lock_guard<std::mutex> hold(Lock);
                 ++RowsDone;
                 Unusable = Unusable || !usable;
+                last = RowsDone == Walk.Rows.Points - FirstRow;
             }
             if (!usable)
                 Cancelled.store(true, std::memory_order_relaxed);
-            RowDone.notify_one();
+            // The drawing thread wants the grid whole (or given up): waking
+            // it for every row would only cost it a switch per row.
+            if (last || !usable)
+                RowDone.notify_one();
         }
     }
 
+    std::u16string Source;
+    const GlobalTable* Globals;
     const SurfaceGridWalk& Walk;
     SurfaceSample* Grid;
     int FirstRow;
@@ -229,13 +297,16 @@ void SampleSurfaceGrid(CCurve& curve, const SurfaceGridWalk& walk, SurfaceSample
                 outputs[n++] = &(curve.*o);
         if (curve.CellsAreIndependent(std::span<const double* const>(outputs, n))) {
             // The first row on this thread tells what the others would
-            // cost: the workers take them only when that pays for starting
-            // them.
+            // cost: the workers take them only when that pays (see
+            // SurfaceThreading).
             const auto start = std::chrono::steady_clock::now();
             SampleRows(curve, walk, grid, 0, 1);
             const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
             row = 1;
-            if (!AbortDrawing && took.count() * (walk.Rows.Points - 1) >= g_surfaceThreading.MinimumNanoseconds &&
+            const double restPoints = static_cast<double>(walk.Rows.Points - 1) * walk.Columns.Points;
+            const SurfaceThreading& t = g_surfaceThreading;
+            if (!AbortDrawing &&
+                took.count() * (walk.Rows.Points - 1) >= t.MinimumNanoseconds + t.NanosecondsPerPoint * restPoints &&
                 SampleOnWorkers(curve, walk, grid, row, workers))
                 return;
         }

@@ -8,6 +8,7 @@
 // geometry is the same too.
 #include <array>
 
+#include "curves/CellWorkers.h"
 #include "curves/Curve.h"
 #include "curves/SurfaceSampling.h"
 
@@ -38,16 +39,19 @@ struct SurfaceGridWalk {
 void SampleSurfaceGrid(CCurve& curve, const SurfaceGridWalk& walk, SurfaceSample* grid);
 
 // How surface grids share their points with the worker threads: at most
-// MaxWorkers of the pool's workers (0: everything on the calling thread),
-// when the rows after the first would take at least MinimumNanoseconds on
-// one thread, as the first row, sampled on the calling thread, tells.
-// Returns the setting it replaces; tests and measurements change it, the
-// default uses the pool.
+// MaxWorkers of the pool's workers (0: everything on the calling thread).
+// The first row, sampled on the calling thread, tells what the other rows
+// would cost on one thread; they go to the workers when that is at least
+// MinimumNanoseconds (starting the workers) plus NanosecondsPerPoint for
+// each of their points (the drawing thread reading samples another core
+// wrote). Returns the setting it replaces; tests and measurements change
+// it, the default uses the pool.
 struct SurfaceThreading {
     int MaxWorkers;
     double MinimumNanoseconds;
+    double NanosecondsPerPoint;
 };
-inline constexpr double SurfaceParallelNanoseconds = 1e6;
+inline constexpr SurfaceThreading SurfaceThreadingDefault{CCellWorkers::MaxWorkers, 2e5, 15.0};
 SurfaceThreading SetSurfaceThreading(SurfaceThreading threading);
 // Points of the last grid sampled whose samples came from the workers.
 long long LastSurfaceWorkerPoints();

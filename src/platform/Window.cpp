@@ -595,6 +595,10 @@ bool CWindow::CreateOn(CWindow* parent, const Rect& rect, int id, unsigned style
         w.backgroundIsDialog = true;
         w.background = GetDialogBackgroundColor();
     }
+    // A label's text is drawn at the screen's resolution like the controls'
+    // beside it, not enlarged from its logical pixels.
+    if (kind == platform::KIND_STATIC)
+        w.atDeviceResolution = true;
 
     if (w.topLevel) {
         w.frame = new FrameWidget(&w);

@@ -348,6 +348,30 @@ TEST_F(ShellTest, EscapeStopsAScriptThatNeverEnds)
     EXPECT_EQ(d.ScriptLineText(), u"Script arrêté.");
 }
 
+
+TEST_F(ShellTest, EscapeStopsABodyThatNeverEndsAndTheViewStaysStopped)
+{
+    CMainDialog& d = OpenDialog();
+    TestPostKeyDownAfter(d.scriptField, KEY_ESCAPE, 800);
+    const uint32_t start = GetTickCountMs();
+    // "a" counts the points the body was started on.
+    d.scriptField.SetWindowText(u"[body]{ a = a + 1; while(1){ b = b + 1; } y = x; }");
+    TestFlush();
+    EXPECT_LT(GetTickCountMs() - start, HANG_GUARD_MS);
+    TestKeyUp(d, KEY_ESCAPE);
+    TestFlush();
+    EXPECT_FALSE(d.ScriptBusyShown());
+    const double* runs = app->CurrentCurve->VariableCell("a");
+    ASSERT_NE(runs, nullptr);
+    const double stoppedAt = *runs;
+    EXPECT_GE(stoppedAt, 1.0);
+    // The busy line going away moves the script field; the view keeps what
+    // it drew and does not run the endless body again by itself.
+    TestRunFor(700);
+    EXPECT_EQ(*runs, stoppedAt);
+    EXPECT_FALSE(d.ScriptBusyShown());
+}
+
 TEST_F(ShellTest, AStoppedTimerSectionIsNoError)
 {
     // The curve still draws: a key that ends a long "[Timer]" says nothing.

@@ -3,6 +3,7 @@
 // filters, polling for input during long work, and the display scale.
 #include "platform/Application.h"
 #include "platform/DeviceContext.h"
+#include "platform/Controls.h"
 #include "platform/Dialog.h"
 #include "platform/Keys.h"
 #include "platform/ManualTimerClock.h"
@@ -636,6 +637,42 @@ TEST_F(WindowTest, CursorPositionFollowsThePenInScreenCoordinates)
     TestPenMove(view, Point{5, 7});
     EXPECT_EQ(GetCursorScreenPos(), (Point{15, 26 + 27})) << "view at (10, 20) of a client placed at row 26";
     EXPECT_EQ(view.ScreenToClient(GetCursorScreenPos()), (Point{5, 7}));
+}
+
+} // namespace
+
+namespace {
+
+// Whether some s x s block of the image holds more than one colour: an image
+// drawn at the screen's resolution, not enlarged from logical pixels.
+bool HasFinerDetailThanBlocks(const QImage& image, int s)
+{
+    for (int y = 0; y + s <= image.height(); y += s)
+        for (int x = 0; x + s <= image.width(); x += s)
+            for (int j = 0; j < s; ++j)
+                for (int i = 0; i < s; ++i)
+                    if (image.pixel(x + i, y + j) != image.pixel(x, y))
+                        return true;
+    return false;
+}
+
+TEST_F(WindowTest, LabelsAreDrawnAtTheScreensResolutionAndRepaintWhole)
+{
+    PlatformSetScale(2);
+    CStaticControl changed, fresh;
+    ASSERT_TRUE(changed.Create(&dialog, Rect{2, 200, 16, 214}, 50));
+    ASSERT_TRUE(fresh.Create(&dialog, Rect{20, 200, 34, 214}, 51));
+    changed.SetWindowText(u"X:");
+    fresh.SetWindowText(u"U:");
+    TestFlush();
+    changed.SetWindowText(u"U:");
+    TestFlush();
+    const QImage& a = changed.Impl()->image;
+    const QImage& b = fresh.Impl()->image;
+    ASSERT_EQ(a.size(), QSize(28, 28));
+    EXPECT_TRUE(HasFinerDetailThanBlocks(b, 2));
+    EXPECT_TRUE(a == b) << "the old text is gone once the new one is drawn";
+    PlatformSetScale(1);
 }
 
 } // namespace

@@ -153,7 +153,7 @@ protected:
         host.BoundsValues.MMin = 0.0;
         host.BoundsValues.MMax = 1.0;
         host.BoundsValues.MPas = 0.5;
-        was = SetSurfaceThreading({0, 0});
+        was = SetSurfaceThreading({0, 0, 0});
     }
     void TearDown() override
     {
@@ -171,7 +171,7 @@ protected:
     // A fresh curve of the script drawn once into a small frame.
     Drawn Draw(const Case& c, int workers)
     {
-        SetSurfaceThreading({workers, 0});
+        SetSurfaceThreading({workers, 0, 0});
         host.Family = c.family;
         CCurve curve;
         EXPECT_EQ(curve.Setup(c.script), -1) << c.script;
@@ -266,7 +266,7 @@ TEST_F(SurfaceThreads, SameGeometryFrameAndStateAsOneThread)
 
 TEST_F(SurfaceThreads, CheapGridsStayOnOneThread)
 {
-    SetSurfaceThreading({CCellWorkers::MaxWorkers, SurfaceParallelNanoseconds});
+    SetSurfaceThreading(SurfaceThreadingDefault);
     CSceneGeometry none(nullptr);
     CCurve cheap;
     ASSERT_EQ(cheap.Setup("z = x*y;"), -1); // 11 × 11 points of a few nanoseconds
@@ -286,7 +286,7 @@ TEST_F(SurfaceThreads, AStopWhileWaitingEndsTheSampling)
 {
     if (CCellWorkers::Shared().Count() == 0)
         GTEST_SKIP() << "one core: no workers";
-    SetSurfaceThreading({CCellWorkers::MaxWorkers, 0});
+    SetSurfaceThreading({CCellWorkers::MaxWorkers, 0, 0});
     // Heavy points: one thread would take many minutes for the whole grid.
     CCurve curve;
     ASSERT_EQ(curve.Setup("[Init]{ XYStep = 300; } [body]{ n = 0; while (n < 20000) n = n + 1; z = n*x; }"
