@@ -103,7 +103,8 @@ inline constexpr CliOption AnimateCommandOptions[] = {
 inline constexpr CliCommand Commands[] = {
     {"run", RunCommand, "FILE|-", 1, 1, "compile and run a script as a curve; print its error, kind and variables",
      RunCommandOptions},
-    {"info", InfoCommand, "DOC.crb|-", 1, 1, "print what a document holds, as JSON (format 1)", InfoCommandOptions},
+    {"info", InfoCommand, "DOC.crb|-", 1, 1, "print what a document holds, as JSON, or one value of it",
+     InfoCommandOptions},
     {"convert", ConvertCommand, "IN.crb|- OUT.crb|-", 2, 2, "rewrite a document of any version as version 7", {}},
     {"render", RenderCommand, "[DOC.crb|-] OUT.png|OUT.svg|OUT.pdf|-", 1, 2,
      "draw a document and scripts as a PNG, SVG or PDF picture", RenderCommandOptions},
