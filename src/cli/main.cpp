@@ -30,31 +30,34 @@ int main(int argc, char** argv)
         PrintProgramUsage(stderr);
         return EXIT_USAGE;
     }
-    if (IsHelp(argv[1]) || std::strcmp(argv[1], "help") == 0) {
+    if (std::strcmp(argv[1], "help") == 0) {
         PrintProgramUsage(stdout);
         return Written();
     }
-    if (IsVersion(argv[1])) {
-        PrintVersion(stdout);
-        return Written();
+    const CliCommand* command = nullptr;
+    for (const CliCommand& c : Commands)
+        if (std::strcmp(argv[1], c.Name) == 0)
+            command = &c;
+    // Help and version win wherever they stand, before anything else about
+    // the command line can be wrong: the command's usage after a command,
+    // else the program's.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (IsHelp(argv[i])) {
+            if (command != nullptr)
+                PrintCommandUsage(*command, stdout);
+            else
+                PrintProgramUsage(stdout);
+            return Written();
+        }
+        if (IsVersion(argv[i])) {
+            PrintVersion(stdout);
+            return Written();
+        }
     }
-    for (const CliCommand& c : Commands) {
-        if (std::strcmp(argv[1], c.Name) != 0)
-            continue;
+    if (command != nullptr) {
+        const CliCommand& c = *command;
         const int count = argc - 1;
         char** arguments = argv + 1;
-        // Help and version win wherever they stand, before anything else
-        // about the command line can be wrong.
-        for (int i = 1; i < count && std::strcmp(arguments[i], "--") != 0; ++i) {
-            if (IsHelp(arguments[i])) {
-                PrintCommandUsage(c, stdout);
-                return Written();
-            }
-            if (IsVersion(arguments[i])) {
-                PrintVersion(stdout);
-                return Written();
-            }
-        }
         CliArguments parsed;
         if (const int status = ParseCliArguments(c, count, arguments, parsed))
             return status;

@@ -197,6 +197,8 @@ const Row kRows[] = {
     {"", "", 64, "", "usage: grafivo-cli COMMAND"},
     {"frobnicate", "", 64, "", "grafivo-cli: unknown command 'frobnicate'"},
     {"--frobnicate run", "", 64, "", "unknown option --frobnicate"},
+    {"--frobnicate --help", "", 0, "^usage: grafivo-cli COMMAND", ""},
+    {"frobnicate --version", "", 0, "grafivo-cli 1.001\n", ""},
     {"run --help", "", 0, "^usage: grafivo-cli run FILE|- [OPTION]...\n", ""},
     {"run -h", "", 0, "^usage: grafivo-cli run ", ""},
     {"run --version", "", 0, "grafivo-cli 1.001\n", ""},
