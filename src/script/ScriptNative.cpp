@@ -1,6 +1,7 @@
 // Translating the postfix form into x86-64 code (see ScriptNative.h).
 #include "script/ScriptNative.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -188,6 +189,9 @@ private:
     // hold their values whichever way it is reached.
     std::vector<bool> BranchTarget;
     std::vector<uint32_t> Expected;
+    // The homes that statements from here on read before a call or a
+    // branch; the others are not worth carrying into the statement.
+    std::vector<uint32_t> LiveFrom;
     // Where branches inside the code enter statements; Entries, where the
     // interpreter enters, goes through a stub that loads the homes the
     // statement expects.
@@ -258,12 +262,12 @@ private:
     // then the heads of loops expect the homes their loop refers to.
     void ChooseHomes()
     {
-        // Slots that share a cell (two names bound to one double) are one
-        // variable: they count, and are homed, as the first of them.
         int uses[0x100] = {};
+        int used[0x100];
+        int usedCount = 0;
         const auto count = [&](int slot) {
-            if (slot >= 0 && slot < 0x100)
-                ++uses[slot];
+            if (slot >= 0 && slot < 0x100 && uses[slot]++ == 0)
+                used[usedCount++] = slot;
         };
         for (int j = 0; j < Count; ++j) {
             if (UsesSlot(Ops[j].Op, false))
@@ -271,13 +275,16 @@ private:
             if (UsesSlot(Ops[j].Op, true))
                 count(Ops[j].K);
         }
+        // Slots that share a cell (two names bound to one double) are one
+        // variable: they count, and are homed, as the first of them.
+        std::sort(used, used + usedCount);
         int canonical[0x100];
-        for (int slot = 0; slot < 0x100; ++slot) {
+        for (int i = 0; i < usedCount; ++i) {
+            const int slot = used[i];
             canonical[slot] = slot;
-            if (uses[slot] == 0)
-                continue;
-            for (int first = 0; first < slot; ++first) {
-                if (canonical[first] == first && uses[first] != 0 && Cells[first] == Cells[slot]) {
+            for (int k = 0; k < i; ++k) {
+                const int first = used[k];
+                if (canonical[first] == first && Cells[first] == Cells[slot]) {
                     canonical[slot] = first;
                     uses[first] += uses[slot];
                     uses[slot] = 0;
@@ -285,22 +292,21 @@ private:
                 }
             }
         }
-        int homes = 0;
         for (int& h : HomeOfSlot)
             h = NO_HOME;
-        for (; homes < MAX_HOMES; ++homes) {
+        for (int homes = 0; homes < MAX_HOMES; ++homes) {
             int best = -1;
-            for (int slot = 0; slot < 0x100; ++slot)
-                if (uses[slot] >= 2 && (best < 0 || uses[slot] > uses[best]))
-                    best = slot;
+            for (int i = 0; i < usedCount; ++i)
+                if (uses[used[i]] >= 2 && (best < 0 || uses[used[i]] > uses[best]))
+                    best = used[i];
             if (best < 0)
                 break;
             uses[best] = 0;
             SlotOfHome[homes] = best;
             HomeOfSlot[best] = homes;
         }
-        for (int slot = 0; slot < 0x100; ++slot)
-            HomeOfSlot[slot] = HomeOfSlot[canonical[slot]];
+        for (int i = 0; i < usedCount; ++i)
+            HomeOfSlot[used[i]] = HomeOfSlot[canonical[used[i]]];
         BranchTarget.assign(Count, false);
         Expected.assign(Count, 0);
         for (int j = 0; j < Count; ++j) {
@@ -308,15 +314,43 @@ private:
             if (!IsBranch(Ops[j].Op) || target < 0 || target >= Count)
                 continue;
             BranchTarget[target] = true;
-            if (target > j || !IsStatementHead(Ops[target].Op))
-                continue;
-            for (int i = target; i <= j; ++i) { // a loop: its head expects what the loop uses
-                if (UsesSlot(Ops[i].Op, false))
-                    Expected[target] |= HomeBit(Ops[i].Slot);
-                if (UsesSlot(Ops[i].Op, true))
-                    Expected[target] |= HomeBit(Ops[i].K);
-            }
+            if (target <= j && IsStatementHead(Ops[target].Op)) // a loop: its head expects what the loop uses
+                Expected[target] |= HomesOf(target, j);
         }
+        // What the homes valid at a statement's start are worth keeping
+        // for: the statement itself, the heads of loops it branches to, and
+        // after it, unless it calls or jumps away, the statement that
+        // follows (a loop's head: what it expects).
+        LiveFrom.assign(Count, 0);
+        for (int head = Count - 1; head >= 0; --head) {
+            const int last = Ops[head].Target;
+            if (!IsStatementHead(Ops[head].Op) || last <= head || last >= Count)
+                continue;
+            uint32_t live = HomesOf(head, last);
+            bool through = last + 1 < Count && IsStatementHead(Ops[last + 1].Op);
+            for (int j = head + 1; j <= last; ++j) {
+                const int family = FamilyOf(Ops[j].Op);
+                if (IsBranch(Ops[j].Op) && Ops[j].Target >= 0 && Ops[j].Target < Count)
+                    live |= Expected[Ops[j].Target];
+                through = through && family != P_CALL && family != P_CALL_HOST && family != P_CALL_BUILTIN1 &&
+                          family != P_CALL_RAW && family != P_JUMP;
+            }
+            if (through)
+                live |= BranchTarget[last + 1] ? Expected[last + 1] : LiveFrom[last + 1];
+            LiveFrom[head] = live;
+        }
+    }
+    // The homes of the variables operations first to last refer to.
+    uint32_t HomesOf(int first, int last) const
+    {
+        uint32_t homes = 0;
+        for (int i = first; i <= last; ++i) {
+            if (UsesSlot(Ops[i].Op, false))
+                homes |= HomeBit(Ops[i].Slot);
+            if (UsesSlot(Ops[i].Op, true))
+                homes |= HomeBit(Ops[i].K);
+        }
+        return homes;
     }
     int HomeOf(int slot) const { return slot >= 0 && slot < 0x100 ? HomeOfSlot[slot] : NO_HOME; }
     uint32_t HomeBit(int slot) const
@@ -838,7 +872,7 @@ private:
         // What the homes hold here: what a loop's head expects, which every
         // way in loads; after the statement before, what it left; else
         // nothing, as after the interpreter.
-        Valid = BranchTarget[head] ? Expected[head] : joined ? TrailingValid : 0;
+        Valid = BranchTarget[head] ? Expected[head] : joined ? TrailingValid & LiveFrom[head] : 0;
         Internal[head] = Entries[head] = A.Size();
         if (Valid != 0)
             Stubs.push_back({head, Valid});
