@@ -75,7 +75,7 @@ std::string UsageText()
            "\n"
            "exit status:\n"
            "  0   the window was closed, or the help or the version was printed.\n"
-           "  1   the help or the version could not be written.\n"
+           "  1   the help or the version could not be written, or there is no display.\n"
            "  " +
            std::to_string(kExitUsage) +
            "  the command line is wrong: the reason and this usage go to standard\n"

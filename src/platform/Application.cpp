@@ -2,6 +2,8 @@
 
 #include "platform/PlatformInternal.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -22,8 +24,37 @@ CApplication::~CApplication()
 
 CApplication* CApplication::Current() { return g_application; }
 
+namespace {
+
+// Whether the toolkit has somewhere to open windows: a platform named on the
+// command line or in the environment, or a display to connect to. Without
+// one the toolkit aborts with a message about its plugins.
+bool HasWindowSystem(const std::vector<std::string>& platformOptions)
+{
+    for (const std::string& o : platformOptions)
+        if (o == "-platform" || o == "--platform" || o.rfind("-platform=", 0) == 0 || o.rfind("--platform=", 0) == 0)
+            return true;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(name);
+        if (v != nullptr && *v != '\0')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int CApplication::Run(const std::string& programName, const std::vector<std::string>& platformOptions)
 {
+    if (!HasWindowSystem(platformOptions)) {
+        const std::string::size_type slash = programName.rfind('/');
+        const std::string name = slash == std::string::npos ? programName : programName.substr(slash + 1);
+        std::fprintf(stderr,
+                     "%s: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); start it "
+                     "in a desktop session, or with -platform offscreen\n",
+                     name.c_str());
+        return 1;
+    }
     // The toolkit keeps argc and argv for as long as it runs, which is to
     // the end of the process.
     static std::vector<std::string> s_words;

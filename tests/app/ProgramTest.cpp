@@ -139,6 +139,7 @@ TEST_F(ProgramTest, HelpVersionAndMistakesAreAnsweredWithoutADisplay)
         {{"--version"}, 0, "grafivo 1.001\n", ""},
         {{"--bogus"}, 64, "", "grafivo: unknown option '--bogus'\nusage: grafivo [options]"},
         {{"-platform"}, 64, "", "grafivo: option '-platform' needs a value\nusage: grafivo"},
+        {{"examples/welcome.crb"}, 1, "", "grafivo: no display to open the window on"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args.front());
