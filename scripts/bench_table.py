@@ -67,6 +67,9 @@ LOAD_GOAL = 12.0
 # Parallel paint of the 4K fractal: speed-up over one thread of at least this
 # much times min(cores, 8).
 FRACTAL_SPEEDUP = ("paint_fractal_3840x2160", 0.6, 8)
+# The 300 x 300 surface grid's sampling on the workers, the same way; its
+# geometry is still handed on by one thread, hence the smaller factor.
+SURFACE_SPEEDUP = ("surface_grid_300x300", 0.3, 8)
 
 ROLES = ("grafivo", "grafivo_one_thread", "peer", "peer_all_cores", "limit", "shared")
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -202,12 +205,12 @@ def series_goals(rows, verdicts):
     if small and large:
         verdicts.add("load_curves_10000", "over load_curves_1000", large.median / small.median, LOAD_GOAL)
 
-    name, factor, cap = FRACTAL_SPEEDUP
-    fr = rows.get(name, {})
-    if "grafivo" in fr and "grafivo_one_thread" in fr:
-        speedup = fr["grafivo_one_thread"].median / fr["grafivo"].median
-        verdicts.add(name, "speed-up over one thread", speedup, factor * min(os.cpu_count() or 1, cap),
-                     at_most=False)
+    for name, factor, cap in (FRACTAL_SPEEDUP, SURFACE_SPEEDUP):
+        fr = rows.get(name, {})
+        if "grafivo" in fr and "grafivo_one_thread" in fr:
+            speedup = fr["grafivo_one_thread"].median / fr["grafivo"].median
+            verdicts.add(name, "speed-up over one thread", speedup, factor * min(os.cpu_count() or 1, cap),
+                         at_most=False)
 
 
 def main(argv):
