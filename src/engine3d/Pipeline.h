@@ -5,7 +5,9 @@
 //   lighting       position, normal (object space) -> colour bytes
 //   clipping       cache entries -> clipped, projected screen vertices
 //   rasterizer     screen vertices -> pixel stage (PixelStage.h)
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine3d/EngineTypes.h"
 #include "engine3d/PixelStage.h"
@@ -42,7 +44,22 @@ struct RasterVertex {
 static_assert(MAX_TARGET_SIDE <= INT16_MAX, "screen coordinates are kept in 16 bits");
 inline RasterVertex RasterVertexOf(const PipelineVertex& v)
 {
-    return RasterVertex{static_cast<int16_t>(v.sx), static_cast<int16_t>(v.sy), v.r, v.g, v.b, v.a, v.dv};
+    if constexpr (std::endian::native == std::endian::little && sizeof(RasterVertex) == 12) {
+        // Its first eight bytes written as one word: the record is copied
+        // on at once (into the queue, into the rasterizer's sorted
+        // vertices) by wide loads, which stall when they meet the narrow
+        // stores of a record built field by field.
+        const uint64_t word = static_cast<uint64_t>(static_cast<uint16_t>(v.sx)) |
+                              static_cast<uint64_t>(static_cast<uint16_t>(v.sy)) << 16 |
+                              static_cast<uint64_t>(v.r) << 32 | static_cast<uint64_t>(v.g) << 40 |
+                              static_cast<uint64_t>(v.b) << 48 | static_cast<uint64_t>(v.a) << 56;
+        RasterVertex out;
+        std::memcpy(&out, &word, sizeof word);
+        out.dv = v.dv;
+        return out;
+    } else {
+        return RasterVertex{static_cast<int16_t>(v.sx), static_cast<int16_t>(v.sy), v.r, v.g, v.b, v.a, v.dv};
+    }
 }
 
 // Everything the rasterizer reads of the context for one primitive, so that

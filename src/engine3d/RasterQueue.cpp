@@ -116,39 +116,36 @@ bool CRasterQueue::UseState(const RasterState& s)
     return true;
 }
 
-bool CRasterQueue::Push(const Command& c)
+CRasterQueue::Command* CRasterQueue::NewCommand(Kind kind, uint32_t state, int yMin, int yMax)
 {
+    // Filled where it stays: a command built aside and copied in would be
+    // read back in wide pieces right after its fields were written.
     try {
-        commands_.push_back(c);
+        return &commands_.emplace_back(kind, state, yMin, yMax);
     } catch (const std::bad_alloc&) {
-        return false;
+        return nullptr;
     }
-    return true;
 }
 
 bool CRasterQueue::AddTriangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c)
 {
-    Command cmd;
-    cmd.kind = kTriangle;
-    cmd.state = state_;
-    cmd.yMin = std::min({a.sy, b.sy, c.sy});
-    cmd.yMax = std::max({a.sy, b.sy, c.sy});
-    cmd.v[0] = a;
-    cmd.v[1] = b;
-    cmd.v[2] = c;
-    return Push(cmd);
+    Command* cmd = NewCommand(kTriangle, state_, std::min({a.sy, b.sy, c.sy}), std::max({a.sy, b.sy, c.sy}));
+    if (cmd == nullptr)
+        return false;
+    cmd->v[0] = a;
+    cmd->v[1] = b;
+    cmd->v[2] = c;
+    return true;
 }
 
 bool CRasterQueue::AddLine(const RasterVertex& a, const RasterVertex& b)
 {
-    Command cmd;
-    cmd.kind = kLine;
-    cmd.state = state_;
-    cmd.yMin = std::min(a.sy, b.sy);
-    cmd.yMax = std::max(a.sy, b.sy);
-    cmd.v[0] = a;
-    cmd.v[1] = b;
-    return Push(cmd);
+    Command* cmd = NewCommand(kLine, state_, std::min(a.sy, b.sy), std::max(a.sy, b.sy));
+    if (cmd == nullptr)
+        return false;
+    cmd->v[0] = a;
+    cmd->v[1] = b;
+    return true;
 }
 
 bool CRasterQueue::AddClear(uint16_t* colour, uint16_t colourValue, uint16_t* depth, uint16_t depthValue, int width,
@@ -159,12 +156,7 @@ bool CRasterQueue::AddClear(uint16_t* colour, uint16_t colourValue, uint16_t* de
     } catch (const std::bad_alloc&) {
         return false;
     }
-    Command cmd;
-    cmd.kind = kClear;
-    cmd.state = static_cast<uint32_t>(clears_.size() - 1);
-    cmd.yMin = static_cast<int16_t>(y0);
-    cmd.yMax = static_cast<int16_t>(y1);
-    if (Push(cmd))
+    if (NewCommand(kClear, static_cast<uint32_t>(clears_.size() - 1), y0, y1) != nullptr)
         return true;
     clears_.pop_back();
     return false;
@@ -184,15 +176,15 @@ void CRasterQueue::DrawClear(const ClearRect& c, int y0, int y1) const
 
 void CRasterQueue::Draw(const Command& c, int y0, int y1) const
 {
-    switch (c.kind) {
+    switch (c.kind()) {
     case kTriangle:
-        TriangleRows(states_[c.state], c.v[0], c.v[1], c.v[2], y0, y1);
+        TriangleRows(states_[c.state()], c.v[0], c.v[1], c.v[2], y0, y1);
         break;
     case kLine:
-        LineRows(states_[c.state], c.v[0], c.v[1], y0, y1);
+        LineRows(states_[c.state()], c.v[0], c.v[1], y0, y1);
         break;
     case kClear:
-        DrawClear(clears_[c.state], std::max<int>(y0, c.yMin), std::min<int>(y1, c.yMax));
+        DrawClear(clears_[c.state()], std::max<int>(y0, c.yMin), std::min<int>(y1, c.yMax));
         break;
     }
 }

@@ -79,8 +79,17 @@ private:
     // Kept small: the queue is written by one thread and read by others,
     // and its cache lines travel between them.
     struct Command {
-        uint32_t state : 30; // index into states_, or into clears_
-        uint32_t kind : 2;
+        // Made in place with its header whole: fields of a word written one
+        // by one would each read the word back.
+        Command(Kind k, uint32_t index, int y0, int y1)
+            : head(index << 2 | k),
+              yMin(static_cast<int16_t>(y0)),
+              yMax(static_cast<int16_t>(y1))
+        {}
+        Kind kind() const { return static_cast<Kind>(head & 3u); }
+        uint32_t state() const { return head >> 2; } // index into states_, or into clears_
+
+        uint32_t head;
         int16_t yMin, yMax; // rows the command may touch
         RasterVertex v[3];
     };
@@ -91,7 +100,9 @@ private:
         int width, x0, x1;
     };
 
-    bool Push(const Command& c);
+    // A new command at the end of the queue, its vertices left to the
+    // caller; null when there is no memory for it.
+    Command* NewCommand(Kind kind, uint32_t state, int yMin, int yMax);
     // Its pixels in rows y0 .. y1.
     void Draw(const Command& c, int y0, int y1) const;
     void DrawClear(const ClearRect& c, int y0, int y1) const;

@@ -1,5 +1,7 @@
 // Vertex stage: the caller's interleaved array becomes PipelineVertex records
 // in the vertex cache, then the primitives are walked and handed to assembly.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "engine3d/Pipeline.h"
@@ -18,11 +20,30 @@ inline float ReadFloat(const unsigned char* p)
     return f;
 }
 
+// One float at a time: the caller has usually just written them so, and a
+// load wider than the stores it reads waits for them to reach the cache.
+// The compiler merges neighbouring loads; an empty statement that it
+// cannot see through keeps this one apart.
+inline float ReadOneFloat(const unsigned char* p)
+{
+    uint32_t bits;
+    std::memcpy(&bits, p, sizeof bits);
+#if defined(__GNUC__)
+    __asm__("" : "+r"(bits));
+#endif
+    return std::bit_cast<float>(bits);
+}
+
 inline Vector3 ReadVector(const unsigned char* p)
 {
-    Vector3 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return Vector3{ReadOneFloat(p), ReadOneFloat(p + 4), ReadOneFloat(p + 8)};
+}
+
+inline bool SameBits(const Vector3& a, const Vector3& b)
+{
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
 }
 
 VertexStreams BuildStreams(unsigned flags, void* vertices)
@@ -112,7 +133,7 @@ void CRenderContext::DrawPrimitive(unsigned type, unsigned flags, void* vertices
         stage::ColorBytes c = base;
         if (lit) {
             const Vector3 raw = ReadVector(nrm);
-            if (havePrevious && std::memcmp(&raw, &previousRaw, sizeof raw) == 0) {
+            if (havePrevious && SameBits(raw, previousRaw)) {
                 if (NormalizeNormals)
                     std::memcpy(nrm, &previousNormal, sizeof previousNormal);
                 c = positionFree ? previousColour : stage::LightVertex(*this, ReadVector(pos), previousNormal);
