@@ -868,7 +868,7 @@ private:
             A.Truncate(A.Size() - 5); // the jmp and its displacement
         }
         TrailingJump = {-1, -1};
-        const size_t bytes = A.Bytes.size(), branches = Branches.size(), exits = Exits.size(), stubs = Stubs.size();
+        const size_t bytes = A.Size(), branches = Branches.size(), exits = Exits.size(), stubs = Stubs.size();
         // What the homes hold here: what a loop's head expects, which every
         // way in loads; after the statement before, what it left; else
         // nothing, as after the interpreter.
@@ -937,13 +937,13 @@ CNativeCode* CNativeCode::Build(const PostfixOp* Ops, int Count, const FunctionE
     const uint64_t pool = reinterpret_cast<uint64_t>(code->Constants.data());
     std::memcpy(&t.A.Bytes[t.PoolAddressAt], &pool, sizeof pool);
     const long page = sysconf(_SC_PAGESIZE);
-    const size_t size = (t.A.Bytes.size() + page - 1) / page * page;
+    const size_t size = (t.A.Size() + page - 1) / page * page;
     void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) {
         delete code;
         return nullptr;
     }
-    std::memcpy(memory, t.A.Bytes.data(), t.A.Bytes.size());
+    std::memcpy(memory, t.A.Bytes.data(), t.A.Size());
     if (mprotect(memory, size, PROT_READ | PROT_EXEC) != 0) {
         ExecutableMemoryRefused.store(true, std::memory_order_relaxed);
         munmap(memory, size);

@@ -28,10 +28,18 @@ enum Compare : uint8_t { CMP_EQ = 0, CMP_LT = 1, CMP_LE = 2, CMP_NEQ = 4 };
 
 class Assembler {
 public:
+    // The code is the first Size() bytes; the buffer grows ahead of it, so
+    // that writing a byte is a store and an increment.
     std::vector<uint8_t> Bytes;
 
-    int Size() const { return static_cast<int>(Bytes.size()); }
-    void Byte(uint8_t b) { Bytes.push_back(b); }
+    int Size() const { return Used; }
+    std::vector<uint8_t> Code() const { return {Bytes.begin(), Bytes.begin() + Used}; }
+    void Byte(uint8_t b)
+    {
+        if (Used == static_cast<int>(Bytes.size())) [[unlikely]]
+            Grow();
+        Bytes[Used++] = b;
+    }
     void Dword(uint32_t v)
     {
         for (int i = 0; i < 4; ++i)
@@ -46,7 +54,7 @@ public:
     // included.
     void Truncate(int Size)
     {
-        Bytes.resize(Size);
+        Used = Size;
         std::erase_if(ShortBranches, [Size](const ShortBranch& b) { return b.At >= Size; });
     }
     // Writes a 32-bit value at an earlier place.
@@ -220,7 +228,10 @@ private:
         int At; // the displacement byte
         int Target;
     };
+    int Used = 0;
     std::vector<int> Places; // by label: the offset bound, or -1
+    // Out of line, so that Byte stays small enough to inline everywhere.
+    [[gnu::noinline]] void Grow() { Bytes.resize(Bytes.empty() ? 4096 : 2 * Bytes.size()); }
     std::vector<ShortBranch> ShortBranches;
     bool ShortTooFar = false;
 

@@ -154,7 +154,7 @@ TEST(X64Assembler, EncodesEachFormAsTheManualsDo)
     for (const auto& row : rows) {
         Assembler a;
         row.Emit(a);
-        EXPECT_EQ(a.Bytes, row.Bytes) << row.Text;
+        EXPECT_EQ(a.Code(), row.Bytes) << row.Text;
         EXPECT_TRUE(a.LabelsResolved()) << row.Text;
     }
 }
