@@ -240,7 +240,8 @@ inline int TestedSolidBlocks(uint16_t* colour, uint16_t* depth, ptrdiff_t i, ptr
         const ptrdiff_t base = Dir > 0 ? i : i - 7;
         if (Dir > 0 ? base + 8 > rowEdge : base < rowEdge)
             break;
-        const __m128i d = NextBlockDepthBiased<Mode, Dir>(dv, dstep, g);
+        const __m128i d = m - k > 4 ? NextBlockDepthBiased<Mode, Dir>(dv, dstep, g)
+                                    : NextBlockDepthBiased<Mode, Dir, true>(dv, dstep, g);
         const __m128i stored = Load8(depth + base);
         const __m128i pass = PassingLanes<Func>(d, _mm_xor_si128(stored, g.bias16), BlockLanes<Dir>(m - k), g);
         Store8(colour + base, Select(pass, pixel, Load8(colour + base)));

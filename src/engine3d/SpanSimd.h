@@ -208,14 +208,24 @@ inline void NextEight(float& dv, float dstep, __m128& lo, __m128& hi)
 }
 
 // The 16-bit depths of the next eight pixels of a span, top bit flipped
-// (see PassesBiased), in memory order for a span running the way of dir.
-template <int Mode, int Dir>
+// (see PassesBiased), in memory order for a span running the way of Dir.
+// With Four only the first four are worked out, for a block that ends
+// the span within them: the other lanes repeat them and are to be masked.
+template <int Mode, int Dir, bool Four = false>
 inline __m128i NextBlockDepthBiased(float& dv, float dstep, const SpanGroupState& g)
 {
-    __m128 lo, hi;
-    NextEight(dv, dstep, lo, hi);
-    const __m128i d = _mm_packs_epi32(_mm_sub_epi32(GroupDepth32<Mode>(lo, g), g.bias32),
-                                      _mm_sub_epi32(GroupDepth32<Mode>(hi, g), g.bias32));
+    __m128i d;
+    if constexpr (Four) {
+        const float v0 = dv, v1 = v0 + dstep, v2 = v1 + dstep, v3 = v2 + dstep;
+        dv = v3 + dstep;
+        const __m128i lo = _mm_sub_epi32(GroupDepth32<Mode>(_mm_setr_ps(v0, v1, v2, v3), g), g.bias32);
+        d = _mm_packs_epi32(lo, lo);
+    } else {
+        __m128 lo, hi;
+        NextEight(dv, dstep, lo, hi);
+        d = _mm_packs_epi32(_mm_sub_epi32(GroupDepth32<Mode>(lo, g), g.bias32),
+                            _mm_sub_epi32(GroupDepth32<Mode>(hi, g), g.bias32));
+    }
     if constexpr (Dir < 0)
         return Reverse8x16(d);
     else
