@@ -123,6 +123,21 @@ int ReportScriptErrors(const char* tool, CGrapherApp& app, int first, const std:
     return errors;
 }
 
+int ReportBodyErrors(const char* tool, CGrapherApp& app, const std::function<std::string(int)>& origin)
+{
+    int errors = 0;
+    for (int i = 1; i <= app.curves.Count(); ++i) {
+        const CCurve& curve = *app.curves.CurveAt(i);
+        const int code = curve.BodyError();
+        if (!curve.HasCode() || code == ERR_NONE || code == ERR_STOPPED)
+            continue;
+        std::fprintf(stderr, "grafivo-cli %s: %s: curve %s: [body]: %s\n", tool, origin(i).c_str(),
+                     WideToUtf8(curve.Name).c_str(), ScriptErrorMessage(code));
+        ++errors;
+    }
+    return errors;
+}
+
 bool LoadDocumentForTool(const char* tool, CMainDialog& dlg, const std::string& path, const std::string& label)
 {
     DocumentResult read;

@@ -50,6 +50,12 @@ bool LoadDocumentForTool(const char* tool, CMainDialog& dlg, const std::string& 
 // command that gives up when there is one. Returns how many there are.
 int ReportScriptErrors(const char* tool, CGrapherApp& app, int first, const std::function<std::string(int)>& origin);
 
+// After a drawing: the curves whose "[body]" failed on some point, which
+// the picture shows only in part, one warning line each on standard error,
+// "grafivo-cli TOOL: ORIGIN: curve NAME: [body]: reason". A drawing stopped
+// by the time limit is not reported. Returns how many there are.
+int ReportBodyErrors(const char* tool, CGrapherApp& app, const std::function<std::string(int)>& origin);
+
 // A view size "WxH" (or "WXH"), each side 1 to MaxRenderSide; false, and
 // nothing set, for anything else.
 bool ParseViewSize(const char* text, int* width, int* height);

@@ -298,6 +298,10 @@ int RenderCommand(const CliArguments& arguments)
         std::fprintf(stderr, "grafivo-cli render: cannot draw the view at %dx%d\n", opt.width, opt.height);
         return EXIT_FAILED;
     }
+    // Drawn as the window draws it: a body that fails on some points leaves
+    // them out, which is worth a warning but is still the picture asked for.
+    ReportBodyErrors("render", shell.App(),
+                     [&](int curve) { return curve <= documentCurves ? InputLabel(opt.document) : origin(curve); });
     SetCliStage("writing " + OutputLabel(opt.output));
     CCliOutput out(opt.output, shell.SettingsFolder());
     errno = 0;

@@ -355,3 +355,27 @@ TEST(DocumentCommands, RenderRefusesMoreScriptsThanADocumentHolds)
 }
 
 } // namespace
+
+namespace {
+
+// A body that fails on part of the view is drawn as the window draws it,
+// with a warning that names the curve and the reason.
+TEST(DocumentCommands, RenderWarnsOfABodyThatFailsOnSomePoints)
+{
+    const fs::path dir = TestFolder();
+    // Derivatives nested deeper than a curve computes them, on the right half.
+    std::string deep = "x";
+    for (int i = 0; i < 20; ++i)
+        deep = "Derivate(" + deep + ")";
+    WriteText(dir / "fails.gfs", "[body]{ y = x; if (x > 0) { q = " + deep + "; } }");
+    WriteText(dir / "clean.gfs", "[body]{ y = x; }");
+    ToolResult failing = Tool(dir, "render " + Q(dir / "f.png") + " --script " + Q(dir / "fails.gfs"));
+    EXPECT_EQ(failing.Status, 0) << failing.Err;
+    EXPECT_TRUE(fs::exists(dir / "f.png"));
+    EXPECT_NE(failing.Err.find("fails.gfs: curve 1: [body]: "), std::string::npos) << failing.Err;
+    ToolResult clean = Tool(dir, "render " + Q(dir / "c.png") + " --script " + Q(dir / "clean.gfs"));
+    EXPECT_EQ(clean.Status, 0) << clean.Err;
+    EXPECT_EQ(clean.Err, "");
+}
+
+} // namespace
