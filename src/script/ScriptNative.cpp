@@ -189,9 +189,13 @@ private:
     // hold their values whichever way it is reached.
     std::vector<bool> BranchTarget;
     std::vector<uint32_t> Expected;
-    // The homes that statements from here on read before a call or a
-    // branch; the others are not worth carrying into the statement.
-    std::vector<uint32_t> LiveFrom;
+    // The homes worth keeping valid at a statement's start and after it:
+    // those read again before a call or a branch takes them back.
+    std::vector<uint32_t> LiveFrom, LiveAfter;
+    // The statement being translated, its operation, and a home that
+    // operation itself reads next.
+    int CurrentHead = 0, CurrentLast = 0, CurrentOp = 0;
+    uint32_t ReadNext = 0;
     // Where branches inside the code enter statements; Entries, where the
     // interpreter enters, goes through a stub that loads the homes the
     // statement expects.
@@ -308,37 +312,58 @@ private:
         for (int i = 0; i < usedCount; ++i)
             HomeOfSlot[used[i]] = HomeOfSlot[canonical[used[i]]];
         BranchTarget.assign(Count, false);
+        for (int j = 0; j < Count; ++j)
+            if (IsBranch(Ops[j].Op) && Ops[j].Target >= 0 && Ops[j].Target < Count)
+                BranchTarget[Ops[j].Target] = true;
+        // What a statement and those that follow it straight, up to a call,
+        // a jump or a branch's target, refer to.
+        std::vector<uint32_t> straight(Count, 0);
+        for (int head = Count - 1; head >= 0; --head) {
+            const int last = Ops[head].Target;
+            if (IsStatementHead(Ops[head].Op) && last > head && last < Count)
+                straight[head] = HomesOf(head, last) |
+                                 (FallsStraight(head, last) && !BranchTarget[last + 1] ? straight[last + 1] : 0);
+        }
+        // A loop's head expects the homes of its loop that it reads before
+        // a call.
         Expected.assign(Count, 0);
         for (int j = 0; j < Count; ++j) {
             const int target = Ops[j].Target;
-            if (!IsBranch(Ops[j].Op) || target < 0 || target >= Count)
-                continue;
-            BranchTarget[target] = true;
-            if (target <= j && IsStatementHead(Ops[target].Op)) // a loop: its head expects what the loop uses
-                Expected[target] |= HomesOf(target, j);
+            if (IsBranch(Ops[j].Op) && target >= 0 && target <= j && IsStatementHead(Ops[target].Op))
+                Expected[target] |= HomesOf(target, j) & straight[target];
         }
-        // What the homes valid at a statement's start are worth keeping
-        // for: the statement itself, the heads of loops it branches to, and
-        // after it, unless it calls or jumps away, the statement that
-        // follows (a loop's head: what it expects).
+        // What the homes valid after a statement are worth keeping for: the
+        // heads of loops it branches to and, unless it calls or jumps away,
+        // the statement that follows (a loop's head: what it expects).
         LiveFrom.assign(Count, 0);
+        LiveAfter.assign(Count, 0);
         for (int head = Count - 1; head >= 0; --head) {
             const int last = Ops[head].Target;
             if (!IsStatementHead(Ops[head].Op) || last <= head || last >= Count)
                 continue;
-            uint32_t live = HomesOf(head, last);
-            bool through = last + 1 < Count && IsStatementHead(Ops[last + 1].Op);
-            for (int j = head + 1; j <= last; ++j) {
-                const int family = FamilyOf(Ops[j].Op);
+            uint32_t after = 0;
+            for (int j = head + 1; j <= last; ++j)
                 if (IsBranch(Ops[j].Op) && Ops[j].Target >= 0 && Ops[j].Target < Count)
-                    live |= Expected[Ops[j].Target];
-                through = through && family != P_CALL && family != P_CALL_HOST && family != P_CALL_BUILTIN1 &&
-                          family != P_CALL_RAW && family != P_JUMP;
-            }
-            if (through)
-                live |= BranchTarget[last + 1] ? Expected[last + 1] : LiveFrom[last + 1];
-            LiveFrom[head] = live;
+                    after |= Expected[Ops[j].Target];
+            if (FallsStraight(head, last))
+                after |= BranchTarget[last + 1] ? Expected[last + 1] : LiveFrom[last + 1];
+            LiveAfter[head] = after;
+            LiveFrom[head] = HomesOf(head, last) | after;
         }
+    }
+    // The statement goes on to the next one without a call on its way
+    // (which takes every home back) or a jump.
+    bool FallsStraight(int head, int last) const
+    {
+        if (last + 1 >= Count || !IsStatementHead(Ops[last + 1].Op))
+            return false;
+        for (int j = head + 1; j <= last; ++j) {
+            const int family = FamilyOf(Ops[j].Op);
+            if (family == P_CALL || family == P_CALL_HOST || family == P_CALL_BUILTIN1 || family == P_CALL_RAW ||
+                family == P_JUMP)
+                return false;
+        }
+        return true;
     }
     // The homes of the variables operations first to last refer to.
     uint32_t HomesOf(int first, int last) const
@@ -366,19 +391,31 @@ private:
         return h != NO_HOME && HomeRegister(h) >= Depth ? HomeRegister(h) : -1;
     }
     // The register that holds the slot's value, loaded into its home first
-    // when needed; -1 when the slot has no free home.
-    int HomeWithValue(int slot)
+    // when it is read again soon (rax holding the slot's cell when
+    // pointer); -1 when the slot has no free home or its value is not
+    // there. A statement that writes the variable back (valid only) does
+    // not load the home: writing it refreshes the home.
+    int HomeWithValue(int slot, bool pointer = false, bool validOnly = false)
     {
         const int r = FreeHome(slot);
         if (r < 0)
             return -1;
         const uint32_t bit = HomeBit(slot);
         if (!(Valid & bit)) {
-            LoadSlotPointer(slot);
+            if (validOnly || !ReadAgain(bit))
+                return -1;
+            if (!pointer)
+                LoadSlotPointer(slot);
             A.MovsdLoad(r, Mem{RAX, 0});
             Valid |= bit;
         }
         return r;
+    }
+    // Whether the rest of the statement, or what comes after it, reads
+    // the home.
+    bool ReadAgain(uint32_t bit) const
+    {
+        return ((ReadNext | LiveAfter[CurrentHead] | HomesOf(CurrentOp + 1, CurrentLast)) & bit) != 0;
     }
     // The homes in Homes not yet valid get their values from their cells.
     void LoadHomes(uint32_t homes)
@@ -396,7 +433,7 @@ private:
     void Wrote(int slot, int x)
     {
         const uint32_t bit = HomeBit(slot);
-        const int r = FreeHome(slot);
+        const int r = ReadAgain(bit) ? FreeHome(slot) : -1;
         if (r >= 0 && r != x) {
             A.Movapd(r, x);
             Valid |= bit;
@@ -630,11 +667,11 @@ private:
             Ok = false;
             return;
         }
-        // The cell's value, from its home when that holds it.
-        const int home = kind == ASSIGN_SET || kind == ASSIGN_MODULO ? -1 : HomeWithValue(slot);
-        const int old = home >= 0 ? home : SCRATCH;
         LoadSlotPointer(slot);
         const Mem cell{RAX, 0};
+        // The cell's value, from its home when that holds it.
+        const int home = kind == ASSIGN_SET || kind == ASSIGN_MODULO ? -1 : HomeWithValue(slot, true, true);
+        const int old = home >= 0 ? home : SCRATCH;
         int result = 0;
         switch (kind) {
         case ASSIGN_SET:
@@ -683,9 +720,9 @@ private:
         const int x = push ? Push() : SCRATCH;
         if (!Ok)
             return;
-        const int home = HomeWithValue(slot);
         LoadSlotPointer(slot);
         const Mem cell{RAX, 0};
+        const int home = HomeWithValue(slot, true, true);
         LoadOne(SCRATCH2);
         if (home >= 0)
             A.Movapd(x, home);
@@ -805,7 +842,9 @@ private:
             Binary(k);
             break;
         case P_VARIABLE_VARIABLE:
+            ReadNext = HomeBit(o.Slot);
             PushVariable(o.K);
+            ReadNext = 0;
             BinaryVariable(k, o.Slot);
             break;
         case P_CONSTANT_VARIABLE:
@@ -886,8 +925,12 @@ private:
         }
         A.MovStoreImm32(Field(Layout.InstructionPosition), h.Code);
         bool fallsThrough = true;
-        for (int j = head + 1; j <= last && Ok; ++j)
+        CurrentHead = head;
+        CurrentLast = last;
+        for (int j = head + 1; j <= last && Ok; ++j) {
+            CurrentOp = j;
             fallsThrough = Operation(j);
+        }
         if (Ok && Depth != 0)
             Ok = false;
         if (Ok && fallsThrough)
