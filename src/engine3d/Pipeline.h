@@ -97,6 +97,10 @@ void RasterizeTriangle(CRenderContext& ctx, const RasterState& target, const Pip
                        const PipelineVertex& t1, const PipelineVertex& t2);
 
 
+// Rows y0 .. y1, columns x0 .. x1 of a buffer `width` pixels wide set to
+// value: a clear of the colour target or of the depth buffer.
+void FillRect(uint16_t* buffer, int width, int x0, int y0, int x1, int y1, uint16_t value);
+
 // The pixels of a primitive that lie in rows y0 .. y1, exactly as drawing
 // the whole primitive sets them there.
 void TriangleRows(const RasterState& s, const RasterVertex& t0, const RasterVertex& t1, const RasterVertex& t2, int y0,

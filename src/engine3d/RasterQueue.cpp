@@ -164,14 +164,12 @@ bool CRasterQueue::AddClear(uint16_t* colour, uint16_t colourValue, uint16_t* de
 
 void CRasterQueue::DrawClear(const ClearRect& c, int y0, int y1) const
 {
-    const size_t n = static_cast<size_t>(c.x1 - c.x0 + 1);
-    for (int y = y0; y <= y1; ++y) {
-        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(c.x0);
-        if (c.colour != nullptr)
-            std::fill_n(c.colour + row, n, c.colourValue);
-        if (c.depth != nullptr)
-            std::fill_n(c.depth + row, n, c.depthValue);
-    }
+    if (y0 > y1)
+        return;
+    if (c.colour != nullptr)
+        FillRect(c.colour, c.width, c.x0, y0, c.x1, y1, c.colourValue);
+    if (c.depth != nullptr)
+        FillRect(c.depth, c.width, c.x0, y0, c.x1, y1, c.depthValue);
 }
 
 void CRasterQueue::Draw(const Command& c, int y0, int y1) const

@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "engine3d/Pipeline.h"
@@ -519,6 +520,27 @@ inline void CopyColour(RasterVertex& to, const RasterVertex& from)
 }
 
 } // namespace
+
+void FillRect(uint16_t* buffer, int width, int x0, int y0, int x1, int y1, uint16_t value)
+{
+    const size_t w = static_cast<size_t>(width), n = static_cast<size_t>(x1 - x0 + 1);
+    uint16_t* first = buffer + static_cast<size_t>(y0) * w + static_cast<size_t>(x0);
+    const size_t rows = static_cast<size_t>(y1 - y0 + 1);
+    // A value of two equal bytes (white, the farthest depth, black) is set
+    // byte by byte by the C library's fill, faster than any loop of ours;
+    // whole rows are one stretch of memory.
+    if ((value & 0xFFu) == (value >> 8)) {
+        const int byte = value & 0xFF;
+        if (n == w)
+            std::memset(first, byte, rows * w * sizeof *first);
+        else
+            for (size_t r = 0; r < rows; ++r)
+                std::memset(first + r * w, byte, n * sizeof *first);
+        return;
+    }
+    for (size_t r = 0; r < rows; ++r)
+        std::fill_n(first + r * w, n, value);
+}
 
 PixelTarget PixelTargetOf(const CRenderContext& ctx)
 {

@@ -6,6 +6,7 @@
 #include <new>
 #include <thread>
 
+#include "engine3d/Pipeline.h"
 #include "engine3d/PixelFormat.h"
 #include "engine3d/RasterQueue.h"
 
@@ -160,13 +161,10 @@ void CRenderContext::Clear(unsigned flags, uint32_t packedColor, float depth)
             return;
         Finish(); // no room to queue it: what came before goes first
     }
-    for (int y = y0; y <= y1; ++y) {
-        const size_t row = static_cast<size_t>(y) * Width + x0;
-        if (colour != nullptr)
-            std::fill_n(colour + row, x1 - x0 + 1, colourValue);
-        if (depthTarget != nullptr)
-            std::fill_n(depthTarget + row, x1 - x0 + 1, depthValue);
-    }
+    if (colour != nullptr)
+        stage::FillRect(colour, Width, x0, y0, x1, y1, colourValue);
+    if (depthTarget != nullptr)
+        stage::FillRect(depthTarget, Width, x0, y0, x1, y1, depthValue);
 }
 
 void CRenderContext::LoadIdentity(int slot)
