@@ -637,15 +637,24 @@ void TriangleRows(const RasterState& s, const RasterVertex& t0, const RasterVert
                   int y1)
 {
     const PixelTarget& t = s.target;
-    RasterVertex v0 = t0, v1 = t1, v2 = t2;
+    // Sorted by reference: swapping the records themselves makes the
+    // compiler move them in pieces that later loads wait for.
+    const RasterVertex* v0 = &t0;
+    const RasterVertex* v1 = &t1;
+    const RasterVertex* v2 = &t2;
+    RasterVertex flat1, flat2;
     if (s.shadeMode == SHADE_FLAT) {
-        CopyColour(v1, v0);
-        CopyColour(v2, v0);
+        flat1 = t1;
+        flat2 = t2;
+        CopyColour(flat1, t0);
+        CopyColour(flat2, t0);
+        v1 = &flat1;
+        v2 = &flat2;
     }
-    if (v0.sy == v1.sy && v1.sy == v2.sy) {
-        const RasterVertex* lo = &v0;
-        const RasterVertex* hi = &v0;
-        for (const RasterVertex* v : {&v1, &v2}) {
+    if (v0->sy == v1->sy && v1->sy == v2->sy) {
+        const RasterVertex* lo = v0;
+        const RasterVertex* hi = v0;
+        for (const RasterVertex* v : {v1, v2}) {
             if (v->sx < lo->sx)
                 lo = v;
             if (v->sx > hi->sx)
@@ -654,15 +663,15 @@ void TriangleRows(const RasterState& s, const RasterVertex& t0, const RasterVert
         LineRows(s, *lo, *hi, y0, y1);
         return;
     }
-    if (v1.sy < v0.sy)
+    if (v1->sy < v0->sy)
         std::swap(v0, v1);
-    if (v2.sy < v1.sy)
+    if (v2->sy < v1->sy)
         std::swap(v1, v2);
-    if (v1.sy < v0.sy)
+    if (v1->sy < v0->sy)
         std::swap(v0, v1);
-    const RasterVertex& A = v0;
-    const RasterVertex& B = v1;
-    const RasterVertex& C = v2;
+    const RasterVertex& A = *v0;
+    const RasterVertex& B = *v1;
+    const RasterVertex& C = *v2;
     const Loops& loops = LoopsFor(t);
 
     // The rows of each half, cut to the band: the edge steps are exact
