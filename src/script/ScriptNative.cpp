@@ -185,6 +185,7 @@ private:
     int HomeOfSlot[0x100];
     int SlotOfHome[MAX_HOMES];
     uint32_t Valid = 0;
+    uint32_t Masks = 0; // stack registers holding a truth value as a mask
     // Statements a branch goes to, and the homes a loop's head expects to
     // hold their values whichever way it is reached.
     std::vector<bool> BranchTarget;
@@ -496,6 +497,7 @@ private:
         const int home = VALUE_REGISTERS - 1 - Depth;
         if (home < MAX_HOMES)
             Valid &= ~(1u << home); // a value takes the home over
+        Masks &= ~(1u << Depth);
         return Depth++;
     }
     void LoadSlotPointer(int slot) { A.MovLoad64(RAX, Field(Layout.Slots + 8 * slot)); }
@@ -529,6 +531,7 @@ private:
             const int r = HomeWithValue(slot);
             if (r >= 0) {
                 const int a = Depth - 1;
+                Value(a);
                 if (k == OP_ADD)
                     A.Addsd(a, r);
                 else if (k == OP_SUBTRACT)
@@ -566,8 +569,10 @@ private:
             A.MovStore32(Field(Layout.Countdown), R12);
             A.MovImm64(RDI, first);
         }
+        for (int j = 0; j < n; ++j)
+            Value(base + j);
         for (int i = 0; i < base; ++i)
-            A.MovsdStore(Mem{RSP, 8 * i}, i);
+            A.MovsdStore(Mem{RSP, 8 * i}, i); // masks too: they come back as they were
         for (int j = 0; j < n; ++j)
             A.Movapd(j, base + j);
         A.MovImm64(RAX, function);
@@ -576,6 +581,7 @@ private:
         for (int i = 0; i < base; ++i)
             A.MovsdLoad(i, Mem{RSP, 8 * i});
         Depth = base + 1;
+        Masks &= ~(1u << base);
         Valid = 0; // a call keeps no register, and a host may write any cell
         if (host) {
             A.MovLoad32(R12, Field(Layout.Countdown));
@@ -594,6 +600,10 @@ private:
             return;
         }
         const int a = Depth - 2, b = Depth - 1;
+        if (k != OP_AND && k != OP_OR) {
+            Value(a);
+            Value(b);
+        }
         switch (k) {
         case OP_ADD:
             A.Addsd(a, b);
@@ -622,24 +632,33 @@ private:
         case OP_GREATER:
             Comparison(b, a, CMP_LT);
             A.Movapd(a, b);
+            Masks |= 1u << a;
             break;
         case OP_GREATER_EQUAL:
             Comparison(b, a, CMP_LE);
             A.Movapd(a, b);
+            Masks |= 1u << a;
             break;
         case OP_AND:
-        case OP_OR:
-            // Each operand against zero (a NaN counts as true), then both.
-            A.Xorpd(SCRATCH, SCRATCH);
-            A.Cmpsd(a, SCRATCH, k == OP_AND ? CMP_NEQ : CMP_EQ);
-            A.Cmpsd(b, SCRATCH, k == OP_AND ? CMP_NEQ : CMP_EQ);
-            A.Andpd(a, b);
-            LoadOne(SCRATCH2);
+        case OP_OR: {
+            // Each operand against zero (a NaN counts as true), then both;
+            // a mask is its own test already.
+            bool zero = false;
+            for (const int x : {a, b}) {
+                if (Masks & (1u << x))
+                    continue;
+                if (!zero)
+                    A.Xorpd(SCRATCH, SCRATCH);
+                zero = true;
+                A.Cmpsd(x, SCRATCH, CMP_NEQ);
+            }
             if (k == OP_AND)
-                A.Andpd(a, SCRATCH2);
+                A.Andpd(a, b);
             else
-                A.Andnpd(a, SCRATCH2);
+                A.Orpd(a, b);
+            Masks |= 1u << a;
             break;
+        }
         case OP_MODULO:
             Call(Address(&NativeModulo), 2);
             return;
@@ -652,12 +671,23 @@ private:
         }
         --Depth;
     }
-    // dst = (dst predicate src) ? 1.0 : 0.0
+    // dst = (dst predicate src) ? 1.0 : 0.0, as a mask until a use needs
+    // the number.
     void Comparison(int dst, int src, Compare predicate)
     {
         A.Cmpsd(dst, src, predicate);
+        Masks |= 1u << dst;
+    }
+    // A truth value is kept as a mask, all ones (a NaN) or zero, as long
+    // as it only meets &, |, ! and a branch, which read a mask as they
+    // read 1.0 and 0.0; any other use gets its 1.0 or 0.0 first.
+    void Value(int x)
+    {
+        if (!(Masks & (1u << x)))
+            return;
         LoadOne(SCRATCH2);
-        A.Andpd(dst, SCRATCH2);
+        A.Andpd(x, SCRATCH2);
+        Masks &= ~(1u << x);
     }
 
     // Assign(cell, kind, top value) for the statement's one value.
@@ -667,6 +697,7 @@ private:
             Ok = false;
             return;
         }
+        Value(0);
         LoadSlotPointer(slot);
         const Mem cell{RAX, 0};
         // The cell's value, from its home when that holds it.
@@ -784,6 +815,7 @@ private:
                 Ok = false;
                 break;
             }
+            Value(Depth - 1);
             A.MovImm64(RAX, Address(&ScriptMinusOne));
             A.MovsdLoad(SCRATCH, Mem{RAX, 0});
             A.Mulsd(SCRATCH, Depth - 1); // ScriptMinusOne * acc
@@ -917,6 +949,7 @@ private:
             Stubs.push_back({head, Valid});
         Ok = true;
         Depth = 0;
+        Masks = 0;
         A.Dec32(R12);
         ExitTo(A.Jcc(JE), head, true);
         if (StopTest[head]) {

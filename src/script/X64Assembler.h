@@ -92,6 +92,7 @@ public:
     void Divsd(int dst, int src) { SseRR(0xF2, 0x5E, dst, src); }
     void Andpd(int dst, int src) { SseRR(0x66, 0x54, dst, src); }
     void Andnpd(int dst, int src) { SseRR(0x66, 0x55, dst, src); }
+    void Orpd(int dst, int src) { SseRR(0x66, 0x56, dst, src); }
     void Xorpd(int dst, int src) { SseRR(0x66, 0x57, dst, src); }
     void Ucomisd(int a, int b) { SseRR(0x66, 0x2E, a, b); }
     void Cmpsd(int dst, int src, Compare predicate)

@@ -234,6 +234,12 @@ const char* const Scripts[] = {
     "a = 3; i = 0; while (i < 4) { a %= 2.5; a += i; b = a ^ 2; a *= b; a /= 3; a = -a; i = i + 1; } c = a;",
     "i = 0; j = 0; for (i = 0; i < 4; i++) { for (j = 0; j < i; j++) s = s + i * j; s = s - j; } t = s + i + j;",
     "x = 1; n = 0; while (n < 5) { n++; if (n == 3) x = x * 2; else x = x + n; y = x; } while (x > 0) x -= n + x;",
+    // Truth values met by every kind of use: stored, counted, negated,
+    // passed, combined, compared, branched on.
+    "a = 2; b = 3; n = 0/0; c = (a < b) + 1; d = -(a < b); e = sin(a < b) + max(a > b, a <= b); f = !(a < b) | (a == a)"
+    " & (b != 3); g = (a < b) * (b > a) - (a >= b) / 2; h = 0; while ((a < b) & (h < 3) | (n < n)) h++;"
+    " if (!(a > b)) k = Count(a < b) + Mix(b >= a, n == n); m = pow(a < b, 2) % 3; p = (a < b) == (b > a); q = !n & "
+    "!(!b);",
 };
 
 TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)

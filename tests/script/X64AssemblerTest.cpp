@@ -49,6 +49,7 @@ TEST(X64Assembler, EncodesEachFormAsTheManualsDo)
         {"movapd xmm4, xmm4 (nothing)", [](Assembler& a) { a.Movapd(4, 4); }, {}},
         {"andnpd xmm3, xmm15", [](Assembler& a) { a.Andnpd(3, 15); }, {0x66, 0x41, 0x0F, 0x55, 0xDF}},
         {"xorpd xmm14, xmm14", [](Assembler& a) { a.Xorpd(14, 14); }, {0x66, 0x45, 0x0F, 0x57, 0xF6}},
+        {"orpd xmm9, xmm2", [](Assembler& a) { a.Orpd(9, 2); }, {0x66, 0x44, 0x0F, 0x56, 0xCA}},
         {"ucomisd xmm0, xmm14", [](Assembler& a) { a.Ucomisd(0, 14); }, {0x66, 0x41, 0x0F, 0x2E, 0xC6}},
         {"mov rax, [rbx+0x890]",
          [](Assembler& a) {
