@@ -14,9 +14,9 @@
 //   paint_curves_<N>: a document of N curves y = 2 sin(x + a) + b, each
 //     with its own a and b, on the handheld's 240 x 161 view; the limit as
 //     above.
-//   Both paint and limit begin with a clear of the whole picture, which
-//     <workload>/shared times alone (the limit's own clear) so that the
-//     table can leave it out of both sides.
+//   Both paint and limit begin with a clear of the whole picture by the
+//     same calls, which <workload>/shared times alone so that the table can
+//     leave it out of both sides.
 //   paint_welcome_1920x1080_scale3: the same document on a 640 x 360 view
 //     drawn at display scale 3, so through the scale transform, antialiased,
 //     into 1920 x 1080 device pixels (beside the row above: scale 1).
@@ -292,19 +292,24 @@ void PaintDocument(benchmark::State& state, const PaintRow& row)
         PaintView(shell.Dialog(), picture);
 }
 
-// The whole picture made white, as the limit starts each picture: the part
-// of either side that the other pays alike.
-void ClearPicture(CDeviceContext& dc, int width, int height)
+// The whole picture made white by the calls the paint makes for its
+// background (the first row filled, then one row copied down the rest, the
+// grid's columns in it), so that the limit pays what the paint pays and
+// the shared row times exactly that: the part of either side that the
+// other pays alike. whiteRow holds width white pixels.
+void ClearPicture(CDeviceContext& dc, int width, int height, const std::vector<COLORREF>& whiteRow)
 {
-    dc.FillSolidRect(Rect(0, 0, width, height), RGB(255, 255, 255));
+    dc.FillSolidRect(Rect{0, 0, width, 1}, RGB(255, 255, 255));
+    dc.FillRows(Rect{0, 1, width, height}, whiteRow.data());
 }
 
 void SharedClear(benchmark::State& state, const PaintRow& row)
 {
     CPixelImage picture(row.width, row.height);
+    const std::vector<COLORREF> white(static_cast<size_t>(row.width), RGB(255, 255, 255));
     for (auto _ : state) {
         CDeviceContext dc(picture);
-        ClearPicture(dc, row.width, row.height);
+        ClearPicture(dc, row.width, row.height, white);
     }
 }
 
@@ -327,9 +332,10 @@ void PolylineLimit(benchmark::State& state, const PaintRow& row)
         return;
     }
     CPixelImage picture(row.width, row.height);
+    const std::vector<COLORREF> white(static_cast<size_t>(row.width), RGB(255, 255, 255));
     auto draw = [&] {
         CDeviceContext dc(picture);
-        ClearPicture(dc, row.width, row.height);
+        ClearPicture(dc, row.width, row.height, white);
         for (const CRecordingCanvas::Op& op : record.Ops) {
             switch (op.kind) {
             case CRecordingCanvas::PEN:
