@@ -111,29 +111,36 @@ public:
     // The whole code: entry and exit, then every statement that translates,
     // in order, then the exits. Offsets of the statements' entries are in
     // Entries (-1 for the others). The constants the code reads are in Pool,
-    // reached through r13; the immediate at PoolAddressAt is to hold Pool's
+    // reached through a register (r13; rcx in code that calls nothing);
+    // the immediate at PoolAddressAt is to hold Pool's
     // address in memory that is not executable. False when the code cannot
     // be assembled.
-    bool Translate()
+    bool Translate(bool leaf)
     {
+        // Code that calls nothing keeps the machine, the countdown and the
+        // constants in registers the caller gives up anyway, and needs no
+        // frame: a short run then saves and restores nothing.
+        Leaf = leaf;
+        if (Leaf) {
+            Machine = RDI;
+            Counter = RDX;
+            PoolBase = RCX;
+        }
         Entries.assign(Count, -1);
         // int Enter(CScriptMachine* machine = rdi, const void* entry = rsi)
-        A.Push(RBX);
-        A.Push(R12);
-        A.Push(R13);
-        A.SubRsp(FRAME);
-        A.MovRR64(RBX, RDI);
-        A.MovImm64(R13, 0);
+        if (!Leaf) {
+            A.Push(RBX);
+            A.Push(R12);
+            A.Push(R13);
+            A.SubRsp(FRAME);
+            A.MovRR64(RBX, RDI);
+        }
+        A.MovImm64(PoolBase, 0);
         PoolAddressAt = A.Size() - 8;
-        A.MovLoad32(R12, Field(Layout.Countdown));
+        A.MovLoad32(Counter, Field(Layout.Countdown));
         A.JmpReg(RSI);
         Epilogue = A.Size();
-        A.MovStore32(Field(Layout.Countdown), R12);
-        A.AddRsp(FRAME);
-        A.Pop(R13);
-        A.Pop(R12);
-        A.Pop(RBX);
-        A.Ret();
+        Leave();
         FindStopTests();
         ChooseHomes();
         Internal.assign(Count, -1);
@@ -158,10 +165,28 @@ public:
     }
 
     Assembler A;
+    bool Called = false; // code made as a leaf met a call
     std::vector<int> Entries;
     int Statements = 0;
     std::vector<double> Pool;
     int PoolAddressAt = 0;
+
+    // Whether any operation may call a function: host and built-in calls,
+    // the operators and the assignment that have no instruction.
+    bool MayCall() const
+    {
+        for (int j = 0; j < Count; ++j) {
+            const int op = Ops[j].Op;
+            const int family = FamilyOf(op);
+            const EPostfixFamily kind = PostfixFamilies[PostfixOpOf.Family[op]].Family;
+            if (family == P_CALL || family == P_CALL_HOST || family == P_CALL_BUILTIN1 || family == P_CALL_RAW ||
+                family == P_CONSTANT_PAIR_CALL_HOST2 ||
+                (kind == FAMILY_OPERATOR && (MemberOf(op) == OP_MODULO || MemberOf(op) == OP_POWER)) ||
+                (kind == FAMILY_ASSIGN && MemberOf(op) == ASSIGN_MODULO))
+                return true;
+        }
+        return false;
+    }
 
 private:
     struct Use {
@@ -170,6 +195,10 @@ private:
         bool Restore = false;
     };
 
+    // Whether the code makes no call; the registers that hold the machine,
+    // the countdown and the constants' address.
+    bool Leaf = false;
+    int Machine = RBX, Counter = R12, PoolBase = R13;
     const PostfixOp* Ops;
     int Count;
     const FunctionEntry* Functions;
@@ -218,7 +247,19 @@ private:
     std::vector<Use> Branches, Exits;
     std::unordered_map<int64_t, int> ExitAt;
 
-    Mem Field(int32_t offset) const { return Mem{RBX, offset}; }
+    Mem Field(int32_t offset) const { return Mem{Machine, offset}; }
+    // Returns to the caller with the value in eax.
+    void Leave()
+    {
+        A.MovStore32(Field(Layout.Countdown), Counter);
+        if (!Leaf) {
+            A.AddRsp(FRAME);
+            A.Pop(R13);
+            A.Pop(R12);
+            A.Pop(RBX);
+        }
+        A.Ret();
+    }
 
     // Only a host method can ask for a stop while the code runs (hooks run
     // in the interpreter, which also tests for a stop before it enters the
@@ -466,6 +507,13 @@ private:
     // A plain jump to a statement, the last instruction written so far.
     void JumpTo(int index, bool establish = true)
     {
+        if (index >= 0 && index < Count && Ops[index].Op == P_END) {
+            // The end of the section: return from here.
+            A.MovImm32(RAX, static_cast<uint32_t>(NATIVE_RUN_FINISHED));
+            Leave();
+            TrailingJump = {-1, -1};
+            return;
+        }
         if (establish)
             Establish(index);
         TrailingValid = Valid;
@@ -480,7 +528,7 @@ private:
         auto [it, fresh] = ExitAt.try_emplace(key, A.Size());
         if (fresh) {
             if (restore)
-                A.Inc32(R12); // the statement's countdown step was not taken
+                A.Inc32(Counter); // the statement's countdown step was not taken
             A.MovImm32(RAX, static_cast<uint32_t>(value));
             A.Bind(A.Jmp(), Epilogue);
         }
@@ -508,7 +556,7 @@ private:
         auto [it, fresh] = PoolIndex.try_emplace(bits, static_cast<int>(Pool.size()));
         if (fresh)
             Pool.push_back(v);
-        A.MovsdLoad(x, Mem{R13, 8 * it->second});
+        A.MovsdLoad(x, Mem{PoolBase, 8 * it->second});
     }
     void PushVariable(int slot)
     {
@@ -559,6 +607,11 @@ private:
             return;
         }
         const int base = Depth - n;
+        if (Leaf) { // the code was to call nothing: it is made again with a frame
+            Called = true;
+            Ok = false;
+            return;
+        }
         if (n == 0)
             Push();
         if (!Ok)
@@ -566,7 +619,7 @@ private:
         if (host) {
             // A host may run code of this machine: it finds the countdown
             // where the interpreter keeps it.
-            A.MovStore32(Field(Layout.Countdown), R12);
+            A.MovStore32(Field(Layout.Countdown), Counter);
             A.MovImm64(RDI, first);
         }
         for (int j = 0; j < n; ++j)
@@ -584,7 +637,7 @@ private:
         Masks &= ~(1u << base);
         Valid = 0; // a call keeps no register, and a host may write any cell
         if (host) {
-            A.MovLoad32(R12, Field(Layout.Countdown));
+            A.MovLoad32(Counter, Field(Layout.Countdown));
             A.CmpDwordZero(Field(Layout.Error));
             ExitTo(A.Jcc(JNE), -1 - opIndex, false);
         }
@@ -732,6 +785,11 @@ private:
             result = SCRATCH;
             break;
         default: // ASSIGN_MODULO: fmod(c, v)
+            if (Leaf) {
+                Called = true;
+                Ok = false;
+                return;
+            }
             A.Movapd(1, 0);
             A.MovsdLoad(0, cell);
             A.MovImm64(RAX, Address(&NativeModulo));
@@ -950,7 +1008,7 @@ private:
         Ok = true;
         Depth = 0;
         Masks = 0;
-        A.Dec32(R12);
+        A.Dec32(Counter);
         ExitTo(A.Jcc(JE), head, true);
         if (StopTest[head]) {
             A.CmpByteZero(Field(Layout.StopRequest));
@@ -1005,8 +1063,13 @@ CNativeCode* CNativeCode::Build(const PostfixOp* Ops, int Count, const FunctionE
 {
     if (Count <= 0 || !Available())
         return nullptr;
-    CTranslator t(Ops, Count, Functions, Cells, Layout);
-    if (!t.Translate() || t.Statements == 0)
+    CTranslator leaf(Ops, Count, Functions, Cells, Layout);
+    const bool leafOk = !leaf.MayCall() && leaf.Translate(true) && !leaf.Called;
+    CTranslator framed(Ops, Count, Functions, Cells, Layout);
+    if (!leafOk && !framed.Translate(false))
+        return nullptr;
+    CTranslator& t = leafOk ? leaf : framed;
+    if (t.Statements == 0)
         return nullptr;
     auto* code = new CNativeCode;
     code->Constants = std::move(t.Pool);
