@@ -222,6 +222,7 @@ private:
     // The homes worth keeping valid at a statement's start and after it:
     // those read again before a call or a branch takes them back.
     std::vector<uint32_t> LiveFrom, LiveAfter;
+    std::vector<uint32_t> OpHomes; // the homes each operation refers to
     // The statement being translated, its operation, and a home that
     // operation itself reads next.
     int CurrentHead = 0, CurrentLast = 0, CurrentOp = 0;
@@ -353,6 +354,13 @@ private:
         }
         for (int i = 0; i < usedCount; ++i)
             HomeOfSlot[used[i]] = HomeOfSlot[canonical[used[i]]];
+        OpHomes.assign(Count, 0);
+        for (int j = 0; j < Count; ++j) {
+            if (UsesSlot(Ops[j].Op, false))
+                OpHomes[j] |= HomeBit(Ops[j].Slot);
+            if (UsesSlot(Ops[j].Op, true))
+                OpHomes[j] |= HomeBit(Ops[j].K);
+        }
         BranchTarget.assign(Count, false);
         for (int j = 0; j < Count; ++j)
             if (IsBranch(Ops[j].Op) && Ops[j].Target >= 0 && Ops[j].Target < Count)
@@ -411,12 +419,8 @@ private:
     uint32_t HomesOf(int first, int last) const
     {
         uint32_t homes = 0;
-        for (int i = first; i <= last; ++i) {
-            if (UsesSlot(Ops[i].Op, false))
-                homes |= HomeBit(Ops[i].Slot);
-            if (UsesSlot(Ops[i].Op, true))
-                homes |= HomeBit(Ops[i].K);
-        }
+        for (int i = first; i <= last; ++i)
+            homes |= OpHomes[i];
         return homes;
     }
     int HomeOf(int slot) const { return slot >= 0 && slot < 0x100 ? HomeOfSlot[slot] : NO_HOME; }
