@@ -54,7 +54,9 @@ GOALS = [
     (r"paint_fractal_240x320", "grafivo_one_thread", "limit", 6.0),
     (r"frame_.*", "grafivo_one_thread", "peer", 0.5),
     (r"frame_lit_60x60_(1280x960|1920x1080)", "grafivo", "peer_all_cores", 0.8),
-    (r"paint_(welcome_\d+x\d+|curves_\d+)", "grafivo", "limit", 1.3),
+    # The other sizes and curve counts are scaling rows: their goals are
+    # per curve and per word below, not against the polylines.
+    (r"paint_welcome_1920x1080", "grafivo", "limit", 1.3),
     (r"compile_\d+", "grafivo", "peer", 1.0),
 ]
 # Compile time per code word at each size over the least per-word time of

@@ -89,8 +89,9 @@ class RowGoals(unittest.TestCase):
         (runs("paint_welcome_1920x1080/grafivo", [0.5], "ms") + runs("paint_welcome_1920x1080/limit", [0.4], "ms") +
          runs("paint_welcome_1920x1080/shared", [0.2], "ms"), "paint_welcome_1920x1080", "grafivo/limit less shared",
          "missed"),
-        (runs("paint_curves_100/grafivo", [0.45], "ms") + runs("paint_curves_100/limit", [0.4], "ms") +
-         runs("paint_curves_100/shared", [0.2], "ms"), "paint_curves_100", "grafivo/limit less shared", "met"),
+        (runs("paint_welcome_1920x1080/grafivo", [0.45], "ms") + runs("paint_welcome_1920x1080/limit", [0.4], "ms") +
+         runs("paint_welcome_1920x1080/shared", [0.2], "ms"), "paint_welcome_1920x1080", "grafivo/limit less shared",
+         "met"),
         (runs("compile_512/grafivo", [5]) + runs("compile_512/peer", [4]), "compile_512", "grafivo/peer", "missed"),
     ]
 
