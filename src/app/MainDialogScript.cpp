@@ -70,10 +70,8 @@ void CMainDialog::ShowScriptLine()
 
 void CMainDialog::SetScriptError(const std::u16string& text, int start, int end, const std::string& section)
 {
-    // Showing or hiding the line lays the controls out and repaints the
-    // views, whose drawing then asks for the line again: an unchanged
-    // answer only puts the mark back (the field's text may have been
-    // replaced under it).
+    // Every drawing asks for the line again: an unchanged answer only puts
+    // the mark back (the field's text may have been replaced under it).
     if (text == errorText_ && start == errorStart_ && end == errorEnd_ && section == errorSection_) {
         if (scriptField.IsCreated() && !busyCursor_)
             scriptField.SetMarkedRange(errorStart_, errorEnd_);

@@ -26,14 +26,19 @@ CApplication* CApplication::Current() { return g_application; }
 
 namespace {
 
-// Whether the toolkit has somewhere to open windows: a platform named on the
-// command line or in the environment, or a display to connect to. Without
-// one the toolkit aborts with a message about its plugins.
+// Whether the toolkit has somewhere to open windows: a platform or a
+// display named on the command line (-platform, -display, with one dash or
+// two) or in the environment. Without one the toolkit aborts with a
+// message about its plugins.
 bool HasWindowSystem(const std::vector<std::string>& platformOptions)
 {
-    for (const std::string& o : platformOptions)
-        if (o == "-platform" || o == "--platform" || o.rfind("-platform=", 0) == 0 || o.rfind("--platform=", 0) == 0)
+    for (const std::string& o : platformOptions) {
+        if (o.size() < 2 || o[0] != '-')
+            continue; // a value
+        const std::string_view word = std::string_view(o).substr(o[1] == '-' ? 2 : 1);
+        if (word == "platform" || word == "display")
             return true;
+    }
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* v = std::getenv(name);
         if (v != nullptr && *v != '\0')

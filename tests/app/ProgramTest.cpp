@@ -156,6 +156,15 @@ TEST_F(ProgramTest, HelpVersionAndMistakesAreAnsweredWithoutADisplay)
             EXPECT_EQ(f.err, "");
         }
     }
+    // A display named on the command line is the toolkit's to try: no
+    // display of ours answers, so the toolkit's own failure is what shows.
+    {
+        const pid_t named = Start({"-display", ":4711", "examples/welcome.crb"});
+        ASSERT_GT(named, 0);
+        const Finished f = Wait(named);
+        EXPECT_EQ(f.err.find("no display to open the window on"), std::string::npos) << f.err;
+        EXPECT_NE(f.status, 0);
+    }
     // The exact version line, and nothing after it.
     const pid_t pid = Start({"--version"});
     ASSERT_GT(pid, 0);
