@@ -48,8 +48,7 @@ CScriptMachine::CScriptMachine()
       Native(nullptr),
       NativeEnabled(true),
       NativeRunPosition(NO_NATIVE_RUN),
-      NativeRunEntry(nullptr),
-      NativeRunEnter(nullptr)
+      NativeRunEntry(nullptr)
 {
     if (DefaultHook.Hook)
         SetStatementHook(DefaultHook.Hook, DefaultHook.Context, DefaultHook.Interval);

@@ -220,7 +220,7 @@ public:
             StopRequest = 0;
             Error = ERR_NONE;
             Depth = 1;
-            const int left = NativeRunEnter(this, NativeRunEntry);
+            const int left = NativeRunEntry(this);
             if (left != NATIVE_RUN_FINISHED)
                 RunPostfix(left, true);
             Depth = 0;
@@ -376,12 +376,11 @@ private:
     // Machine code for the statements of the postfix form that have it.
     CNativeCode* Native;
     bool NativeEnabled;
-    // The position of Run's way straight into machine code, its entry and
-    // the code's way in. Without one, a value no int position can equal.
+    // The position of Run's way straight into machine code and the entry of
+    // its statement. Without one, a value no int position can equal.
     static constexpr int64_t NO_NATIVE_RUN = INT64_MIN;
     int64_t NativeRunPosition;
-    const void* NativeRunEntry;
-    NativeEnterFunction NativeRunEnter;
+    NativeEntryFunction NativeRunEntry;
 };
 
 template <class THost, class... TArgs>

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "script/ScriptMachine.h"
@@ -33,8 +35,8 @@ constexpr int SCRATCH = 14;
 constexpr int SCRATCH2 = 15;
 // Room below the saved registers for the values a call would destroy; with
 // the two pushes it keeps the stack 16-byte aligned at every call.
-constexpr int FRAME = 8 * VALUE_REGISTERS;
-static_assert((8 + 3 * 8 + FRAME) % 16 == 0, "the return address, three pushes and the frame keep calls aligned");
+constexpr int FRAME = 8 * VALUE_REGISTERS + 8;
+static_assert((8 + 2 * 8 + FRAME) % 16 == 0, "the return address, two pushes and the frame keep calls aligned");
 
 // The operators that have no instruction, as the interpreter computes them.
 double NativeModulo(double a, double b) { return Apply(OP_MODULO, a, b); }
@@ -108,59 +110,45 @@ public:
           Layout(layout)
     {}
 
-    // The whole code: entry and exit, then every statement that translates,
-    // in order, then the exits. Offsets of the statements' entries are in
-    // Entries (-1 for the others). The constants the code reads are in Pool,
-    // reached through a register (r13; rcx in code that calls nothing);
-    // the immediate at PoolAddressAt is to hold Pool's
-    // address in memory that is not executable. False when the code cannot
-    // be assembled.
+    // The whole code: the way out, then every statement that translates, in
+    // order, then the statements' ways in, then the exits. Offsets of the
+    // ways in are in Entries (-1 for the others). The constants the code
+    // reads are in Pool, to lie in pages of their own right after the code,
+    // readable only, and reached relative to the instruction: PoolUses lists
+    // the displacements to point at them. False when the code cannot be
+    // assembled.
     bool Translate(bool leaf)
     {
-        // Code that calls nothing keeps the machine, the countdown and the
-        // constants in registers the caller gives up anyway, and needs no
-        // frame: a short run then saves and restores nothing.
+        // Code that calls nothing keeps the machine and the countdown in
+        // registers the caller gives up anyway, and needs no frame: a short
+        // run then saves and restores nothing.
         Leaf = leaf;
         if (Leaf) {
             Machine = RDI;
             Counter = RDX;
-            PoolBase = RCX;
         }
         Entries.assign(Count, -1);
-        // int Enter(CScriptMachine* machine = rdi, const void* entry = rsi)
-        if (!Leaf) {
-            A.Push(RBX);
-            A.Push(R12);
-            A.Push(R13);
-            A.SubRsp(FRAME);
-            A.MovRR64(RBX, RDI);
-        }
-        A.MovImm64(PoolBase, 0);
-        PoolAddressAt = A.Size() - 8;
-        A.MovLoad32(Counter, Field(Layout.Countdown));
-        A.JmpReg(RSI);
         Epilogue = A.Size();
         Leave();
         FindStopTests();
         ChooseHomes();
         Internal.assign(Count, -1);
+        Body.assign(Count, -1);
         for (int i = 0; i < Count; ++i)
             if (IsStatementHead(Ops[i].Op) && Statement(i))
                 ++Statements;
-        // A statement entered from outside whose code expects values in
-        // their homes first loads them.
+        // The other statements' ways in, then on into the statement.
         for (const Stub& stub : Stubs) {
             Entries[stub.Head] = A.Size();
-            Valid = 0;
-            LoadHomes(stub.Homes);
-            A.Bind(A.Jmp(), Internal[stub.Head]);
+            WayIn(stub.Head, stub.Homes);
+            A.Bind(A.Jmp(), Body[stub.Head]);
         }
         for (const Use& u : Exits)
-            A.Bind(u.At, Exit(u.Value, u.Restore));
+            A.Bind(u.At, Exit(u.Value, u.Restore, u.Owed));
         for (const Use& u : Branches)
-            A.Bind(u.At, Internal[u.Value] >= 0     ? Internal[u.Value]
-                         : Ops[u.Value].Op == P_END ? Exit(NATIVE_RUN_FINISHED, false)
-                                                    : Exit(u.Value, false));
+            A.Bind(u.At, Internal[u.Value] >= 0     ? Enter(u.Value, u.Owed)
+                         : Ops[u.Value].Op == P_END ? Exit(NATIVE_RUN_FINISHED, false, u.Owed)
+                                                    : Exit(u.Value, false, u.Owed));
         return A.LabelsResolved();
     }
 
@@ -169,7 +157,11 @@ public:
     std::vector<int> Entries;
     int Statements = 0;
     std::vector<double> Pool;
-    int PoolAddressAt = 0;
+    struct PoolUse {
+        int At;    // the displacement
+        int Index; // the constant
+    };
+    std::vector<PoolUse> PoolUses;
 
     // Whether any operation may call a function: host and built-in calls,
     // the operators and the assignment that have no instruction.
@@ -189,16 +181,20 @@ public:
     }
 
 private:
+    // The position owed to the machine: the start of the statement that
+    // ran last, while the code has not written it yet, or NO_POSITION.
+    static constexpr int NO_POSITION = -1;
     struct Use {
         int At;    // displacement to patch
         int Value; // postfix index, exit code or constant index
         bool Restore = false;
+        int Owed = NO_POSITION; // what the way there owes
     };
 
-    // Whether the code makes no call; the registers that hold the machine,
-    // the countdown and the constants' address.
+    // Whether the code makes no call; the registers that hold the machine
+    // and the countdown.
     bool Leaf = false;
-    int Machine = RBX, Counter = R12, PoolBase = R13;
+    int Machine = RBX, Counter = R12;
     const PostfixOp* Ops;
     int Count;
     const FunctionEntry* Functions;
@@ -227,10 +223,11 @@ private:
     // operation itself reads next.
     int CurrentHead = 0, CurrentLast = 0, CurrentOp = 0;
     uint32_t ReadNext = 0;
-    // Where branches inside the code enter statements; Entries, where the
-    // interpreter enters, goes through a stub that loads the homes the
-    // statement expects.
-    std::vector<int> Internal;
+    // Where branches inside the code enter statements, and where each
+    // statement's own work starts after its countdown step and stop test;
+    // Entries, where the interpreter enters, goes through a way in of the
+    // statement's own that does those and loads the homes it expects.
+    std::vector<int> Internal, Body;
     struct Stub {
         int Head;
         uint32_t Homes;
@@ -241,12 +238,24 @@ private:
     int Epilogue = 0;
     int Depth = 0; // values held, in xmm0 .. xmm(Depth - 1)
     bool Ok = true;
-    // The last plain jump written, to the statement at Value: when the next
-    // statement's code comes right after it, it is not needed.
-    Use TrailingJump{-1, -1};
+    // The statement's position is written only where something can read
+    // it: before a host call, at every way out, and on every way into a
+    // statement that branches reach. Straight-line code in between owes it.
+    int Owed = NO_POSITION;
+    // The last plain jump written, to the statement at Value, and the
+    // position written just before it (Flush bytes, what was owed): when the
+    // next statement's code comes right after it, neither is needed.
+    struct Trailing {
+        int At = -1;
+        int Value = -1;
+        int Flush = 0;
+        int Owed = NO_POSITION;
+    };
+    Trailing TrailingJump;
     std::unordered_map<uint64_t, int> PoolIndex;
     std::vector<Use> Branches, Exits;
-    std::unordered_map<int64_t, int> ExitAt;
+    std::map<std::tuple<int, bool, int>, int> ExitAt; // value, restore, owed
+    std::map<std::pair<int, int>, int> EnterAt;       // statement, owed
 
     Mem Field(int32_t offset) const { return Mem{Machine, offset}; }
     // Returns to the caller with the value in eax.
@@ -255,7 +264,6 @@ private:
         A.MovStore32(Field(Layout.Countdown), Counter);
         if (!Leaf) {
             A.AddRsp(FRAME);
-            A.Pop(R13);
             A.Pop(R12);
             A.Pop(RBX);
         }
@@ -497,8 +505,15 @@ private:
     }
 
     // --- exits and branches ----------------------------------------------
+    // Writes the position owed.
+    void Flush()
+    {
+        if (Owed != NO_POSITION)
+            A.MovStoreImm32(Field(Layout.InstructionPosition), static_cast<uint32_t>(Owed));
+        Owed = NO_POSITION;
+    }
     // Leaves to the interpreter at a statement not begun.
-    void ExitTo(int at, int index, bool restore) { Exits.push_back({at, index, restore}); }
+    void ExitTo(int at, int index, bool restore) { Exits.push_back({at, index, restore, Owed}); }
     // Goes on at a statement: its code, or the interpreter when it has none.
     void BranchTo(int at, int index)
     {
@@ -506,35 +521,82 @@ private:
             Ok = false;
             return;
         }
-        Branches.push_back({at, index});
+        Branches.push_back({at, index, false, Owed});
+    }
+    // int Entry(CScriptMachine* machine = rdi): the frame, the registers
+    // the code keeps, the statement's countdown step and stop test (the
+    // position is the caller's), the values in Homes, which the statement's
+    // code expects.
+    void WayIn(int head, uint32_t homes)
+    {
+        if (!Leaf) {
+            A.Push(RBX);
+            A.Push(R12);
+            A.SubRsp(FRAME);
+            A.MovRR64(RBX, RDI);
+        }
+        A.MovLoad32(Counter, Field(Layout.Countdown));
+        Owed = NO_POSITION;
+        Checks(head);
+        Valid = 0;
+        LoadHomes(homes);
+    }
+    // A statement's countdown step and stop test, leaving with what is owed.
+    void Checks(int head)
+    {
+        A.Dec32(Counter);
+        ExitTo(A.Jcc(JE), head, true);
+        if (StopTest[head]) {
+            A.CmpByteZero(Field(Layout.StopRequest));
+            ExitTo(A.Jcc(JNE), head, true);
+        }
     }
     // A plain jump to a statement, the last instruction written so far.
     void JumpTo(int index, bool establish = true)
     {
         if (index >= 0 && index < Count && Ops[index].Op == P_END) {
             // The end of the section: return from here.
+            Flush();
             A.MovImm32(RAX, static_cast<uint32_t>(NATIVE_RUN_FINISHED));
             Leave();
-            TrailingJump = {-1, -1};
+            TrailingJump = {};
             return;
         }
         if (establish)
             Establish(index);
         TrailingValid = Valid;
+        const int owed = Owed, before = A.Size();
+        Flush();
+        const int flush = A.Size() - before;
         const int at = A.Jmp();
         BranchTo(at, index);
-        TrailingJump = {at, index};
+        TrailingJump = {at, index, flush, owed};
     }
-    // The code that leaves with a value, made once for each.
-    int Exit(int value, bool restore)
+    // The code that leaves with a value, made once for each value, countdown
+    // step and position owed.
+    int Exit(int value, bool restore, int owed)
     {
-        const int64_t key = static_cast<int64_t>(value) * 2 + (restore ? 1 : 0);
-        auto [it, fresh] = ExitAt.try_emplace(key, A.Size());
+        auto [it, fresh] = ExitAt.try_emplace({value, restore, owed}, A.Size());
         if (fresh) {
+            if (owed != NO_POSITION)
+                A.MovStoreImm32(Field(Layout.InstructionPosition), static_cast<uint32_t>(owed));
             if (restore)
                 A.Inc32(Counter); // the statement's countdown step was not taken
             A.MovImm32(RAX, static_cast<uint32_t>(value));
             A.Bind(A.Jmp(), Epilogue);
+        }
+        return it->second;
+    }
+    // Where a branch that owes a position enters a statement: the statement
+    // itself when it owes none.
+    int Enter(int head, int owed)
+    {
+        if (owed == NO_POSITION)
+            return Internal[head];
+        auto [it, fresh] = EnterAt.try_emplace({head, owed}, A.Size());
+        if (fresh) {
+            A.MovStoreImm32(Field(Layout.InstructionPosition), static_cast<uint32_t>(owed));
+            A.Bind(A.Jmp(), Internal[head]);
         }
         return it->second;
     }
@@ -553,14 +615,30 @@ private:
         return Depth++;
     }
     void LoadSlotPointer(int slot) { A.MovLoad64(RAX, Field(Layout.Slots + 8 * slot)); }
-    void LoadConstant(int x, double v)
+    // The SSE operation Op (prefix F2) of register x with the constant v.
+    void WithConstant(uint8_t op, int x, double v)
     {
         uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
         auto [it, fresh] = PoolIndex.try_emplace(bits, static_cast<int>(Pool.size()));
         if (fresh)
             Pool.push_back(v);
-        A.MovsdLoad(x, Mem{PoolBase, 8 * it->second});
+        PoolUses.push_back({A.SseRM(0xF2, op, x, Mem{0, 0, true}), it->second});
+    }
+    void LoadConstant(int x, double v) { WithConstant(0x10, x, v); }
+    // Apply(k, top value, constant): an arithmetic operator takes the
+    // constant straight from memory.
+    void BinaryConstant(int k, double v)
+    {
+        static const uint8_t ops[] = {0x58, 0x5C, 0x59, 0x5E}; // addsd subsd mulsd divsd
+        const int which = k == OP_ADD ? 0 : k == OP_SUBTRACT ? 1 : k == OP_MULTIPLY ? 2 : k == OP_DIVIDE ? 3 : -1;
+        if (Depth >= 1 && which >= 0) {
+            Value(Depth - 1);
+            WithConstant(ops[which], Depth - 1, v);
+            return;
+        }
+        PushConstant(v);
+        Binary(k);
     }
     void PushVariable(int slot)
     {
@@ -622,7 +700,8 @@ private:
             return;
         if (host) {
             // A host may run code of this machine: it finds the countdown
-            // where the interpreter keeps it.
+            // where the interpreter keeps it, and the position.
+            Flush();
             A.MovStore32(Field(Layout.Countdown), Counter);
             A.MovImm64(RDI, first);
         }
@@ -932,8 +1011,7 @@ private:
             BinaryVariable(k, o.Slot);
             break;
         case P_BINARY_CONSTANT:
-            PushConstant(o.Value);
-            Binary(k);
+            BinaryConstant(k, o.Value);
             break;
         case P_VARIABLE_VARIABLE:
             ReadNext = HomeBit(o.Slot);
@@ -947,8 +1025,7 @@ private:
             break;
         case P_VARIABLE_CONSTANT:
             PushVariable(o.Slot);
-            PushConstant(o.Value);
-            Binary(k);
+            BinaryConstant(k, o.Value);
             break;
         case P_BINARY_JUMP_IF_ZERO:
             Binary(k);
@@ -983,9 +1060,10 @@ private:
         return true;
     }
 
-    // A statement: its countdown step and stop test, its position, its
-    // operations, then on to the next statement unless it jumped. What a
-    // statement that does not translate wrote is taken back.
+    // A statement: its countdown step and stop test, its operations, then
+    // on to the next statement unless it jumped; its position is owed from
+    // there on. What a statement that does not translate wrote is taken
+    // back.
     bool Statement(int head)
     {
         const PostfixOp& h = Ops[head];
@@ -996,29 +1074,39 @@ private:
         // one's code follows it.
         const bool joined = TrailingJump.Value == head && TrailingJump.At == A.Size() - 4 && !Branches.empty() &&
                             Branches.back().At == TrailingJump.At;
+        Owed = NO_POSITION; // after a jump away or the interpreter
         if (joined) {
             Branches.pop_back();
             A.Truncate(A.Size() - 5); // the jmp and its displacement
+            // Only one way leads here: the position can stay owed.
+            if (!BranchTarget[head]) {
+                A.Truncate(A.Size() - TrailingJump.Flush);
+                Owed = TrailingJump.Owed;
+            }
         }
-        TrailingJump = {-1, -1};
+        TrailingJump = {};
+        const int owedBefore = Owed;
         const size_t bytes = A.Size(), branches = Branches.size(), exits = Exits.size(), stubs = Stubs.size();
         // What the homes hold here: what a loop's head expects, which every
         // way in loads; after the statement before, what it left; else
         // nothing, as after the interpreter.
         Valid = BranchTarget[head] ? Expected[head] : joined ? TrailingValid & LiveFrom[head] : 0;
-        Internal[head] = Entries[head] = A.Size();
-        if (Valid != 0)
-            Stubs.push_back({head, Valid});
         Ok = true;
         Depth = 0;
         Masks = 0;
-        A.Dec32(Counter);
-        ExitTo(A.Jcc(JE), head, true);
-        if (StopTest[head]) {
-            A.CmpByteZero(Field(Layout.StopRequest));
-            ExitTo(A.Jcc(JNE), head, true);
+        if (joined || BranchTarget[head]) {
+            Internal[head] = A.Size();
+            Stubs.push_back({head, Valid});
+            Checks(head);
+        } else {
+            // Only the interpreter comes here (the first statement of a
+            // section, one after a jump away or after a statement it runs
+            // itself): its way in is right here.
+            Entries[head] = A.Size();
+            WayIn(head, 0);
         }
-        A.MovStoreImm32(Field(Layout.InstructionPosition), h.Code);
+        Body[head] = A.Size();
+        Owed = h.Code;
         bool fallsThrough = true;
         CurrentHead = head;
         CurrentLast = last;
@@ -1032,12 +1120,14 @@ private:
             JumpTo(last + 1);
         if (Ok)
             return true;
-        Internal[head] = Entries[head] = -1;
+        Internal[head] = Body[head] = Entries[head] = -1;
         A.Truncate(static_cast<int>(bytes));
+        std::erase_if(PoolUses, [bytes](const PoolUse& u) { return u.At >= static_cast<int>(bytes); });
         Branches.resize(branches);
         Exits.resize(exits);
         Stubs.resize(stubs);
-        TrailingJump = {-1, -1};
+        TrailingJump = {};
+        Owed = owedBefore;
         if (joined)
             JumpTo(head, false); // its homes were loaded before the jump taken back
         return false;
@@ -1075,31 +1165,36 @@ CNativeCode* CNativeCode::Build(const PostfixOp* Ops, int Count, const FunctionE
     CTranslator& t = leafOk ? leaf : framed;
     if (t.Statements == 0)
         return nullptr;
-    auto* code = new CNativeCode;
-    code->Constants = std::move(t.Pool);
-    const uint64_t pool = reinterpret_cast<uint64_t>(code->Constants.data());
-    std::memcpy(&t.A.Bytes[t.PoolAddressAt], &pool, sizeof pool);
-    const long page = sysconf(_SC_PAGESIZE);
-    const size_t size = (t.A.Size() + page - 1) / page * page;
+    // The code's pages, then the constants' pages.
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const auto pages = [page](size_t bytes) { return (bytes + page - 1) / page * page; };
+    const size_t codeSize = pages(static_cast<size_t>(t.A.Size()));
+    const size_t poolBytes = t.Pool.size() * sizeof(double);
+    const size_t size = codeSize + pages(poolBytes);
+    for (const auto& u : t.PoolUses)
+        t.A.Patch(u.At, static_cast<int32_t>(codeSize + 8 * static_cast<size_t>(u.Index)) - (u.At + 4));
     void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-        delete code;
+    if (memory == MAP_FAILED)
         return nullptr;
-    }
     std::memcpy(memory, t.A.Bytes.data(), t.A.Size());
-    if (mprotect(memory, size, PROT_READ | PROT_EXEC) != 0) {
+    if (poolBytes != 0)
+        std::memcpy(static_cast<uint8_t*>(memory) + codeSize, t.Pool.data(), poolBytes);
+    if (mprotect(memory, codeSize, PROT_READ | PROT_EXEC) != 0) {
         ExecutableMemoryRefused.store(true, std::memory_order_relaxed);
         munmap(memory, size);
-        delete code;
         return nullptr;
     }
+    if (poolBytes != 0 && mprotect(static_cast<uint8_t*>(memory) + codeSize, size - codeSize, PROT_READ) != 0) {
+        munmap(memory, size);
+        return nullptr;
+    }
+    auto* code = new CNativeCode;
     code->Memory = memory;
     code->Size = size;
-    code->Enter = reinterpret_cast<NativeEnterFunction>(memory);
     code->Entries.assign(Count, nullptr);
     for (int i = 0; i < Count; ++i)
         if (t.Entries[i] >= 0)
-            code->Entries[i] = static_cast<const uint8_t*>(memory) + t.Entries[i];
+            code->Entries[i] = reinterpret_cast<NativeEntryFunction>(static_cast<uint8_t*>(memory) + t.Entries[i]);
     code->Statements = t.Statements;
     return code;
 }

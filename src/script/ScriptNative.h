@@ -11,17 +11,21 @@
 // The code reads and writes the machine only at fixed offsets (slot table,
 // countdown, stop request, position, error); the statement countdown lives
 // in a register and is written back before every host call and at every
-// exit. Every write to a variable goes to its cell at once; the variables
-// used most also keep their last value in a register of their own while
-// straight-line code runs and around loops, so that a statement reads what
-// the one before wrote without waiting for memory. Those copies are given up
-// at every call and wherever the code cannot tell what ran before. Code is written into memory that is then made executable and never
-// writable again; the constants it reads lie in ordinary memory beside it,
-// never executable. Only 64-bit x86 Linux (the System V calling convention,
-// 64-bit pointers, the Itanium C++ ABI) has a code generator, and only in a
-// build with GRAFIVO_NATIVE on; elsewhere Build returns nullptr and
-// everything runs interpreted. GRAFIVO_NATIVE=0 in the environment turns it
-// off at run time.
+// exit. The position of the statement running is written only where
+// something can read it: before a host call, at every exit, and on the ways
+// into a statement that branches reach; straight-line code in between
+// leaves it owed. Every write to a variable goes to its cell at once; the
+// variables used most also keep their last value in a register of their
+// own while straight-line code runs and around loops, so that a statement
+// reads what the one before wrote without waiting for memory. Those copies
+// are given up at every call and wherever the code cannot tell what ran
+// before. Code is written into memory that is then made executable and
+// never writable again; the constants it reads lie in pages of their own
+// right after it, readable only. Only 64-bit x86 Linux (the System V
+// calling convention, 64-bit pointers, the Itanium C++ ABI) has a code
+// generator, and only in a build with GRAFIVO_NATIVE on; elsewhere Build
+// returns nullptr and everything runs interpreted. GRAFIVO_NATIVE=0 in the
+// environment turns it off at run time.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +42,10 @@ struct PostfixOp;
 struct FunctionEntry;
 class CScriptMachine;
 
-// How machine code is entered: the machine and a statement's entry.
-using NativeEnterFunction = int (*)(CScriptMachine*, const void*);
+// How machine code is entered: each statement's entry is a function of the
+// machine of its own, which sets up what the code keeps in registers and
+// goes on into the statement.
+using NativeEntryFunction = int (*)(CScriptMachine*);
 // What the code returns when it ran up to the end of its section.
 constexpr int NATIVE_RUN_FINISHED = INT32_MIN;
 
@@ -69,25 +75,22 @@ public:
     CNativeCode(const CNativeCode&) = delete;
     CNativeCode& operator=(const CNativeCode&) = delete;
 
-    // Where the statement at a postfix index starts, or nullptr when it runs
-    // interpreted.
-    const void* EntryAt(int Index) const { return Entries[Index]; }
+    // Where the statement at a postfix index is entered, or nullptr when it
+    // runs interpreted.
+    NativeEntryFunction EntryAt(int Index) const { return Entries[Index]; }
     // Runs from a statement's entry until the code meets a statement it
     // leaves to the interpreter, returning that statement's postfix index
     // (the statement not begun: its countdown step not taken),
     // NATIVE_RUN_FINISHED at the end of the section, or, when a host call
     // set the machine's error, -1 - the index of that call.
-    int Run(CScriptMachine* Machine, const void* Entry) const { return Enter(Machine, Entry); }
-    NativeEnterFunction EnterFunction() const { return Enter; }
+    static int Run(CScriptMachine* Machine, NativeEntryFunction Entry) { return Entry(Machine); }
     // How many statements were translated (for tests and measurements).
     int StatementCount() const { return Statements; }
 
 private:
     CNativeCode() = default;
-    void* Memory = nullptr; // the code's pages
+    void* Memory = nullptr; // the code's pages, then its constants' pages
     size_t Size = 0;
-    std::vector<double> Constants; // what the code reads, never executable
-    NativeEnterFunction Enter = nullptr;
-    std::vector<const void*> Entries;
+    std::vector<NativeEntryFunction> Entries;
     int Statements = 0;
 };

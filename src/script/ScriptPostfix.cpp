@@ -305,13 +305,12 @@ void CScriptMachine::BuildPostfix()
 void CScriptMachine::RunCode(int Index)
 {
     if (Native && PostfixLevel <= MAX_NESTING_DEPTH + 1 - Depth) {
-        if (const void* entry = Native->EntryAt(Index)) {
+        if (const NativeEntryFunction entry = Native->EntryAt(Index)) {
             // An outermost run: the next one from here may go straight in.
             const int position = Postfix[Index].Code;
             if (Depth == 1 && PostfixAt[position] == Index) {
                 NativeRunPosition = position;
                 NativeRunEntry = entry;
-                NativeRunEnter = Native->EnterFunction();
             }
             const int r = Native->Run(this, entry);
             if (r != NATIVE_RUN_FINISHED)
@@ -424,7 +423,7 @@ void CScriptMachine::RunPostfix(int Index, bool Resumed)
         // it has no code for, or whose countdown step or stop test calls for the
         // long way: the interpreter runs that one and comes back after it.
         // The code tests for a stop only after host calls of its own.
-        const void* entry = Native->EntryAt(static_cast<int>(o - base));
+        const NativeEntryFunction entry = Native->EntryAt(static_cast<int>(o - base));
         if (!entry || StopRequest)
             goto interpret;
         if (s != &NoStatement)

@@ -82,6 +82,7 @@ public:
 struct Trace {
     std::vector<int> Errors;
     std::vector<int> Positions;
+    std::vector<int> HookPositions; // what the hook saw, at each of its calls
     std::vector<std::string> Values;
 };
 
@@ -97,12 +98,15 @@ void Record(const CHost& m, Trace& t)
 
 struct StopAfter {
     int Left;
-    bool ReportError; // set an error code instead of asking for a stop
+    bool ReportError;                 // set an error code instead of asking for a stop
+    std::vector<int>* Seen = nullptr; // the position at each call
 };
 
 void Stopper(CScriptMachine& m, void* context)
 {
     auto& budget = *static_cast<StopAfter*>(context);
+    if (budget.Seen)
+        budget.Seen->push_back(static_cast<const CHost&>(m).Position());
     if (--budget.Left > 0)
         return;
     if (budget.ReportError)
@@ -112,7 +116,9 @@ void Stopper(CScriptMachine& m, void* context)
 }
 
 // The hook comes every interval statements: 1 makes every statement take
-// the long way through it, wider ones let most run as they do without one.
+// the long way through it, 2 and 3 leave machine code at every kind of
+// statement boundary (after a branch, a loop's turn, a call), wider ones
+// let most run as they do without one.
 enum class Form { Infix, Postfix, Native };
 
 Trace RunAs(const std::string& text, Form form, int stopAfter, bool reportError = false, int interval = 1)
@@ -130,10 +136,10 @@ Trace RunAs(const std::string& text, Form form, int stopAfter, bool reportError 
     m.RegisterFunction("Peek", 1, FN_HOST, &m, &CHost::Peek);
     m.RegisterFunction("Poke", 2, FN_HOST, &m, &CHost::Poke);
     // Every run has a budget, so that the endless loops below end.
-    StopAfter budget{stopAfter, reportError};
+    Trace t;
+    StopAfter budget{stopAfter, reportError, &t.HookPositions};
     m.SetStatementHook(&Stopper, &budget, interval);
     SeedScriptRandom(5);
-    Trace t;
     m.Compile(text.c_str());
     Record(m, t);
     EXPECT_EQ(m.RunsPostfix(), postfix && m.HasCode()) << text;
@@ -245,7 +251,7 @@ const char* const Scripts[] = {
 TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
 {
     for (const char* text : Scripts) {
-        for (int interval : {1, 13}) {
+        for (int interval : {1, 2, 3, 13}) {
             for (int stop : {1, 7, 100, 20000}) {
                 for (bool reportError : {false, true}) {
                     const Trace plain = RunAs(text, Form::Infix, stop, reportError, interval);
@@ -257,6 +263,7 @@ TEST(Postfix, RunsEveryScriptAsTheInfixWordsDo)
                         EXPECT_EQ(fast.Errors, plain.Errors) << row;
                         EXPECT_EQ(fast.Values, plain.Values) << row;
                         EXPECT_EQ(fast.Positions, plain.Positions) << row;
+                        EXPECT_EQ(fast.HookPositions, plain.HookPositions) << row;
                     }
                 }
             }
@@ -634,6 +641,7 @@ TEST(Postfix, RandomStatementsRunAlikeInEveryForm)
             ASSERT_EQ(fast.Errors, plain.Errors) << row;
             ASSERT_EQ(fast.Values, plain.Values) << row;
             ASSERT_EQ(fast.Positions, plain.Positions) << row;
+            ASSERT_EQ(fast.HookPositions, plain.HookPositions) << row;
         }
     }
 }
