@@ -134,6 +134,8 @@ public:
         ChooseHomes();
         Internal.assign(Count, -1);
         Body.assign(Count, -1);
+        StretchOf.assign(Count, -1);
+        PlaceIn.assign(Count, 0);
         for (int i = 0; i < Count; ++i)
             if (IsStatementHead(Ops[i].Op) && Statement(i))
                 ++Statements;
@@ -143,12 +145,14 @@ public:
             WayIn(stub.Head, stub.Homes);
             A.Bind(A.Jmp(), Body[stub.Head]);
         }
+        for (const Use& u : Steps)
+            A.Patch(u.At, StepsFrom(u.Value));
         for (const Use& u : Exits)
-            A.Bind(u.At, Exit(u.Value, u.Restore, u.Owed));
+            A.Bind(u.At, Exit(u.Value, u.Restore ? StepsFrom(u.Value) : 0, u.Owed));
         for (const Use& u : Branches)
             A.Bind(u.At, Internal[u.Value] >= 0     ? Enter(u.Value, u.Owed)
-                         : Ops[u.Value].Op == P_END ? Exit(NATIVE_RUN_FINISHED, false, u.Owed)
-                                                    : Exit(u.Value, false, u.Owed));
+                         : Ops[u.Value].Op == P_END ? Exit(NATIVE_RUN_FINISHED, 0, u.Owed)
+                                                    : Exit(u.Value, 0, u.Owed));
         return A.LabelsResolved();
     }
 
@@ -242,6 +246,36 @@ private:
     // it: before a host call, at every way out, and on every way into a
     // statement that branches reach. Straight-line code in between owes it.
     int Owed = NO_POSITION;
+    // Stretches: statements that follow one another straight, with no
+    // branch target among them and no branch or host call before the last,
+    // take their countdown steps together at their head. The countdown is
+    // never 0 at a statement's start, so it reaches 0 within the stretch
+    // exactly when it is at most the stretch's count: the code then leaves
+    // at the head, steps untaken, and the interpreter takes them one by one
+    // up to the hook. A statement entered from outside takes the steps from
+    // itself to the stretch's end. Steps lists the immediates to fill with
+    // those counts once every stretch is known.
+    struct Stretch {
+        int Head;
+        int Count;
+    };
+    std::vector<Stretch> Stretches;
+    std::vector<int> StretchOf, PlaceIn; // by statement: its stretch and its place in it
+    int OpenStretch = -1;                // the stretch the next statement may join
+    std::vector<Use> Steps;
+    int StepsFrom(int head) const { return Stretches[static_cast<size_t>(StretchOf[head])].Count - PlaceIn[head]; }
+    // Whether a statement ends its stretch: a branch, a jump or a host
+    // call (after which the countdown must be as the interpreter keeps it).
+    bool EndsStretch(int head, int last) const
+    {
+        for (int j = head + 1; j <= last; ++j) {
+            const int op = Ops[j].Op;
+            if (IsBranch(op) || FamilyOf(op) == P_CALL_HOST || FamilyOf(op) == P_CALL_RAW ||
+                FamilyOf(op) == P_CONSTANT_PAIR_CALL_HOST2 || (op == P_CALL && Functions[Ops[j].Target].Object))
+                return true;
+        }
+        return false;
+    }
     // The last plain jump written, to the statement at Value, and the
     // position written just before it (Flush bytes, what was owed): when the
     // next statement's code comes right after it, neither is needed.
@@ -254,8 +288,8 @@ private:
     Trailing TrailingJump;
     std::unordered_map<uint64_t, int> PoolIndex;
     std::vector<Use> Branches, Exits;
-    std::map<std::tuple<int, bool, int>, int> ExitAt; // value, restore, owed
-    std::map<std::pair<int, int>, int> EnterAt;       // statement, owed
+    std::map<std::tuple<int, int, int>, int> ExitAt; // value, steps given back, owed
+    std::map<std::pair<int, int>, int> EnterAt;      // statement, owed
 
     Mem Field(int32_t offset) const { return Mem{Machine, offset}; }
     // Returns to the caller with the value in eax.
@@ -541,11 +575,12 @@ private:
         Valid = 0;
         LoadHomes(homes);
     }
-    // A statement's countdown step and stop test, leaving with what is owed.
+    // A statement's countdown steps (its own and those of the rest of its
+    // stretch) and stop test, leaving with what is owed.
     void Checks(int head)
     {
-        A.Dec32(Counter);
-        ExitTo(A.Jcc(JE), head, true);
+        Steps.push_back({A.SubImm32(Counter, 0), head});
+        ExitTo(A.Jcc(JBE), head, true);
         if (StopTest[head]) {
             A.CmpByteZero(Field(Layout.StopRequest));
             ExitTo(A.Jcc(JNE), head, true);
@@ -573,15 +608,15 @@ private:
         TrailingJump = {at, index, flush, owed};
     }
     // The code that leaves with a value, made once for each value, countdown
-    // step and position owed.
-    int Exit(int value, bool restore, int owed)
+    // steps given back and position owed.
+    int Exit(int value, int steps, int owed)
     {
-        auto [it, fresh] = ExitAt.try_emplace({value, restore, owed}, A.Size());
+        auto [it, fresh] = ExitAt.try_emplace({value, steps, owed}, A.Size());
         if (fresh) {
             if (owed != NO_POSITION)
                 A.MovStoreImm32(Field(Layout.InstructionPosition), static_cast<uint32_t>(owed));
-            if (restore)
-                A.Inc32(Counter); // the statement's countdown step was not taken
+            if (steps != 0)
+                A.AddImm32(Counter, static_cast<uint32_t>(steps)); // the steps were not taken
             A.MovImm32(RAX, static_cast<uint32_t>(value));
             A.Bind(A.Jmp(), Epilogue);
         }
@@ -1094,10 +1129,21 @@ private:
         Ok = true;
         Depth = 0;
         Masks = 0;
+        const bool continues = joined && !BranchTarget[head] && OpenStretch >= 0;
+        if (continues) {
+            StretchOf[head] = OpenStretch;
+            PlaceIn[head] = Stretches[static_cast<size_t>(OpenStretch)].Count++;
+        } else {
+            StretchOf[head] = static_cast<int>(Stretches.size());
+            PlaceIn[head] = 0;
+            Stretches.push_back({head, 1});
+        }
+        const size_t steps = Steps.size();
         if (joined || BranchTarget[head]) {
             Internal[head] = A.Size();
             Stubs.push_back({head, Valid});
-            Checks(head);
+            if (!continues)
+                Checks(head);
         } else {
             // Only the interpreter comes here (the first statement of a
             // section, one after a jump away or after a statement it runs
@@ -1118,8 +1164,17 @@ private:
             Ok = false;
         if (Ok && fallsThrough)
             JumpTo(last + 1);
-        if (Ok)
+        if (Ok) {
+            OpenStretch = EndsStretch(head, last) ? -1 : StretchOf[head];
             return true;
+        }
+        if (continues)
+            --Stretches[static_cast<size_t>(OpenStretch)].Count;
+        else
+            Stretches.pop_back();
+        StretchOf[head] = -1;
+        OpenStretch = -1;
+        Steps.resize(steps);
         Internal[head] = Body[head] = Entries[head] = -1;
         A.Truncate(static_cast<int>(bytes));
         std::erase_if(PoolUses, [bytes](const PoolUse& u) { return u.At >= static_cast<int>(bytes); });

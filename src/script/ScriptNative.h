@@ -10,8 +10,9 @@
 //
 // The code reads and writes the machine only at fixed offsets (slot table,
 // countdown, stop request, position, error); the statement countdown lives
-// in a register and is written back before every host call and at every
-// exit. The position of the statement running is written only where
+// in a register, is written back before every host call and at every exit,
+// and is counted down once for each stretch of statements that run straight
+// on. The position of the statement running is written only where
 // something can read it: before a host call, at every exit, and on the ways
 // into a statement that branches reach; straight-line code in between
 // leaves it owed. Every write to a variable goes to its cell at once; the

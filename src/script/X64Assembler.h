@@ -21,7 +21,7 @@ struct Mem {
 };
 
 // Conditions of Jcc (the low nibble of 0F 8x).
-enum Cond : uint8_t { JE = 0x4, JNE = 0x5, JP = 0xA };
+enum Cond : uint8_t { JE = 0x4, JNE = 0x5, JBE = 0x6, JP = 0xA };
 
 // Predicates of CMPSD.
 enum Compare : uint8_t { CMP_EQ = 0, CMP_LT = 1, CMP_LE = 2, CMP_NEQ = 4 };
@@ -139,6 +139,9 @@ public:
         Byte(0x89);
         Byte(static_cast<uint8_t>(0xC0 | (src & 7) << 3 | (dst & 7)));
     }
+    // sub r32, imm32 and add r32, imm32; return where the immediate lies.
+    int SubImm32(int r, uint32_t v) { return AluImm32(5, r, v); }
+    int AddImm32(int r, uint32_t v) { return AluImm32(0, r, v); }
     void Dec32(int r) { Unary32(r, 1); }
     void Inc32(int r) { Unary32(r, 0); }
     void Push(int r)
@@ -275,6 +278,16 @@ private:
             Byte(0x41);
         Byte(0xFF);
         Byte(static_cast<uint8_t>(0xC0 | ext << 3 | (r & 7)));
+    }
+    int AluImm32(int ext, int r, uint32_t v)
+    {
+        if (r >= 8)
+            Byte(0x41);
+        Byte(0x81);
+        Byte(static_cast<uint8_t>(0xC0 | ext << 3 | (r & 7)));
+        const int at = Size();
+        Dword(v);
+        return at;
     }
     void StackAdjust(int ext, int32_t v)
     {

@@ -88,6 +88,9 @@ TEST(X64Assembler, EncodesEachFormAsTheManualsDo)
         {"mov rbx, rdi", [](Assembler& a) { a.MovRR64(RBX, RDI); }, {0x48, 0x89, 0xFB}},
         {"dec r12d", [](Assembler& a) { a.Dec32(R12); }, {0x41, 0xFF, 0xCC}},
         {"inc r12d", [](Assembler& a) { a.Inc32(R12); }, {0x41, 0xFF, 0xC4}},
+        {"sub edx, 5", [](Assembler& a) { a.SubImm32(RDX, 5); }, {0x81, 0xEA, 5, 0, 0, 0}},
+        {"add r12d, 0x10203", [](Assembler& a) { a.AddImm32(R12, 0x10203); }, {0x41, 0x81, 0xC4, 3, 2, 1, 0}},
+        {"jbe to itself", [](Assembler& a) { a.Bind(a.Jcc(JBE), 0); }, {0x0F, 0x86, 0xFA, 0xFF, 0xFF, 0xFF}},
         {"push r12; pop rbx",
          [](Assembler& a) {
              a.Push(R12);
