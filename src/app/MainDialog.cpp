@@ -528,6 +528,11 @@ void CMainDialog::OnCurveSelected()
             scriptField.SetWindowText(c->Source);
         }
     }
+    ShowCurrentCurve();
+}
+
+void CMainDialog::ShowCurrentCurve()
+{
     CCurve* c = app_.CurrentCurve;
     if (!c)
         return;
@@ -570,10 +575,28 @@ void CMainDialog::RenameCurrentCurve()
     c->Name = text;
 }
 
+// Text typed while there is no curve (after a start-up document that did not
+// open) would belong to nothing and be lost: it becomes the script of a new
+// curve, named as "Ajoute une courbe" names one. The field keeps its text,
+// caret and undo as they are.
+CCurve* CMainDialog::AddCurveForField()
+{
+    const std::u16string name = app_.curves.FreshName();
+    CCurve* curve = app_.curves.NewCurve(name);
+    app_.CurrentCurve = currentCurveMirror = curve;
+    curveCombo.AddString(name);
+    curveCombo.SetCurSel(curveCombo.FindString(-1, name));
+    ShowCurrentCurve();
+    return curve;
+}
+
 void CMainDialog::OnScriptChange()
 {
     StopAllScripts();
-    if (CCurve* c = app_.CurrentCurve) {
+    CCurve* c = app_.CurrentCurve;
+    if (!c && !scriptField.GetWindowText().empty())
+        c = AddCurveForField();
+    if (c) {
         const std::u16string text = scriptField.GetWindowText();
         const std::string narrow = NarrowText(text);
         const int offset = c->Setup(narrow.c_str());

@@ -83,6 +83,9 @@ public:
     void RemoveCurve(CCurve* curve);
     void ResetCurves();
     void OnCurveSelected();
+    // The swatch, the "Draw" box and the fields of the current curve.
+    void ShowCurrentCurve();
+    CCurve* AddCurveForField();
     void RenameCurrentCurve();
     // Empties the combobox and deletes every curve; no curve is current
     // afterwards and no field is bound to a curve any more.

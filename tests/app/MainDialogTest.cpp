@@ -100,17 +100,25 @@ TEST_F(ShellTest, StartupDocumentThatCannotBeOpenedLeavesNoCurve)
     EXPECT_EQ(app->curves.Count(), 0);
     EXPECT_EQ(app->CurrentCurve, nullptr);
     EXPECT_EQ(d.curveCombo.GetCount(), 0);
-
-    // Without a curve, typing only changes the field; removing does nothing.
-    TestTypeChar(d.scriptField, u'y');
-    TestKeyDown(d.scriptField, KEY_RETURN);
-    TestFlush();
-    EXPECT_EQ(Text(d), "Grafivo");
-    d.OnCommand(ID_REMOVE_CURVE, 0);
+    d.OnCommand(ID_REMOVE_CURVE, 0); // nothing to remove
     EXPECT_EQ(app->curves.Count(), 0);
-    d.OnCommand(ID_ADD_CURVE, 0);
+
+    // What is typed then is not lost: it is a new curve's script, drawn,
+    // and the document has changed; the typing goes on where it was.
+    for (char16_t c : std::u16string(u"y=x;"))
+        TestTypeChar(d.scriptField, c);
+    TestFlush();
     ASSERT_EQ(app->curves.Count(), 1);
+    ASSERT_NE(app->CurrentCurve, nullptr);
     EXPECT_EQ(WideToUtf8(app->CurrentCurve->Name), "1");
+    EXPECT_EQ(WideToUtf8(app->CurrentCurve->Source), "y=x;");
+    EXPECT_TRUE(app->CurrentCurve->HasCode());
+    EXPECT_EQ(d.curveCombo.GetCount(), 1);
+    EXPECT_EQ(WideToUtf8(d.curveCombo.GetWindowText()), "1");
+    EXPECT_EQ(Text(d), "Grafivo *");
+    d.OnCommand(ID_ADD_CURVE, 0);
+    ASSERT_EQ(app->curves.Count(), 2);
+    EXPECT_EQ(WideToUtf8(app->CurrentCurve->Name), "2");
 }
 
 TEST_F(ShellTest, EscapeIsSwallowedAndShiftEscapeGoesToThe2DView)
