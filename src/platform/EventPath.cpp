@@ -293,6 +293,14 @@ bool GApplication::notify(QObject* receiver, QEvent* event)
             return true;
         }
         return HandleWheel(*this, widget, static_cast<QWheelEvent*>(event));
+    case QEvent::ScreenChangeInternal: {
+        // Sent to every widget of a window that went to another screen;
+        // the window's own is enough.
+        const bool result = QApplication::notify(receiver, event);
+        if (widget->isWindow() && WindowImpl::FromWidget(widget))
+            platform::RescaleSoon();
+        return result;
+    }
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
         const bool result = QApplication::notify(receiver, event);
@@ -509,8 +517,6 @@ QFont ControlFont()
     f.setPixelSize(11 * g_scale);
     return f;
 }
-
-void RepaintAllForScale(); // Window.cpp
 
 } // namespace platform
 

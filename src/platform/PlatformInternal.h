@@ -261,6 +261,12 @@ bool Smooth();
 
 // Run queued work (posted commands, deferred ticks) after the current handler.
 void PostToRouter(uint64_t serial, int what, int a, int b);
+// Lays every window out again at the display scale and makes the images
+// drawn at the screen's resolution again where their scale changed.
+void RepaintAllForScale();
+// A window went to another screen (its pixel ratio may differ): once the
+// event loop runs, RepaintAllForScale.
+void RescaleSoon();
 enum RouterWhat : int {
     ROUTE_COMMAND = 1,
     ROUTE_CLOSE,
@@ -268,7 +274,8 @@ enum RouterWhat : int {
     ROUTE_SIZE,
     ROUTE_FOCUS_IN,
     ROUTE_FOCUS_OUT,
-    ROUTE_PAINT
+    ROUTE_PAINT,
+    ROUTE_RESCALE
 };
 
 // Timers on the shared host object. The handle is nonzero on success.

@@ -30,6 +30,7 @@ std::unordered_map<uint64_t, WindowImpl*> g_bySerial;
 QHash<QWidget*, WindowImpl*> g_byWidget;
 uint64_t g_nextSerial = 1;
 bool g_paintPosted = false;
+bool g_rescalePosted = false;
 CWindow* g_capture = nullptr;
 
 // Posted work for windows, delivered as events to one router object.
@@ -114,6 +115,11 @@ void Router::customEvent(QEvent* event)
         WindowImpl::PaintAllPending();
         return;
     }
+    if (r->what == platform::ROUTE_RESCALE) {
+        g_rescalePosted = false;
+        platform::RepaintAllForScale();
+        return;
+    }
     if (r->what == platform::ROUTE_TICK)
         TheTimerHost().queuedTicks.erase({r->serial, r->a});
     WindowImpl* w = WindowImpl::FromSerial(r->serial);
@@ -151,6 +157,14 @@ void Router::customEvent(QEvent* event)
 } // namespace
 
 namespace platform {
+
+void RescaleSoon()
+{
+    if (g_rescalePosted)
+        return;
+    g_rescalePosted = true;
+    PostToRouter(0, ROUTE_RESCALE, 0, 0);
+}
 
 void PostToRouter(uint64_t serial, int what, int a, int b)
 {
@@ -522,7 +536,6 @@ void WindowImpl::Dispatch(const Message& msg)
 namespace platform {
 // Made by Controls.cpp for the control kinds.
 QWidget* MakeControlWidget(WindowImpl* impl, int kind, QWidget* parent);
-void RepaintAllForScale();
 } // namespace platform
 
 void platform::RepaintAllForScale()

@@ -22,3 +22,8 @@ const MessageBoxRecord& LastMessageBoxForTests();
 // Installs the test answers (the test main does it before the tests run;
 // a test that has shown a real box puts them back with this).
 void InstallTestMessageBoxAnswers();
+
+// The platform a test program starts on: by default the headless one, or
+// the one QT_QPA_PLATFORM names. A program that needs another (headless
+// screens of its own, say) defines this to return it.
+const char* TestPlatformForTests();

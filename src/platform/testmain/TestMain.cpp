@@ -44,9 +44,13 @@ const MessageBoxRecord& LastMessageBoxForTests() { return g_lastBox; }
 
 void InstallTestMessageBoxAnswers() { SetMessageBoxHandler(AnswerForTests); }
 
+[[gnu::weak]] const char* TestPlatformForTests() { return nullptr; }
+
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
+    if (const char* platform = TestPlatformForTests())
+        setenv("QT_QPA_PLATFORM", platform, 1);
+    else if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     std::string pattern = (std::filesystem::temp_directory_path() / "grafivo-test-XXXXXX").string();
