@@ -65,6 +65,7 @@ constexpr unsigned CLEAR_DEPTH = 2;
 
 constexpr unsigned VERTEX_CACHE_SIZE = 65536;
 constexpr int MAX_TARGET_SIDE = 32767; // widest and tallest render target
+constexpr int MAX_LINE_WIDTH = 16;     // widest line, in pixels across
 constexpr int CLIP_SCRATCH_SIZE = 20;
 
 struct Material {

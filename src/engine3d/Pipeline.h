@@ -68,6 +68,9 @@ struct RasterState {
     PixelTarget target;
     int shadeMode = SHADE_GOURAUD;
     int viewY1 = 0; // last row of the viewport
+    // Lines: pixels across, and the viewport they stay in.
+    int lineWidth = 1;
+    int viewX0 = 0, viewX1 = 0, viewY0 = 0;
 
     bool operator==(const RasterState&) const = default;
 };
@@ -106,5 +109,10 @@ void FillRect(uint16_t* buffer, int width, int x0, int y0, int x1, int y1, uint1
 void TriangleRows(const RasterState& s, const RasterVertex& t0, const RasterVertex& t1, const RasterVertex& t2, int y0,
                   int y1);
 void LineRows(const RasterState& s, const RasterVertex& p, const RasterVertex& q, int y0, int y1);
+// A line of s.lineWidth pixels across: that many one-pixel lines side by
+// side across its minor axis, centred on it (an even width's extra one
+// below or to the right); a side line that would leave the viewport is
+// left out.
+void WideLineRows(const RasterState& s, const RasterVertex& p, const RasterVertex& q, int y0, int y1);
 
 } // namespace stage

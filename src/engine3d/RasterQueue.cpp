@@ -140,7 +140,11 @@ bool CRasterQueue::AddTriangle(const RasterVertex& a, const RasterVertex& b, con
 
 bool CRasterQueue::AddLine(const RasterVertex& a, const RasterVertex& b)
 {
-    Command* cmd = NewCommand(kLine, state_, std::min(a.sy, b.sy), std::max(a.sy, b.sy));
+    // A wide line's side lines reach rows above and below its ends.
+    const int width = states_.empty() ? 1 : states_[state_].lineWidth;
+    const int above = (width - 1) / 2, below = width - 1 - above;
+    Command* cmd = NewCommand(kLine, state_, std::max(std::min(a.sy, b.sy) - above, 0),
+                              std::min(std::max(a.sy, b.sy) + below, static_cast<int>(INT16_MAX)));
     if (cmd == nullptr)
         return false;
     cmd->v[0] = a;
@@ -179,7 +183,7 @@ void CRasterQueue::Draw(const Command& c, int y0, int y1) const
         TriangleRows(states_[c.state()], c.v[0], c.v[1], c.v[2], y0, y1);
         break;
     case kLine:
-        LineRows(states_[c.state()], c.v[0], c.v[1], y0, y1);
+        WideLineRows(states_[c.state()], c.v[0], c.v[1], y0, y1);
         break;
     case kClear:
         DrawClear(clears_[c.state()], std::max<int>(y0, c.yMin), std::min<int>(y1, c.yMax));

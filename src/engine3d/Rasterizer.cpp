@@ -566,6 +566,10 @@ RasterState RasterStateOf(const CRenderContext& ctx, const PixelTarget& target)
     s.target = target;
     s.shadeMode = ctx.ShadeMode;
     s.viewY1 = ctx.ViewY1;
+    s.lineWidth = std::clamp(ctx.LineWidth, 1, MAX_LINE_WIDTH);
+    s.viewX0 = ctx.ViewX0;
+    s.viewX1 = ctx.ViewX1;
+    s.viewY0 = ctx.ViewY0;
     return s;
 }
 
@@ -577,7 +581,29 @@ void RasterizeLine(CRenderContext& ctx, const RasterState& s, const PipelineVert
             return;
         ctx.Finish(); // no room to queue it: what came before goes first
     }
-    LineRows(s, p, q, 0, INT_MAX);
+    WideLineRows(s, p, q, 0, INT_MAX);
+}
+
+void WideLineRows(const RasterState& s, const RasterVertex& from, const RasterVertex& to, int y0, int y1)
+{
+    if (s.lineWidth <= 1) {
+        LineRows(s, from, to, y0, y1);
+        return;
+    }
+    const bool xMajor = std::abs(to.sx - from.sx) > std::abs(to.sy - from.sy);
+    const auto inside = [&s](const RasterVertex& v) {
+        return v.sx >= s.viewX0 && v.sx <= s.viewX1 && v.sy >= s.viewY0 && v.sy <= s.viewY1;
+    };
+    for (int k = 0; k < s.lineWidth; ++k) {
+        const int offset = k - (s.lineWidth - 1) / 2;
+        RasterVertex p = from, q = to;
+        int16_t& pMinor = xMajor ? p.sy : p.sx;
+        int16_t& qMinor = xMajor ? q.sy : q.sx;
+        pMinor = static_cast<int16_t>(pMinor + offset);
+        qMinor = static_cast<int16_t>(qMinor + offset);
+        if (offset == 0 || (inside(p) && inside(q)))
+            LineRows(s, p, q, y0, y1);
+    }
 }
 
 void RasterizeTriangle(CRenderContext& ctx, const RasterState& s, const PipelineVertex& t0, const PipelineVertex& t1,

@@ -104,6 +104,8 @@ public:
     ColorF AmbientLight{0, 0, 0, 0};
     int FillMode = FILL_SOLID;
     int ShadeMode = SHADE_GOURAUD;
+    // Pixels a line covers across (1 to MAX_LINE_WIDTH).
+    int LineWidth = 1;
 
     Material MaterialState;
 

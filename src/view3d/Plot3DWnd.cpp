@@ -86,6 +86,9 @@ void CPlot3DWnd::SetupDisplay()
 
     CRenderContext& context = scene_->Context();
     context.SetRenderTarget(frameBuffer_.get(), bufferWidth_, bufferHeight_);
+    // A line one pixel wide on the handheld is as wide as the display scale,
+    // as the 2D view's pens are.
+    context.LineWidth = bufferScale_;
     GXSetViewport(0, 0, static_cast<unsigned>(bufferWidth_), static_cast<unsigned>(bufferHeight_));
     context.SetViewport(0, 0, static_cast<unsigned>(bufferWidth_), static_cast<unsigned>(bufferHeight_));
     if (clientHeight_ > 0)

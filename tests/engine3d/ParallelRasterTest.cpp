@@ -44,6 +44,7 @@ void RandomState(SceneMaker& r, CScene3D& scene)
     ctx.DepthMode = r.Int(0, 1);
     ctx.ShadeMode = r.Chance(30) ? SHADE_FLAT : SHADE_GOURAUD;
     ctx.FillMode = r.Chance(25) ? FILL_WIREFRAME : FILL_SOLID;
+    ctx.LineWidth = r.Chance(30) ? r.Int(2, 4) : 1;
     ctx.CullEnabled = r.Chance(30);
     ctx.CullSide = r.Int(0, 1);
     ctx.ColorWriteEnabled = !r.Chance(10);

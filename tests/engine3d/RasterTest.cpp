@@ -99,6 +99,78 @@ TEST(Rasterizer, LinesAndTriangles)
     }
 }
 
+// A line several pixels across: the one-pixel line repeated across its
+// minor axis, centred (an even width's extra one below or to the right);
+// beside the viewport's edge the side lines that would leave it are left out.
+TEST(Rasterizer, WideLines)
+{
+    struct WideCase {
+        const char* what;
+        int width;
+        ScreenVertex from, to;
+        int viewX0, viewY0, viewSide; // the viewport, in an 8 x 8 target
+        Picture picture;
+    };
+    const std::vector<WideCase> rows = {
+        {"x-major, 3 across",
+         3,
+         At(1, 3),
+         At(6, 3),
+         0,
+         0,
+         8,
+         {"........", "........", ".#####..", ".#####..", ".#####..", "........", "........", "........"}},
+        {"y-major, 2 across: the extra one to the right",
+         2,
+         At(3, 1),
+         At(3, 5),
+         0,
+         0,
+         8,
+         {"........", "...##...", "...##...", "...##...", "...##...", "........", "........", "........"}},
+        {"x-major falling, 3 across: each side line the same steps",
+         3,
+         At(1, 4),
+         At(7, 1),
+         0,
+         0,
+         8,
+         {"......#.", "....###.", "..#####.", ".#####..", ".###....", ".#......", "........", "........"}},
+        {"on the viewport's top row: the line above is left out",
+         3,
+         At(1, 2),
+         At(5, 2),
+         0,
+         2,
+         6,
+         {"........", "........", ".####...", ".####...", "........", "........", "........", "........"}},
+        {"on the viewport's left column",
+         3,
+         At(2, 1),
+         At(2, 4),
+         2,
+         0,
+         6,
+         {"........", "..##....", "..##....", "..##....", "........", "........", "........", "........"}},
+        {"1 across: the one-pixel line",
+         1,
+         At(1, 3),
+         At(6, 3),
+         0,
+         0,
+         8,
+         {"........", "........", "........", ".#####..", "........", "........", "........", "........"}},
+    };
+    for (const WideCase& r : rows) {
+        TinyTarget t(8, 8);
+        t.ctx.LineWidth = r.width;
+        t.ctx.SetViewport(static_cast<unsigned>(r.viewX0), static_cast<unsigned>(r.viewY0),
+                          static_cast<unsigned>(r.viewSide), static_cast<unsigned>(r.viewSide));
+        t.Screen(PRIM_LINE_LIST, {r.from, r.to});
+        EXPECT_EQ(t.Picture(), r.picture) << r.what << Show(t.Picture());
+    }
+}
+
 TEST(Rasterizer, SharedVerticalEdgeBelongsToTheRightTriangle)
 {
     TinyTarget t(9, 8);

@@ -292,6 +292,31 @@ TEST_F(Plot3DView, GridAndAxesFollowTheFlags)
     EXPECT_GT(both, axes);
 }
 
+// A line one pixel wide on the handheld is as wide as the display scale:
+// at scale 3 the axes cover about nine times the pixels (three times as
+// long, three times as wide), not three.
+TEST_F(Plot3DView, LinesAreAsWideAsTheDisplayScale)
+{
+    const auto axesInk = [this] {
+        view.SetGridAndAxes(false, true);
+        view.SetupDisplay();
+        Paint();
+        const uint16_t* frame = view.FrameBuffer();
+        int ink = 0;
+        for (int i = 0; i < view.BufferWidth() * view.BufferHeight(); ++i)
+            ink += frame[i] != 0xFFFF;
+        return ink;
+    };
+    const int plain = axesInk();
+    ASSERT_GT(plain, 0);
+    PlatformSetScale(3);
+    const int fine = view.DeviceScale() == 3 ? axesInk() : -1;
+    PlatformSetScale(1);
+    ASSERT_GT(fine, 0) << "the view is not drawn at the screen's resolution";
+    EXPECT_GT(fine, 7 * plain) << plain << " pixels at scale 1, " << fine << " at scale 3";
+    EXPECT_LT(fine, 11 * plain) << plain << " pixels at scale 1, " << fine << " at scale 3";
+}
+
 TEST_F(Plot3DView, ThirtyTwoBitDisplaysGetTheFrameWidened)
 {
     GXSetDeviceDepth(32);
