@@ -82,12 +82,12 @@ int AnimateCommand(const CliArguments& arguments)
         return EXIT_FAILED;
     SetCliOutput(OutputLabel(opt.output));
 
+    const CCliScratchFolder scratch;
     CHeadlessShell shell;
-    if (!shell.Open()) {
+    if (!shell.Open(scratch.Path())) {
         std::fprintf(stderr, "grafivo-cli animate: cannot open the main dialog\n");
         return EXIT_FAILED;
     }
-    const CCliScratchFolder scratch(shell.SettingsFolder());
     CMainDialog& dlg = shell.Dialog();
     ProcessPendingMessages();
 

@@ -22,12 +22,12 @@ int ConvertCommand(const CliArguments& arguments)
     if (!StandardOutputTakes("convert", out, true, "a document"))
         return EXIT_FAILED;
     SetCliOutput(outLabel);
+    const CCliScratchFolder scratch;
     CHeadlessShell shell;
-    if (!shell.Open()) {
+    if (!shell.Open(scratch.Path())) {
         std::fprintf(stderr, "grafivo-cli convert: cannot start the program without a display\n");
         return EXIT_FAILED;
     }
-    const CCliScratchFolder scratch(shell.SettingsFolder());
     CMainDialog& d = shell.Dialog();
     SetCliStage("loading " + inLabel);
     const std::string path = DocumentInputPath("convert", in, shell.SettingsFolder());

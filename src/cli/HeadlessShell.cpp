@@ -34,9 +34,8 @@ CHeadlessShell::~CHeadlessShell()
     }
 }
 
-bool CHeadlessShell::Open()
+std::string CHeadlessShell::NewSettingsFolder()
 {
-    // The user's own settings are neither read nor written.
     std::error_code ec;
     std::string base = std::filesystem::temp_directory_path(ec).string();
     if (ec || base.empty())
@@ -45,8 +44,16 @@ bool CHeadlessShell::Open()
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (::mkdtemp(buf.data()) == nullptr)
+        return {};
+    return buf.data();
+}
+
+bool CHeadlessShell::Open(const std::string& settingsFolder)
+{
+    // The user's own settings are neither read nor written.
+    settingsFolder_ = settingsFolder.empty() ? NewSettingsFolder() : settingsFolder;
+    if (settingsFolder_.empty())
         return false;
-    settingsFolder_ = buf.data();
 
     // A tool never shows a window, wherever it runs; without a runtime
     // folder of its own the toolkit would complain on standard error.

@@ -22,9 +22,14 @@ public:
     CHeadlessShell(const CHeadlessShell&) = delete;
     CHeadlessShell& operator=(const CHeadlessShell&) = delete;
 
-    // Starts the platform offscreen and opens the main dialog. False when
-    // the dialog cannot be made.
-    bool Open();
+    // Starts the platform offscreen and opens the main dialog, its settings
+    // in settingsFolder (made by NewSettingsFolder; a new one when empty),
+    // which the shell removes at the end. False when the dialog cannot be
+    // made.
+    bool Open(const std::string& settingsFolder = {});
+    // A new empty folder for a shell's settings, in the temporary folder;
+    // "" when it cannot be made.
+    static std::string NewSettingsFolder();
 
     CMainDialog& Dialog() { return *dialog_; }
     CGrapherApp& App() { return *app_; }

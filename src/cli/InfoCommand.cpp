@@ -296,12 +296,12 @@ int InfoCommand(const CliArguments& arguments)
         }
 
     SetCliOutput(OutputLabel("-"));
+    const CCliScratchFolder scratch;
     CHeadlessShell shell;
-    if (!shell.Open()) {
+    if (!shell.Open(scratch.Path())) {
         std::fprintf(stderr, "grafivo-cli info: cannot start the program without a display\n");
         return EXIT_FAILED;
     }
-    const CCliScratchFolder scratch(shell.SettingsFolder());
     SetCliStage("reading " + label);
     const std::string path = DocumentInputPath("info", operand, shell.SettingsFolder());
     if (path.empty())

@@ -188,12 +188,12 @@ int RenderCommand(const CliArguments& arguments)
         return EXIT_TIMEOUT;
 
     // No display, no splash, settings of our own.
+    const CCliScratchFolder scratch;
     CHeadlessShell shell;
-    if (!shell.Open()) {
+    if (!shell.Open(scratch.Path())) {
         std::fprintf(stderr, "grafivo-cli render: cannot open the main dialog\n");
         return EXIT_FAILED;
     }
-    const CCliScratchFolder scratch(shell.SettingsFolder());
     CMainDialog& dlg = shell.Dialog();
     ProcessPendingMessages();
 

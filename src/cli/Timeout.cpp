@@ -1,5 +1,8 @@
 #include "cli/Timeout.h"
 
+#include "cli/HeadlessShell.h"
+#include "platform/SettingsStore.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -82,8 +85,15 @@ void RemoveLeftoversLocked()
         ::unlink(path.c_str());
     g_uncommitted.clear();
     if (!g_scratch.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_scratch, ignored);
+        // The settings store writes under g_mutex and cannot make the folder
+        // again; a file that another writer adds while the folder is emptied
+        // only leaves it not empty, and it is emptied again.
+        std::error_code error;
+        for (int round = 0; round < 8; ++round) {
+            std::filesystem::remove_all(g_scratch, error);
+            if (!error || error != std::errc::directory_not_empty)
+                break;
+        }
     }
 }
 
@@ -188,10 +198,25 @@ void SetCliOutput(const std::string& path)
     g_output = path;
 }
 
-void SetCliScratchFolder(const std::string& path)
+CCliScratchFolder::CCliScratchFolder()
+{
+    // The shell's settings are written in this folder: their writes wait
+    // while the watchdog removes it.
+    CSettingsStore::SetWriteGuard([](bool begin) {
+        if (begin)
+            g_mutex.lock();
+        else
+            g_mutex.unlock();
+    });
+    std::lock_guard<std::mutex> lock(g_mutex);
+    path_ = CHeadlessShell::NewSettingsFolder();
+    g_scratch = path_;
+}
+
+CCliScratchFolder::~CCliScratchFolder()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_scratch = path;
+    g_scratch.clear();
 }
 
 bool CliBeginCommit()
@@ -283,6 +308,9 @@ CCliOutputFile::CCliOutputFile(const std::string& target) : given_(target), targ
     std::string pattern = folder + ".grafivo-cli-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    // Made and told to the watchdog in one step, so that it is removed
+    // whenever the watchdog ends the process.
+    std::lock_guard<std::mutex> lock(g_mutex);
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {
         error_ = errno;
@@ -291,7 +319,6 @@ CCliOutputFile::CCliOutputFile(const std::string& target) : given_(target), targ
     ::fchmod(fd, ModeFor(target_));
     ::close(fd);
     temp_ = name.data();
-    std::lock_guard<std::mutex> lock(g_mutex);
     g_uncommitted.push_back(temp_);
 }
 

@@ -44,17 +44,21 @@ uint32_t TimeoutMilliseconds(double seconds);
 void SetCliStage(const std::string& stage);
 // The file the command is to write, named in that line as not written.
 void SetCliOutput(const std::string& path);
-// A folder of the command's own (its temporary settings) to remove if the
-// watchdog has to end the process; "" forgets it.
-void SetCliScratchFolder(const std::string& path);
-
-// SetCliScratchFolder for the life of the folder's owner.
+// The folder of a headless shell's settings, made in the same step as it is
+// told to the watchdog, which removes it if it has to end the process:
+// whenever that comes, no folder is left behind. The shell given Path()
+// removes it when it closes; the watchdog forgets it with this object.
 class CCliScratchFolder {
 public:
-    explicit CCliScratchFolder(const std::string& path) { SetCliScratchFolder(path); }
-    ~CCliScratchFolder() { SetCliScratchFolder(""); }
+    CCliScratchFolder();
+    ~CCliScratchFolder();
     CCliScratchFolder(const CCliScratchFolder&) = delete;
     CCliScratchFolder& operator=(const CCliScratchFolder&) = delete;
+    // "" when it could not be made.
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
 };
 
 // The command's last step, the one that makes its output visible. False,

@@ -12,6 +12,24 @@
 namespace {
 
 QString g_folder; // empty: the desktop's configuration folder
+CSettingsStore::WriteGuard g_guard = nullptr;
+
+// The guard's hold over one write.
+class Guarded {
+public:
+    Guarded()
+    {
+        if (g_guard)
+            g_guard(true);
+    }
+    ~Guarded()
+    {
+        if (g_guard)
+            g_guard(false);
+    }
+    Guarded(const Guarded&) = delete;
+    Guarded& operator=(const Guarded&) = delete;
+};
 
 // folder/Grafivo/Grafivo.conf, organisation and application "Grafivo".
 QString StorePath()
@@ -65,6 +83,7 @@ WideText ReadText(std::string_view section, std::string_view key, std::string_vi
 
 bool WriteText(const WideText& section, const WideText& key, const WideText& value)
 {
+    const Guarded guarded;
     QSettings& s = *Store();
     s.beginGroup(Part(section));
     s.setValue(Part(key), platform::ToQString(value));
@@ -80,10 +99,15 @@ bool WriteText(std::string_view section, std::string_view key, std::string_view 
 
 void SetFolder(const std::string& folderUtf8)
 {
-    Store()->sync();
-    Store().reset();
+    {
+        const Guarded guarded;
+        Store()->sync();
+        Store().reset();
+    }
     g_folder = QString::fromStdString(folderUtf8);
 }
+
+void SetWriteGuard(WriteGuard guard) { g_guard = guard; }
 
 std::string FilePath() { return Store()->fileName().toStdString(); }
 

@@ -22,4 +22,11 @@ void SetFolder(const std::string& folderUtf8);
 // Full path of the file in use.
 std::string FilePath();
 
+// A process that may remove the settings folder from another thread (a
+// tool's watchdog ending it) keeps the store's writes, which make the
+// folder again when it is missing, apart from that removal: Guard(true)
+// before each write, Guard(false) after. nullptr: none.
+using WriteGuard = void (*)(bool begin);
+void SetWriteGuard(WriteGuard guard);
+
 } // namespace CSettingsStore
