@@ -315,3 +315,9 @@ private:
 // statements so that the copies can be stopped while they run; fewer when
 // a copy cannot be made the same.
 std::vector<std::unique_ptr<CCurve>> MakeCellCopies(const CCurve& source, int count, StatementHook stop, void* context);
+// The same, the copies a drawing of the same script (and global table) kept
+// first, given the curve's state now; only the drawing thread takes and
+// keeps copies. KeepCellCopies keeps a drawing's copies for the next one
+// (the last few scripts' only).
+std::vector<std::unique_ptr<CCurve>> TakeCellCopies(const CCurve& curve, int count, StatementHook stop, void* context);
+void KeepCellCopies(std::u16string source, const GlobalTable* globals, std::vector<std::unique_ptr<CCurve>> copies);

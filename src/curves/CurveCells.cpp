@@ -182,3 +182,55 @@ std::vector<std::unique_ptr<CCurve>> MakeCellCopies(const CCurve& source, int co
     }
     return copies;
 }
+
+namespace {
+
+// The copies of the last few curves whose cells went to the workers, kept
+// for their next drawing: making a copy compiles the script again, which
+// costs more than a grid of a few thousand points. Only the drawing
+// thread takes and gives them back, between drawings.
+struct KeptCopies {
+    std::u16string Source;
+    const GlobalTable* Globals;
+    std::vector<std::unique_ptr<CCurve>> Copies;
+};
+constexpr std::size_t KeptCopiesLimit = 4;
+std::vector<KeptCopies> g_keptCopies; // the latest first
+
+} // namespace
+
+std::vector<std::unique_ptr<CCurve>> TakeCellCopies(const CCurve& curve, int count, StatementHook stop, void* context)
+{
+    std::vector<std::unique_ptr<CCurve>> copies;
+    const auto kept = std::find_if(g_keptCopies.begin(), g_keptCopies.end(), [&](const KeptCopies& k) {
+        return k.Globals == curve.Globals() && k.Source == curve.Source;
+    });
+    if (kept != g_keptCopies.end()) {
+        copies = std::move(kept->Copies);
+        g_keptCopies.erase(kept);
+    }
+    if (static_cast<int>(copies.size()) > count)
+        copies.resize(static_cast<std::size_t>(count));
+    for (const auto& copy : copies) {
+        if (!copy->CopyCellStateFrom(curve)) {
+            copies.clear();
+            break;
+        }
+        copy->SetStatementHook(stop, context, 256);
+    }
+    if (static_cast<int>(copies.size()) < count) {
+        auto more = MakeCellCopies(curve, count - static_cast<int>(copies.size()), stop, context);
+        for (auto& copy : more)
+            copies.push_back(std::move(copy));
+    }
+    return copies;
+}
+
+void KeepCellCopies(std::u16string source, const GlobalTable* globals, std::vector<std::unique_ptr<CCurve>> copies)
+{
+    if (copies.empty())
+        return;
+    g_keptCopies.insert(g_keptCopies.begin(), KeptCopies{std::move(source), globals, std::move(copies)});
+    if (g_keptCopies.size() > KeptCopiesLimit)
+        g_keptCopies.pop_back();
+}

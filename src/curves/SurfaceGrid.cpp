@@ -59,56 +59,6 @@ void SampleRows(CCurve& curve, const SurfaceGridWalk& w, SurfaceSample* grid, in
     }
 }
 
-// The copies of the last few curves whose grids went to the workers, kept
-// for their next grids: making a copy compiles the script again, which
-// costs more than a grid of a few thousand points. Only the drawing
-// thread takes and gives them back, between grids.
-struct KeptCopies {
-    std::u16string Source;
-    const GlobalTable* Globals;
-    std::vector<std::unique_ptr<CCurve>> Copies;
-};
-constexpr std::size_t KeptCopiesLimit = 4;
-std::vector<KeptCopies> g_keptCopies; // the latest first
-
-// count copies of curve as it stands now, kept ones first; fewer when they
-// cannot be made.
-std::vector<std::unique_ptr<CCurve>> TakeCopies(const CCurve& curve, int count, StatementHook stop, void* context)
-{
-    std::vector<std::unique_ptr<CCurve>> copies;
-    const auto kept = std::find_if(g_keptCopies.begin(), g_keptCopies.end(), [&](const KeptCopies& k) {
-        return k.Globals == curve.Globals() && k.Source == curve.Source;
-    });
-    if (kept != g_keptCopies.end()) {
-        copies = std::move(kept->Copies);
-        g_keptCopies.erase(kept);
-    }
-    if (static_cast<int>(copies.size()) > count)
-        copies.resize(static_cast<std::size_t>(count));
-    for (const auto& copy : copies) {
-        if (!copy->CopyCellStateFrom(curve)) {
-            copies.clear();
-            break;
-        }
-        copy->SetStatementHook(stop, context, 256);
-    }
-    if (static_cast<int>(copies.size()) < count) {
-        auto more = MakeCellCopies(curve, count - static_cast<int>(copies.size()), stop, context);
-        for (auto& copy : more)
-            copies.push_back(std::move(copy));
-    }
-    return copies;
-}
-
-void KeepCopies(std::u16string source, const GlobalTable* globals, std::vector<std::unique_ptr<CCurve>> copies)
-{
-    if (copies.empty())
-        return;
-    g_keptCopies.insert(g_keptCopies.begin(), KeptCopies{std::move(source), globals, std::move(copies)});
-    if (g_keptCopies.size() > KeptCopiesLimit)
-        g_keptCopies.pop_back();
-}
-
 // The rows of a grid from firstRow on, computed on the worker threads, each
 // worker with its own copy of the curve, taking the next row not taken yet.
 // A body that carries nothing from one point to the next gives every point
@@ -128,14 +78,14 @@ public:
           RowValues(Accumulate(walk.Rows.Start, walk.Rows.Step, walk.Rows.Points)),
           ColumnValues(Accumulate(walk.Columns.Start, walk.Columns.Step, walk.Columns.Points))
     {
-        Copies = TakeCopies(curve, std::min(workers, walk.Rows.Points - firstRow), &StopWhenCancelled, this);
+        Copies = TakeCellCopies(curve, std::min(workers, walk.Rows.Points - firstRow), &StopWhenCancelled, this);
     }
 
     ~CSurfaceRows()
     {
         Stop();
         try {
-            KeepCopies(Source, Globals, std::move(Copies));
+            KeepCellCopies(Source, Globals, std::move(Copies));
         } catch (const std::exception&) {
             // Not kept: the next grid makes its own.
         }

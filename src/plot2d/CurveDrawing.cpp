@@ -179,7 +179,9 @@ public:
 
     CFractalAhead(const CCurve& curve, const CPlotMapping& map, double f, double dx, double dy, int maxColumns,
                   int maxRows, int workers)
-        : Step(f)
+        : Step(f),
+          Source(curve.Source),
+          Globals(curve.Globals())
     {
         const CurveBoundsCopy& b = curve.CurveBounds;
         for (double x = b.XMin; x <= b.XMax && static_cast<int>(Xs.size()) < maxColumns; x = x + f * dx)
@@ -190,7 +192,7 @@ public:
         Rows = static_cast<int>(Ys.size());
         for (double y : Ys)
             RowPixels.push_back(map.CurveRow(y));
-        Copies = MakeCellCopies(curve, std::min(workers, Columns), &StopWhenCancelled, this);
+        Copies = TakeCellCopies(curve, std::min(workers, Columns), &StopWhenCancelled, this);
         // Room for the workers to run well ahead, so that they seldom wait
         // for the drawing thread and it seldom has to wake them.
         Window = std::clamp(Columns, 1, WindowColumns);
@@ -200,7 +202,15 @@ public:
             Ready[i].store(-1, std::memory_order_relaxed);
     }
 
-    ~CFractalAhead() { Stop(); }
+    ~CFractalAhead()
+    {
+        Stop();
+        try {
+            KeepCellCopies(Source, Globals, std::move(Copies));
+        } catch (const std::exception&) {
+            // Not kept: the next drawing makes its own.
+        }
+    }
 
     bool Usable() const { return !Copies.empty() && Rows > 0 && Columns > 0; }
 
@@ -364,6 +374,8 @@ private:
     std::vector<int> RowPixels; // the pixel row of each y
     int Columns = 0, Rows = 0, Window = 0;
     std::vector<std::unique_ptr<CCurve>> Copies;
+    const std::u16string Source; // what the copies were made from
+    const GlobalTable* const Globals;
     std::vector<Cell> Cells;
     std::unique_ptr<std::atomic<int>[]> Ready; // per window slot: the column it holds
     std::atomic<int> Next{0};
