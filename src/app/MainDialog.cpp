@@ -462,13 +462,19 @@ void CMainDialog::RepaintShownViews()
 
 CCurve* CMainDialog::AddCurve(const std::u16string& script, const std::u16string& name)
 {
-    CCurve* curve = app_.curves.NewCurve(name);
-    app_.CurrentCurve = curve;
-    currentCurveMirror = curve;
+    CCurve* curve = ListNewCurve(name);
     curve->Source = script;
+    scriptField.SetWindowText(script);
+    return curve;
+}
+
+CCurve* CMainDialog::ListNewCurve(const std::u16string& name)
+{
+    CCurve* curve = app_.curves.NewCurve(name);
+    app_.CurrentCurve = currentCurveMirror = curve;
     curveCombo.AddString(name);
     curveCombo.SetCurSel(curveCombo.FindString(-1, name));
-    OnCurveSelected();
+    ShowCurrentCurve();
     return curve;
 }
 
@@ -575,27 +581,16 @@ void CMainDialog::RenameCurrentCurve()
     c->Name = text;
 }
 
-// Text typed while there is no curve (after a start-up document that did not
-// open) would belong to nothing and be lost: it becomes the script of a new
-// curve, named as "Ajoute une courbe" names one. The field keeps its text,
-// caret and undo as they are.
-CCurve* CMainDialog::AddCurveForField()
-{
-    const std::u16string name = app_.curves.FreshName();
-    CCurve* curve = app_.curves.NewCurve(name);
-    app_.CurrentCurve = currentCurveMirror = curve;
-    curveCombo.AddString(name);
-    curveCombo.SetCurSel(curveCombo.FindString(-1, name));
-    ShowCurrentCurve();
-    return curve;
-}
-
 void CMainDialog::OnScriptChange()
 {
     StopAllScripts();
+    // Text typed while there is no curve (after a start-up document that did
+    // not open) would belong to nothing and be lost: it becomes the script of
+    // a new curve, named as "Ajoute une courbe" names one. The field keeps
+    // its text, caret and undo as they are.
     CCurve* c = app_.CurrentCurve;
     if (!c && !scriptField.GetWindowText().empty())
-        c = AddCurveForField();
+        c = ListNewCurve(app_.curves.FreshName());
     if (c) {
         const std::u16string text = scriptField.GetWindowText();
         const std::string narrow = NarrowText(text);

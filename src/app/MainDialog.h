@@ -85,7 +85,9 @@ public:
     void OnCurveSelected();
     // The swatch, the "Draw" box and the fields of the current curve.
     void ShowCurrentCurve();
-    CCurve* AddCurveForField();
+    // A new curve named name, listed, current and shown; the script field is
+    // left as it is.
+    CCurve* ListNewCurve(const std::u16string& name);
     void RenameCurrentCurve();
     // Empties the combobox and deletes every curve; no curve is current
     // afterwards and no field is bound to a curve any more.

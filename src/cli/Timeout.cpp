@@ -91,7 +91,7 @@ void RemoveLeftoversLocked()
         std::error_code error;
         for (int round = 0; round < 8; ++round) {
             std::filesystem::remove_all(g_scratch, error);
-            if (!error || error != std::errc::directory_not_empty)
+            if (error != std::errc::directory_not_empty)
                 break;
         }
     }

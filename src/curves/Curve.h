@@ -310,14 +310,30 @@ private:
     } LastReferences;
 };
 
-// Up to count copies of source for running its cells on other threads
-// (CopyCellsFrom), each calling stop as its statement hook every 256
-// statements so that the copies can be stopped while they run; fewer when
-// a copy cannot be made the same.
-std::vector<std::unique_ptr<CCurve>> MakeCellCopies(const CCurve& source, int count, StatementHook stop, void* context);
-// The same, the copies a drawing of the same script (and global table) kept
-// first, given the curve's state now; only the drawing thread takes and
-// keeps copies. KeepCellCopies keeps a drawing's copies for the next one
-// (the last few scripts' only).
-std::vector<std::unique_ptr<CCurve>> TakeCellCopies(const CCurve& curve, int count, StatementHook stop, void* context);
-void KeepCellCopies(std::u16string source, const GlobalTable* globals, std::vector<std::unique_ptr<CCurve>> copies);
+// The copies of a curve one drawing runs its cells on. Take gives up to
+// count copies for running the cells on other threads (CopyCellsFrom),
+// each calling stop as its statement hook every 256 statements so that
+// they can be stopped while they run; fewer when a copy cannot be made the
+// same. The copies an earlier drawing of the same script (and global
+// table) gave back come first, given the curve's state now, since making a
+// copy compiles the script again. They are given back for the next drawing
+// when the holder ends, which must be after the workers have stopped (the
+// last few scripts' copies are kept). Only the drawing thread takes and
+// gives them back.
+class CCellCopies {
+public:
+    CCellCopies() = default;
+    ~CCellCopies();
+    CCellCopies(const CCellCopies&) = delete;
+    CCellCopies& operator=(const CCellCopies&) = delete;
+
+    void Take(const CCurve& curve, int count, StatementHook stop, void* context);
+    bool empty() const { return List.empty(); }
+    std::size_t size() const { return List.size(); }
+    CCurve& operator[](std::size_t i) const { return *List[i]; }
+
+private:
+    std::u16string Source;
+    const GlobalTable* Globals = nullptr;
+    std::vector<std::unique_ptr<CCurve>> List;
+};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "script/ScriptPurity.h"
 
@@ -170,67 +171,57 @@ bool CCurve::CopyCellStateFrom(const CCurve& source)
     return true;
 }
 
-std::vector<std::unique_ptr<CCurve>> MakeCellCopies(const CCurve& source, int count, StatementHook stop, void* context)
-{
-    std::vector<std::unique_ptr<CCurve>> copies;
-    for (int i = 0; i < count; ++i) {
-        auto copy = std::make_unique<CCurve>();
-        if (!copy->CopyCellsFrom(source))
-            break;
-        copy->SetStatementHook(stop, context, 256);
-        copies.push_back(std::move(copy));
-    }
-    return copies;
-}
-
 namespace {
 
-// The copies of the last few curves whose cells went to the workers, kept
-// for their next drawing: making a copy compiles the script again, which
-// costs more than a grid of a few thousand points. Only the drawing
-// thread takes and gives them back, between drawings.
+// Copies given back by the last few drawings, the latest first.
 struct KeptCopies {
     std::u16string Source;
     const GlobalTable* Globals;
     std::vector<std::unique_ptr<CCurve>> Copies;
 };
 constexpr std::size_t KeptCopiesLimit = 4;
-std::vector<KeptCopies> g_keptCopies; // the latest first
+std::vector<KeptCopies> g_keptCopies;
 
 } // namespace
 
-std::vector<std::unique_ptr<CCurve>> TakeCellCopies(const CCurve& curve, int count, StatementHook stop, void* context)
+void CCellCopies::Take(const CCurve& curve, int count, StatementHook stop, void* context)
 {
-    std::vector<std::unique_ptr<CCurve>> copies;
-    const auto kept = std::find_if(g_keptCopies.begin(), g_keptCopies.end(), [&](const KeptCopies& k) {
-        return k.Globals == curve.Globals() && k.Source == curve.Source;
-    });
+    Source = curve.Source;
+    Globals = curve.Globals();
+    List.clear();
+    const auto kept = std::find_if(g_keptCopies.begin(), g_keptCopies.end(),
+                                   [&](const KeptCopies& k) { return k.Globals == Globals && k.Source == Source; });
     if (kept != g_keptCopies.end()) {
-        copies = std::move(kept->Copies);
+        List = std::move(kept->Copies);
         g_keptCopies.erase(kept);
     }
-    if (static_cast<int>(copies.size()) > count)
-        copies.resize(static_cast<std::size_t>(count));
-    for (const auto& copy : copies) {
+    if (static_cast<int>(List.size()) > count)
+        List.resize(static_cast<std::size_t>(count));
+    for (const auto& copy : List) {
         if (!copy->CopyCellStateFrom(curve)) {
-            copies.clear();
+            List.clear();
             break;
         }
         copy->SetStatementHook(stop, context, 256);
     }
-    if (static_cast<int>(copies.size()) < count) {
-        auto more = MakeCellCopies(curve, count - static_cast<int>(copies.size()), stop, context);
-        for (auto& copy : more)
-            copies.push_back(std::move(copy));
+    while (static_cast<int>(List.size()) < count) {
+        auto copy = std::make_unique<CCurve>();
+        if (!copy->CopyCellsFrom(curve))
+            break;
+        copy->SetStatementHook(stop, context, 256);
+        List.push_back(std::move(copy));
     }
-    return copies;
 }
 
-void KeepCellCopies(std::u16string source, const GlobalTable* globals, std::vector<std::unique_ptr<CCurve>> copies)
+CCellCopies::~CCellCopies()
 {
-    if (copies.empty())
+    if (List.empty())
         return;
-    g_keptCopies.insert(g_keptCopies.begin(), KeptCopies{std::move(source), globals, std::move(copies)});
-    if (g_keptCopies.size() > KeptCopiesLimit)
-        g_keptCopies.pop_back();
+    try {
+        g_keptCopies.insert(g_keptCopies.begin(), KeptCopies{std::move(Source), Globals, std::move(List)});
+        if (g_keptCopies.size() > KeptCopiesLimit)
+            g_keptCopies.pop_back();
+    } catch (const std::exception&) {
+        // Not kept: the next drawing makes its own.
+    }
 }

@@ -69,27 +69,18 @@ void SampleRows(CCurve& curve, const SurfaceGridWalk& w, SurfaceSample* grid, in
 class CSurfaceRows {
 public:
     CSurfaceRows(const CCurve& curve, const SurfaceGridWalk& walk, SurfaceSample* grid, int firstRow, int workers)
-        : Source(curve.Source),
-          Globals(curve.Globals()),
-          Walk(walk),
+        : Walk(walk),
           Grid(grid),
           FirstRow(firstRow),
           NextRow(firstRow),
           RowValues(Accumulate(walk.Rows.Start, walk.Rows.Step, walk.Rows.Points)),
           ColumnValues(Accumulate(walk.Columns.Start, walk.Columns.Step, walk.Columns.Points))
     {
-        Copies = TakeCellCopies(curve, std::min(workers, walk.Rows.Points - firstRow), &StopWhenCancelled, this);
+        Copies.Take(curve, std::min(workers, walk.Rows.Points - firstRow), &StopWhenCancelled, this);
     }
 
-    ~CSurfaceRows()
-    {
-        Stop();
-        try {
-            KeepCellCopies(Source, Globals, std::move(Copies));
-        } catch (const std::exception&) {
-            // Not kept: the next grid makes its own.
-        }
-    }
+    // The copies go back for the next grid once the workers have stopped.
+    ~CSurfaceRows() { Stop(); }
 
     bool Usable() const { return !Copies.empty(); }
 
@@ -144,7 +135,7 @@ private:
 
     void Work(int index)
     {
-        CCurve& copy = *Copies[static_cast<std::size_t>(index)];
+        CCurve& copy = Copies[static_cast<std::size_t>(index)];
         const int columns = Walk.Columns.Points;
         for (;;) {
             const int i = NextRow.fetch_add(1, std::memory_order_relaxed);
@@ -182,14 +173,12 @@ private:
         }
     }
 
-    std::u16string Source;
-    const GlobalTable* Globals;
     const SurfaceGridWalk& Walk;
     SurfaceSample* Grid;
     int FirstRow;
     std::atomic<int> NextRow;
     AxisValues RowValues, ColumnValues;
-    std::vector<std::unique_ptr<CCurve>> Copies;
+    CCellCopies Copies;
     std::atomic<bool> Cancelled{false};
     std::mutex Lock;
     std::condition_variable RowDone;

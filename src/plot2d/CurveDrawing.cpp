@@ -179,9 +179,7 @@ public:
 
     CFractalAhead(const CCurve& curve, const CPlotMapping& map, double f, double dx, double dy, int maxColumns,
                   int maxRows, int workers)
-        : Step(f),
-          Source(curve.Source),
-          Globals(curve.Globals())
+        : Step(f)
     {
         const CurveBoundsCopy& b = curve.CurveBounds;
         for (double x = b.XMin; x <= b.XMax && static_cast<int>(Xs.size()) < maxColumns; x = x + f * dx)
@@ -192,7 +190,7 @@ public:
         Rows = static_cast<int>(Ys.size());
         for (double y : Ys)
             RowPixels.push_back(map.CurveRow(y));
-        Copies = TakeCellCopies(curve, std::min(workers, Columns), &StopWhenCancelled, this);
+        Copies.Take(curve, std::min(workers, Columns), &StopWhenCancelled, this);
         // Room for the workers to run well ahead, so that they seldom wait
         // for the drawing thread and it seldom has to wake them.
         Window = std::clamp(Columns, 1, WindowColumns);
@@ -202,15 +200,8 @@ public:
             Ready[i].store(-1, std::memory_order_relaxed);
     }
 
-    ~CFractalAhead()
-    {
-        Stop();
-        try {
-            KeepCellCopies(Source, Globals, std::move(Copies));
-        } catch (const std::exception&) {
-            // Not kept: the next drawing makes its own.
-        }
-    }
+    // The copies go back for the next drawing once the workers have stopped.
+    ~CFractalAhead() { Stop(); }
 
     bool Usable() const { return !Copies.empty() && Rows > 0 && Columns > 0; }
 
@@ -330,7 +321,7 @@ private:
 
     void Work(int index)
     {
-        CCurve& copy = *Copies[index];
+        CCurve& copy = Copies[static_cast<std::size_t>(index)];
         long long done = 0;
         for (;;) {
             const int column = Next.fetch_add(1, std::memory_order_relaxed);
@@ -373,9 +364,7 @@ private:
     std::vector<double> Xs, Ys;
     std::vector<int> RowPixels; // the pixel row of each y
     int Columns = 0, Rows = 0, Window = 0;
-    std::vector<std::unique_ptr<CCurve>> Copies;
-    const std::u16string Source; // what the copies were made from
-    const GlobalTable* const Globals;
+    CCellCopies Copies;
     std::vector<Cell> Cells;
     std::unique_ptr<std::atomic<int>[]> Ready; // per window slot: the column it holds
     std::atomic<int> Next{0};

@@ -255,15 +255,11 @@ private:
     // up to the hook. A statement entered from outside takes the steps from
     // itself to the stretch's end. Steps lists the immediates to fill with
     // those counts once every stretch is known.
-    struct Stretch {
-        int Head;
-        int Count;
-    };
-    std::vector<Stretch> Stretches;
+    std::vector<int> Stretches;          // the statements each stretch has
     std::vector<int> StretchOf, PlaceIn; // by statement: its stretch and its place in it
     int OpenStretch = -1;                // the stretch the next statement may join
     std::vector<Use> Steps;
-    int StepsFrom(int head) const { return Stretches[static_cast<size_t>(StretchOf[head])].Count - PlaceIn[head]; }
+    int StepsFrom(int head) const { return Stretches[static_cast<size_t>(StretchOf[head])] - PlaceIn[head]; }
     // Whether a statement ends its stretch: a branch, a jump or a host
     // call (after which the countdown must be as the interpreter keeps it).
     bool EndsStretch(int head, int last) const
@@ -539,11 +535,12 @@ private:
     }
 
     // --- exits and branches ----------------------------------------------
+    void StorePosition(int code) { A.MovStoreImm32(Field(Layout.InstructionPosition), static_cast<uint32_t>(code)); }
     // Writes the position owed.
     void Flush()
     {
         if (Owed != NO_POSITION)
-            A.MovStoreImm32(Field(Layout.InstructionPosition), static_cast<uint32_t>(Owed));
+            StorePosition(Owed);
         Owed = NO_POSITION;
     }
     // Leaves to the interpreter at a statement not begun.
@@ -614,7 +611,7 @@ private:
         auto [it, fresh] = ExitAt.try_emplace({value, steps, owed}, A.Size());
         if (fresh) {
             if (owed != NO_POSITION)
-                A.MovStoreImm32(Field(Layout.InstructionPosition), static_cast<uint32_t>(owed));
+                StorePosition(owed);
             if (steps != 0)
                 A.AddImm32(Counter, static_cast<uint32_t>(steps)); // the steps were not taken
             A.MovImm32(RAX, static_cast<uint32_t>(value));
@@ -630,7 +627,7 @@ private:
             return Internal[head];
         auto [it, fresh] = EnterAt.try_emplace({head, owed}, A.Size());
         if (fresh) {
-            A.MovStoreImm32(Field(Layout.InstructionPosition), static_cast<uint32_t>(owed));
+            StorePosition(owed);
             A.Bind(A.Jmp(), Internal[head]);
         }
         return it->second;
@@ -1132,11 +1129,11 @@ private:
         const bool continues = joined && !BranchTarget[head] && OpenStretch >= 0;
         if (continues) {
             StretchOf[head] = OpenStretch;
-            PlaceIn[head] = Stretches[static_cast<size_t>(OpenStretch)].Count++;
+            PlaceIn[head] = Stretches[static_cast<size_t>(OpenStretch)]++;
         } else {
             StretchOf[head] = static_cast<int>(Stretches.size());
             PlaceIn[head] = 0;
-            Stretches.push_back({head, 1});
+            Stretches.push_back(1);
         }
         const size_t steps = Steps.size();
         if (joined || BranchTarget[head]) {
@@ -1169,7 +1166,7 @@ private:
             return true;
         }
         if (continues)
-            --Stretches[static_cast<size_t>(OpenStretch)].Count;
+            --Stretches[static_cast<size_t>(OpenStretch)];
         else
             Stretches.pop_back();
         StretchOf[head] = -1;
